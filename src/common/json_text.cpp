@@ -1,0 +1,153 @@
+#include "common/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace avans {
+namespace {
+
+void append_string(std::string& out, const std::string& s) {
+  static const char hex[] = "0123456789abcdef";
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 0x0F];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+// JSON has no literal for the non-finite values; Python writes these names, and so do we.
+std::string json_float(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  return python_float_repr(v);
+}
+
+void append_scalar(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: out += "null"; break;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
+    case Json::value_t::number_float: out += json_float(v.get<double>()); break;
+    case Json::value_t::string: append_string(out, v.get_ref<const std::string&>()); break;
+    default: out += v.dump(); break;  // binary and discarded values never reach our files
+  }
+}
+
+struct Layout {
+  int indent;  // < 0 means one line
+};
+
+void append_value(std::string& out, const Json& v, const Layout& layout, int depth) {
+  const bool one_line = layout.indent < 0;
+  auto newline = [&](int d) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(layout.indent * d), ' ');
+  };
+  if (v.is_array() || v.is_object()) {
+    const bool obj = v.is_object();
+    if (v.empty()) {
+      out += obj ? "{}" : "[]";
+      return;
+    }
+    out += obj ? '{' : '[';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!first) out += one_line ? ", " : ",";
+      first = false;
+      if (!one_line) newline(depth + 1);
+      if (obj) {
+        append_string(out, it.key());
+        out += ": ";
+      }
+      append_value(out, *it, layout, depth + 1);
+    }
+    if (!one_line) newline(depth);
+    out += obj ? '}' : ']';
+    return;
+  }
+  append_scalar(out, v);
+}
+
+}  // namespace
+
+std::string python_float_repr(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);  // e.g. "-1.2345e+02", shortest round trip
+  std::string sign;
+  if (sci[0] == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  const auto epos = sci.find('e');
+  std::string digits = sci.substr(0, epos);
+  if (digits.size() > 1) digits.erase(1, 1);  // drop the point: "12345"
+  const int exp10 = std::atoi(sci.c_str() + epos + 1);
+  const int decpt = exp10 + 1;  // value = 0.digits × 10^decpt
+
+  std::string out = sign;
+  if (decpt > -4 && decpt <= 16) {
+    if (decpt <= 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-decpt), '0');
+      out += digits;
+    } else if (static_cast<std::size_t>(decpt) >= digits.size()) {
+      out += digits;
+      out.append(static_cast<std::size_t>(decpt) - digits.size(), '0');
+      out += ".0";
+    } else {
+      out += digits.substr(0, static_cast<std::size_t>(decpt));
+      out += '.';
+      out += digits.substr(static_cast<std::size_t>(decpt));
+    }
+    return out;
+  }
+  out += digits.substr(0, 1);
+  if (digits.size() > 1) {
+    out += '.';
+    out += digits.substr(1);
+  }
+  const int e = decpt - 1;
+  out += e < 0 ? "e-" : "e+";
+  const int mag = std::abs(e);
+  if (mag < 10) out += '0';
+  out += std::to_string(mag);
+  return out;
+}
+
+std::string to_json_line(const Json& value) {
+  std::string out;
+  append_value(out, value, Layout{-1}, 0);
+  return out;
+}
+
+std::string to_json_indented(const Json& value, int indent) {
+  std::string out;
+  append_value(out, value, Layout{indent}, 0);
+  return out;
+}
+
+}  // namespace avans

@@ -1,0 +1,28 @@
+// JSON text in the exact byte forms the program's files need. nlohmann's own dump differs from
+// them in separators and number forms, so the stored forms are written here:
+//  - one-line form (receipt items in the database): ", " between elements, ": " after keys;
+//  - indented form (the settings file): one member per line, "," at line ends, ": " after keys.
+// Both write keys in map order, non-ASCII as itself, whole numbers as integers and doubles in
+// their shortest round-trip form with Python's layout (1.0, 0.1, 1e+16, 1e-05).
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace avans {
+
+using Json = nlohmann::ordered_json;
+
+// Shortest text that reads back as the same double, laid out as Python's repr(): fixed notation
+// with at least one fractional digit while the decimal exponent is in [-4, 16), scientific with
+// a signed two-digit-minimum exponent outside it; "inf", "-inf", "nan" for the non-finite.
+std::string python_float_repr(double value);
+
+// One-line JSON: [1, 2], {"a": "б"}.
+std::string to_json_line(const Json& value);
+
+// Indented JSON, `indent` spaces per level, no final line break.
+std::string to_json_indented(const Json& value, int indent = 2);
+
+}  // namespace avans

@@ -1,0 +1,78 @@
+#include "common/json_text.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace avans {
+namespace {
+
+TEST(PythonFloatRepr, MatchesPythonLayout) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1.0, "1.0"},
+      {0.1, "0.1"},
+      {300.5, "300.5"},
+      {5000.0, "5000.0"},
+      {114.99999999999999, "114.99999999999999"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e16, "1e+16"},
+      {1e15, "1000000000000000.0"},
+      {123456789012345680.0, "1.2345678901234568e+17"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {1.5e-7, "1.5e-07"},
+      {-2.5, "-2.5"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {1e300, "1e+300"},
+      {5e-324, "5e-324"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {std::nan(""), "nan"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(python_float_repr(c.value), c.text) << c.text;
+}
+
+TEST(JsonLine, UsesStoredSeparatorsAndKeepsCyrillic) {
+  Json items = Json::array();
+  items.push_back(Json{{"name", "Хлеб \"Бородинский\""}, {"quantity", 2}, {"unit", "шт"},
+                       {"price", 45.5}, {"amount", 91.0}});
+  items.push_back(Json{{"b", nullptr}, {"a", true}, {"list", Json::array({1, 2.5})},
+                       {"empty", Json::object()}, {"none", Json::array()}});
+  EXPECT_EQ(to_json_line(items),
+            "[{\"name\": \"Хлеб \\\"Бородинский\\\"\", \"quantity\": 2, \"unit\": \"шт\", "
+            "\"price\": 45.5, \"amount\": 91.0}, {\"b\": null, \"a\": true, \"list\": [1, 2.5], "
+            "\"empty\": {}, \"none\": []}]");
+  EXPECT_EQ(to_json_line(Json::array()), "[]");
+  EXPECT_EQ(to_json_line(Json("a\nb\t\x01\\")), "\"a\\nb\\t\\u0001\\\\\"");
+  EXPECT_EQ(to_json_line(Json(-7)), "-7");
+  EXPECT_EQ(to_json_line(Json(18446744073709551615ull)), "18446744073709551615");
+}
+
+TEST(JsonIndented, MatchesPythonIndentTwo) {
+  Json settings = {{"ai_provider", "openai"},
+                   {"ai_model", nullptr},
+                   {"timeout", 120},
+                   {"extra", {{"список", Json::array({1, "два"})}, {"пусто", Json::array()}}}};
+  EXPECT_EQ(to_json_indented(settings),
+            "{\n"
+            "  \"ai_provider\": \"openai\",\n"
+            "  \"ai_model\": null,\n"
+            "  \"timeout\": 120,\n"
+            "  \"extra\": {\n"
+            "    \"список\": [\n"
+            "      1,\n"
+            "      \"два\"\n"
+            "    ],\n"
+            "    \"пусто\": []\n"
+            "  }\n"
+            "}");
+  EXPECT_EQ(to_json_indented(Json::object()), "{}");
+  EXPECT_EQ(to_json_indented(Json("x")), "\"x\"");
+}
+
+}  // namespace
+}  // namespace avans

@@ -1,0 +1,26 @@
+#include "common/local_time.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+namespace avans {
+namespace {
+
+TEST(LocalTimestamp, WritesFractionOnlyWhenNonZero) {
+  setenv("TZ", "Europe/Moscow", 1);
+  tzset();
+  using namespace std::chrono;
+  // 2024-03-05 09:07:03 UTC is 12:07:03 in Moscow (UTC+3, no daylight saving).
+  const system_clock::time_point t = system_clock::from_time_t(1709629623);
+  EXPECT_EQ(local_timestamp(t), "2024-03-05T12:07:03");
+  EXPECT_EQ(local_timestamp(t + microseconds(42)), "2024-03-05T12:07:03.000042");
+  EXPECT_EQ(local_timestamp(t + microseconds(500000)), "2024-03-05T12:07:03.500000");
+  EXPECT_TRUE(std::regex_match(local_timestamp(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?)")));
+}
+
+}  // namespace
+}  // namespace avans
