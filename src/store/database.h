@@ -1,0 +1,15 @@
+// The database file receipts.db: its schema, the in-place upgrade run at every start, and the
+// connection rules every store operation follows (own connection, bound parameters only, one
+// BEGIN IMMEDIATE transaction per writing operation committed once, 5-second busy wait,
+// foreign keys never enforced). Rows travel as ordered maps keyed by column name in table order.
+#pragma once
+
+#include "common/json_text.h"
+
+namespace avans {
+
+// Creates the missing tables and runs the seven column additions, passing over the engine's
+// operational refusals (an existing column above all) and raising every other failure.
+void init_db();
+
+}  // namespace avans

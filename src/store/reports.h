@@ -1,0 +1,28 @@
+// Advance reports and their receipts, with the report's running totals (total_amount,
+// total_count) kept in step by receipt addition and deletion. Store operations raise every
+// failure (std::runtime_error with the engine's message) and commit nothing of a failed call.
+#pragma once
+
+#include <string>
+
+#include "common/json_text.h"
+
+namespace avans {
+
+std::string db_create_report(const Json& report_number, const Json& report_date,
+                             const Json& employee_id = nullptr,
+                             const Json& expense_purpose = nullptr,
+                             const Json& advance_amount = 0);
+// The report record, or null when no report has that identifier.
+Json db_get_report(const Json& report_id);
+// All report records, newest first.
+Json db_get_all_reports();
+void db_update_report(const Json& report_id, const Json& data);
+void db_delete_report(const Json& report_id);
+// Stores a recognised receipt and adds its total to the report's running totals.
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data);
+// The report's receipt records, oldest first, each ending with its decoded `items`.
+Json db_get_receipts(const Json& report_id);
+void db_delete_receipt(const Json& receipt_id);
+
+}  // namespace avans
