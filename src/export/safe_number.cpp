@@ -1,0 +1,52 @@
+#include "export/safe_number.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace avans {
+namespace {
+
+// Compiled once: the pattern never changes, and PCRE2 code is safe to share for matching.
+const pcre2_code* unsafe_character_pattern() {
+  static const std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code = [] {
+    // UCP gives \w its Unicode meaning (letters and digits of every script, plus "_").
+    static const char kPattern[] = R"([^\w\-_. ])";
+    int error_code = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* compiled =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED,
+                      PCRE2_UTF | PCRE2_UCP, &error_code, &error_offset, nullptr);
+    if (compiled == nullptr) throw std::logic_error("safe_number: pattern does not compile");
+    return std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>(compiled, pcre2_code_free);
+  }();
+  return code.get();
+}
+
+}  // namespace
+
+std::string safe_number(const std::string& report_number) {
+  const pcre2_code* code = unsafe_character_pattern();
+  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
+      pcre2_match_data_create_from_pattern(code, nullptr), pcre2_match_data_free);
+  // Each unsafe character becomes one underscore, so the result is never longer than the input.
+  PCRE2_SIZE length = report_number.size() + 1;
+  std::string out(length, '\0');
+  static const char kReplacement[] = "_";
+  int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(report_number.data()),
+                            report_number.size(), 0, PCRE2_SUBSTITUTE_GLOBAL, match.get(), nullptr,
+                            reinterpret_cast<PCRE2_SPTR>(kReplacement), 1,
+                            reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+  if (rc < 0) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(rc, message, sizeof message);
+    throw std::runtime_error("Номер отчета нельзя сделать именем файла: " +
+                             std::string(reinterpret_cast<const char*>(message)));
+  }
+  out.resize(length);
+  return out;
+}
+
+}  // namespace avans
