@@ -1,0 +1,117 @@
+#include "store/database.h"
+
+#include <sqlite3.h>
+
+#include "store/connection.h"
+#include "store/database_schema.h"
+
+namespace avans {
+namespace schema {
+
+const std::array<const char*, 4> kCreateTables = {
+    "CREATE TABLE IF NOT EXISTS reports ("
+    "id TEXT PRIMARY KEY, "
+    "report_number TEXT, "
+    "report_date TEXT, "
+    "created_at TEXT, "
+    "status TEXT DEFAULT 'draft', "
+    "total_amount REAL DEFAULT 0, "
+    "total_count INTEGER DEFAULT 0, "
+    "notes TEXT)",
+
+    "CREATE TABLE IF NOT EXISTS receipts ("
+    "id TEXT PRIMARY KEY, "
+    "report_id TEXT, "
+    "receipt_number TEXT, "
+    "receipt_date TEXT, "
+    "supplier_name TEXT, "
+    "inn TEXT, "
+    "total_amount REAL, "
+    "items_json TEXT, "
+    "created_at TEXT, "
+    "FOREIGN KEY (report_id) REFERENCES reports (id) ON DELETE CASCADE)",
+
+    "CREATE TABLE IF NOT EXISTS company ("
+    "id INTEGER PRIMARY KEY, "
+    "name TEXT, "
+    "inn TEXT, "
+    "okpo TEXT, "
+    "director_name TEXT, "
+    "director_position TEXT, "
+    "chief_accountant TEXT, "
+    "accountant TEXT, "
+    "updated_at TEXT)",
+
+    "CREATE TABLE IF NOT EXISTS employees ("
+    "id TEXT PRIMARY KEY, "
+    "full_name TEXT, "
+    "position TEXT, "
+    "department TEXT, "
+    "personnel_number TEXT, "
+    "is_active INTEGER DEFAULT 1, "
+    "created_at TEXT)",
+};
+
+const std::array<const char*, 7> kColumnAdditions = {
+    "ALTER TABLE reports ADD COLUMN employee_id TEXT",
+    "ALTER TABLE reports ADD COLUMN currency TEXT DEFAULT 'RUB'",
+    "ALTER TABLE reports ADD COLUMN expense_purpose TEXT",
+    "ALTER TABLE receipts ADD COLUMN document_number TEXT",
+    "ALTER TABLE receipts ADD COLUMN currency_amount REAL DEFAULT 0",
+    "ALTER TABLE receipts ADD COLUMN debit_account TEXT",
+    "ALTER TABLE reports ADD COLUMN advance_amount REAL DEFAULT 0",
+};
+
+const std::array<const char*, 2> kCreateIndexes = {
+    "CREATE INDEX IF NOT EXISTS idx_receipts_report_created ON receipts (report_id, created_at)",
+    "CREATE INDEX IF NOT EXISTS idx_reports_created ON reports (created_at)",
+};
+
+bool is_operational_refusal(int primary_code) {
+  switch (primary_code) {
+    case SQLITE_ERROR:  // above all: the column exists already
+    case SQLITE_PERM:
+    case SQLITE_ABORT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_EMPTY:
+    case SQLITE_SCHEMA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace schema
+
+namespace {
+
+// Runs one schema statement on its own (each takes effect as it runs), passing over an
+// operational refusal: the expected one is a column that exists already; the others leave
+// the step undone and the operations that need it report the engine's message later.
+void run_step(Connection& db, const char* sql) {
+  try {
+    db.exec(sql);
+  } catch (const StoreError& e) {
+    if (!schema::is_operational_refusal(e.code())) throw;
+  }
+}
+
+}  // namespace
+
+void init_db() {
+  Connection db;
+  for (const char* sql : schema::kCreateTables) db.exec(sql);
+  for (const char* sql : schema::kColumnAdditions) run_step(db, sql);
+  // An index only speeds reads up, so a missing one is passed over like a missing column;
+  // a table of an old layout that lacks the indexed columns must not stop the program.
+  for (const char* sql : schema::kCreateIndexes) run_step(db, sql);
+}
+
+}  // namespace avans

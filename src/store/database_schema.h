@@ -1,0 +1,25 @@
+// The schema of receipts.db as statements, in the order init_db runs them, and the rule that
+// decides which failures of the upgrade steps are passed over. Kept apart from init_db so that
+// tests can build old layouts and check the rule code by code.
+#pragma once
+
+#include <array>
+
+namespace avans::schema {
+
+// Creation columns of the four tables, in the order reports, receipts, company, employees.
+extern const std::array<const char*, 4> kCreateTables;
+
+// The seven column additions of the in-place upgrade, in their order.
+extern const std::array<const char*, 7> kColumnAdditions;
+
+// Indexes for the two orderings the program reads by: a report's receipts by creation time,
+// and all reports by creation time.
+extern const std::array<const char*, 2> kCreateIndexes;
+
+// True for the engine's operational refusals (an existing column, a busy, locked, read-only,
+// full or unreadable database, ...), which an upgrade step passes over; false for the faults
+// (corrupt file, not a database, constraint, type mismatch, misuse, memory, ...) it raises.
+bool is_operational_refusal(int primary_code);
+
+}  // namespace avans::schema

@@ -1,0 +1,212 @@
+#include "store/reports.h"
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/local_time.h"
+#include "common/record_id.h"
+#include "store/connection.h"
+#include "store/receipt_total.h"
+#include "store/reports_sql.h"
+
+namespace avans {
+namespace {
+
+// The report columns an update may set; `id` and `created_at` are never among them.
+constexpr std::array<std::string_view, 10> kAllowedFields = {
+    "report_number", "report_date", "status",          "total_amount",   "total_count",
+    "notes",         "employee_id", "expense_purpose", "advance_amount", "currency"};
+
+// The receipt columns copied from a recognised receipt, with the value stored when the key is
+// absent (a key present with null stores null).
+const std::array<std::pair<const char*, Json>, 5> kReceiptFields = {{
+    {"receipt_number", ""},
+    {"receipt_date", ""},
+    {"supplier_name", ""},
+    {"inn", ""},
+    {"total_amount", 0},
+}};
+
+// The allowed column that `key` names exactly (case included), or empty.
+std::string_view allowed_field(const std::string& key) {
+  for (std::string_view f : kAllowedFields) {
+    if (key == f) return f;
+  }
+  return {};
+}
+
+const Json& value_or(const Json& data, const char* key, const Json& fallback) {
+  const auto it = data.find(key);
+  return it == data.end() ? fallback : *it;
+}
+
+// Moves the running totals of one report by one receipt: its counted total and one receipt.
+// A single statement, so the pair of totals moves together or not at all.
+void move_totals(Connection& db, const Json& report_id, double amount, int count) {
+  Statement update(db,
+                   "UPDATE reports SET total_amount = total_amount + ?, "
+                   "total_count = total_count + ? WHERE id = ?");
+  update.bind(1, amount).bind(2, count).bind(3, report_id).run();
+}
+
+Json stored_receipt_total(Connection& db, const std::string& receipt_id) {
+  Statement select(db, "SELECT total_amount FROM receipts WHERE id = ?");
+  select.bind(1, receipt_id);
+  return select.step() ? select.column(0) : Json();
+}
+
+struct StoredReceipt {
+  Json total;
+  Json report_id;
+};
+
+std::optional<StoredReceipt> find_receipt(Connection& db, const Json& receipt_id) {
+  Statement select(db, "SELECT total_amount, report_id FROM receipts WHERE id = ?");
+  select.bind(1, receipt_id, "receipt_id");
+  if (!select.step()) return std::nullopt;
+  return StoredReceipt{select.column(0), select.column(1)};
+}
+
+// Replaces the row's items_json text with its decoded `items`, placed last.
+void decode_items(Json& receipt) {
+  const Json text = receipt["items_json"];
+  receipt.erase("items_json");
+  const std::string id = to_json_line(receipt["id"]);
+  if (text.is_null()) {
+    throw std::runtime_error("Позиции чека " + id + " не прочитаны: items_json пуст (NULL)");
+  }
+  if (!text.is_string()) {
+    receipt["items"] = text;  // a bare number is its own JSON text
+    return;
+  }
+  try {
+    receipt["items"] = Json::parse(text.get_ref<const std::string&>());
+  } catch (const Json::parse_error& e) {
+    throw std::runtime_error("Позиции чека " + id +
+                             " не прочитаны: items_json не является корректным JSON (" + e.what() +
+                             ")");
+  }
+}
+
+}  // namespace
+
+std::string db_create_report(const Json& report_number, const Json& report_date,
+                             const Json& employee_id, const Json& expense_purpose,
+                             const Json& advance_amount) {
+  const std::string id = new_record_id();
+  Connection db;
+  Transaction tx(db);
+  Statement insert(db,
+                   "INSERT INTO reports (id, report_number, report_date, created_at, status, "
+                   "total_amount, total_count, employee_id, expense_purpose, advance_amount) "
+                   "VALUES (?, ?, ?, ?, 'draft', 0, 0, ?, ?, ?)");
+  insert.bind(1, id)
+      .bind(2, report_number, "report_number")
+      .bind(3, report_date, "report_date")
+      .bind(4, local_timestamp())
+      .bind(5, employee_id, "employee_id")
+      .bind(6, expense_purpose, "expense_purpose")
+      .bind(7, advance_amount, "advance_amount")
+      .run();
+  tx.commit();
+  return id;
+}
+
+Json db_get_report(const Json& report_id) {
+  Connection db;
+  Statement select(db, "SELECT * FROM reports WHERE id = ?");
+  select.bind(1, report_id, "report_id");
+  return select.step() ? select.row() : Json();
+}
+
+Json db_get_all_reports() {
+  Connection db;
+  Statement select(db, reports_sql::kSelectAllReports);
+  return select.all_rows();
+}
+
+void db_update_report(const Json& report_id, const Json& data) {
+  require_map(data, "Данные отчета");
+  std::string sql = "UPDATE reports SET ";
+  std::vector<std::pair<std::string, const Json*>> taken;
+  for (auto it = data.begin(); it != data.end(); ++it) {
+    const std::string_view column = allowed_field(it.key());
+    if (column.empty()) continue;
+    require_storable(it.value(), column);
+    sql += taken.empty() ? "" : ", ";
+    sql += column;
+    sql += " = ?";
+    taken.emplace_back(column, &it.value());
+  }
+  if (taken.empty()) return;
+  sql += " WHERE id = ?";
+
+  Connection db;
+  Transaction tx(db);
+  Statement update(db, sql);
+  int index = 1;
+  for (const auto& [field, value] : taken) update.bind(index++, *value, field);
+  update.bind(index, report_id, "report_id").run();
+  tx.commit();
+}
+
+void db_delete_report(const Json& report_id) {
+  Connection db;
+  Transaction tx(db);
+  // Foreign keys are not enforced, so the receipts go by an explicit statement first.
+  Statement(db, "DELETE FROM receipts WHERE report_id = ?").bind(1, report_id, "report_id").run();
+  Statement(db, "DELETE FROM reports WHERE id = ?").bind(1, report_id, "report_id").run();
+  tx.commit();
+}
+
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
+  require_map(receipt_data, "Данные чека");
+  const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
+  const std::string id = new_record_id();
+
+  Connection db;
+  Transaction tx(db);
+  Statement insert(db,
+                   "INSERT INTO receipts (id, report_id, receipt_number, receipt_date, "
+                   "supplier_name, inn, total_amount, items_json, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, id).bind(2, report_id, "report_id");
+  int index = 3;
+  for (const auto& [field, fallback] : kReceiptFields) {
+    insert.bind(index++, value_or(receipt_data, field, fallback), field);
+  }
+  insert.bind(8, items).bind(9, local_timestamp()).run();
+  // The total counts as the column holds it after the engine's conversion, the same value a
+  // later deletion reads, so the two always move the totals by the same amount.
+  move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
+  tx.commit();
+  return id;
+}
+
+Json db_get_receipts(const Json& report_id) {
+  Connection db;
+  Statement select(db, reports_sql::kSelectReceiptsOfReport);
+  select.bind(1, report_id, "report_id");
+  Json receipts = select.all_rows();
+  for (Json& receipt : receipts) decode_items(receipt);
+  return receipts;
+}
+
+void db_delete_receipt(const Json& receipt_id) {
+  Connection db;
+  // The receipt is read under the write lock: two deletions of one receipt (a double click)
+  // then find it once, and its total is taken off once.
+  Transaction tx(db);
+  const std::optional<StoredReceipt> receipt = find_receipt(db, receipt_id);
+  if (!receipt) return;  // no such receipt: nothing to change, the rollback is empty
+
+  Statement(db, "DELETE FROM receipts WHERE id = ?").bind(1, receipt_id, "receipt_id").run();
+  move_totals(db, receipt->report_id, -counted_total(receipt->total), -1);
+  tx.commit();
+}
+
+}  // namespace avans

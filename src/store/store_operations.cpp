@@ -1,0 +1,105 @@
+#include "store/store_operations.h"
+
+#include <exception>
+#include <utility>
+
+#include "store/company.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace {
+
+Json failure(const std::exception& e) { return Json{{"success", false}, {"error", e.what()}}; }
+
+// Runs `work`, which returns the envelope of its success; any failure becomes the failure
+// envelope with the failure's own message.
+template <typename Work>
+Json enveloped(Work&& work) {
+  try {
+    return std::forward<Work>(work)();
+  } catch (const std::exception& e) {
+    return failure(e);
+  }
+}
+
+Json succeeded() { return Json{{"success", true}}; }
+
+}  // namespace
+
+Json py_get_reports() { return db_get_all_reports(); }
+
+Json py_create_report(const Json& report_number, const Json& report_date, const Json& employee_id,
+                      const Json& expense_purpose, const Json& advance_amount) {
+  return enveloped([&] {
+    const std::string id =
+        db_create_report(report_number, report_date, employee_id, expense_purpose, advance_amount);
+    return Json{{"success", true}, {"report_id", id}};
+  });
+}
+
+Json py_get_report(const Json& report_id) {
+  return enveloped([&] {
+    // Both reads run before the report is looked at, so a broken receipt list fails the call
+    // even for an identifier that names no report.
+    Json report = db_get_report(report_id);
+    Json receipts = db_get_receipts(report_id);
+    if (report.is_null()) return Json{{"success", false}, {"error", "Отчет не найден"}};
+    report["receipts"] = std::move(receipts);
+    return Json{{"success", true}, {"data", std::move(report)}};
+  });
+}
+
+Json py_update_report(const Json& report_id, const Json& data) {
+  return enveloped([&] {
+    db_update_report(report_id, data);
+    return succeeded();
+  });
+}
+
+Json py_delete_report(const Json& report_id) {
+  return enveloped([&] {
+    db_delete_report(report_id);
+    return succeeded();
+  });
+}
+
+Json py_delete_receipt(const Json& receipt_id) {
+  return enveloped([&] {
+    db_delete_receipt(receipt_id);
+    return succeeded();
+  });
+}
+
+Json py_get_company() { return db_get_company(); }
+
+Json py_save_company(const Json& data) {
+  return enveloped([&] {
+    db_save_company(data);
+    return succeeded();
+  });
+}
+
+Json py_get_employees() { return db_get_employees(); }
+
+Json py_add_employee(const Json& data) {
+  return enveloped([&] {
+    const std::string id = db_add_employee(data);
+    return Json{{"success", true}, {"id", id}};
+  });
+}
+
+Json py_update_employee(const Json& emp_id, const Json& data) {
+  return enveloped([&] {
+    db_update_employee(emp_id, data);
+    return succeeded();
+  });
+}
+
+Json py_delete_employee(const Json& emp_id) {
+  return enveloped([&] {
+    db_delete_employee(emp_id);
+    return succeeded();
+  });
+}
+
+}  // namespace avans
