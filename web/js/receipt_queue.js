@@ -1,0 +1,172 @@
+// The queue of receipt images being recognised. Files join it by the file picker or by
+// dropping them, and are sent to the program one at a time, in the order they came. Each entry
+// shows its own state; a failed file does not stop the queue, which goes on with the next one.
+
+import {api} from './api.js';
+import {el, clear} from './dom.js';
+import {formatMoney} from './format.js';
+
+const THUMB = 64;
+
+function readAsBase64(file) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result);
+      resolve(url.slice(url.indexOf(',') + 1));
+    };
+    reader.onerror = () => reject(new Error(`Не удалось прочитать файл «${file.name}»`));
+    reader.readAsDataURL(file);
+  });
+}
+
+function extensionLabel(name) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 && dot < name.length - 1 ? name.slice(dot + 1).toUpperCase().slice(0, 4) : '?';
+}
+
+// Draws the image into a canvas: the page allows images from its own address only, so a
+// blob: or data: picture would be refused, while pixels drawn by script are not.
+async function thumbnail(file) {
+  const canvas = el('canvas', {class: 'thumb', width: THUMB, height: THUMB, 'aria-hidden': 'true'});
+  try {
+    const bitmap = await createImageBitmap(file);
+    const scale = Math.max(THUMB / bitmap.width, THUMB / bitmap.height);
+    const w = bitmap.width * scale;
+    const h = bitmap.height * scale;
+    canvas.getContext('2d').drawImage(bitmap, (THUMB - w) / 2, (THUMB - h) / 2, w, h);
+    bitmap.close();
+    return canvas;
+  } catch {
+    return el('span', {class: 'thumb thumb-none', 'aria-hidden': 'true'}, extensionLabel(file.name));
+  }
+}
+
+function sizeLabel(bytes) {
+  if (bytes < 1024) return `${bytes} Б`;
+  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} КБ`;
+  return `${(bytes / 1024 / 1024).toFixed(1).replace('.', ',')} МБ`;
+}
+
+class Entry {
+  constructor(file) {
+    this.file = file;
+    this.state = 'queued';
+    this.stateNode = el('p', {class: 'queue-state'});
+    this.extraNode = el('div', {class: 'queue-extra'});
+    this.node = el('li', {class: 'queue-item', dataset: {state: 'queued'}},
+      el('span', {class: 'thumb-slot'}),
+      el('div', {class: 'queue-body'},
+        el('p', {class: 'queue-name'}, file.name, el('span', {class: 'queue-size'}, sizeLabel(file.size))),
+        this.stateNode, this.extraNode));
+    thumbnail(file).then((thumb) => this.node.querySelector('.thumb-slot').replaceWith(thumb));
+    this.show('queued', 'В очереди');
+  }
+
+  show(state, message) {
+    this.state = state;
+    this.node.dataset.state = state;
+    this.stateNode.textContent = message;
+  }
+
+  showReply(reply) {
+    const details = el('details', {class: 'reply'},
+      el('summary', {}, 'Показать ответ модели'),
+      el('pre', {}, reply === null || reply === undefined ? '(пустой ответ)' : String(reply)));
+    clear(this.extraNode).append(details);
+  }
+}
+
+export class ReceiptQueue {
+  // onStored is awaited after every stored receipt, so the report on the page is fresh before
+  // the next file goes.
+  constructor({reportId, list, onStored}) {
+    this.reportId = reportId;
+    this.list = list;
+    this.onStored = onStored;
+    this.waiting = [];
+    this.running = false;
+  }
+
+  add(files) {
+    for (const file of files) {
+      const entry = new Entry(file);
+      this.list.append(entry.node);
+      this.waiting.push(entry);
+    }
+    this.list.hidden = this.list.children.length === 0;
+    this.run();
+  }
+
+  async run() {
+    if (this.running) return;
+    this.running = true;
+    try {
+      while (this.waiting.length > 0) await this.process(this.waiting.shift());
+    } finally {
+      this.running = false;
+    }
+  }
+
+  async process(entry) {
+    entry.show('reading', 'Чтение файла…');
+    clear(entry.extraNode);
+    let result;
+    try {
+      const base64 = await readAsBase64(entry.file);
+      result = await this.recognise(entry, base64);
+    } catch (error) {
+      this.failed(entry, error.message);
+      return;
+    }
+    if (result && result.success === true && result.receipt) {
+      entry.show('stored', `Чек сохранён: ${describe(result.receipt)}`);
+      await this.onStored();
+    } else if (result && result.success === true) {
+      entry.show('no-receipt', 'Модель ответила без чека — в отчёт ничего не добавлено');
+      entry.showReply(result.response);
+      this.offerRetry(entry);
+    } else {
+      this.failed(entry, result && result.error ? String(result.error) : 'Неизвестная ошибка');
+    }
+  }
+
+  async recognise(entry, base64) {
+    const started = Date.now();
+    const tick = () => {
+      const seconds = Math.floor((Date.now() - started) / 1000);
+      entry.show('waiting', `Ожидание ответа модели… ${seconds} с`);
+    };
+    tick();
+    const timer = setInterval(tick, 1000);
+    try {
+      return await api.addReceipt(this.reportId, base64, entry.file.name);
+    } finally {
+      clearInterval(timer);
+    }
+  }
+
+  failed(entry, message) {
+    entry.show('failed', `Ошибка: ${message}`);
+    this.offerRetry(entry);
+  }
+
+  offerRetry(entry) {
+    const retry = el('button', {type: 'button', class: 'button small'}, 'Отправить ещё раз');
+    retry.addEventListener('click', () => {
+      retry.remove();
+      entry.show('queued', 'В очереди');
+      this.waiting.push(entry);
+      this.run();
+    });
+    entry.extraNode.append(retry);
+  }
+}
+
+function describe(receipt) {
+  const parts = [];
+  if (receipt.supplier_name) parts.push(String(receipt.supplier_name));
+  if (receipt.receipt_date) parts.push(String(receipt.receipt_date));
+  if ('total_amount' in receipt) parts.push(`${formatMoney(receipt.total_amount)} ₽`);
+  return parts.join(', ') || 'без реквизитов';
+}

@@ -1,0 +1,95 @@
+// The AI settings. The page saves the map it loaded with the user's changes written over it:
+// keys the page does not show are kept, and a field the user did not touch keeps its value
+// exactly as the file held it.
+
+import {api} from './api.js';
+import {byId, say, text} from './dom.js';
+import {mountLayout} from './layout.js';
+
+const PROVIDER_HELP = {
+  openai: 'Нужны ключ API и модель (например, gpt-4o). Для другого совместимого сервиса укажите его адрес API.',
+  lmstudio: 'Нужен только адрес сервера LM Studio; ключ и модель не используются — отвечает загруженная в нём модель.',
+  llama: 'Нужны адрес сервера и, при желании, модель; ключ не нужен. Время ожидания ответа задаётся ниже.',
+  gigachat: 'Нужен ключ авторизации GigaChat (Authorization key из личного кабинета); модель и адрес не используются.',
+};
+const TEXT_FIELDS = ['ai_provider', 'ai_api_key', 'ai_model', 'ai_endpoint', 'ai_endpoint_lmstudio',
+  'ai_endpoint_llama'];
+
+const form = byId('settings-form');
+const status = byId('settings-status');
+let loaded = {};
+let shown = {};  // the fields' values as first shown, to tell which ones the user changed
+
+function showHelp() {
+  byId('provider-help').textContent = PROVIDER_HELP[form.elements.ai_provider.value] || '';
+}
+
+function fill(settings) {
+  const f = form.elements;
+  for (const key of TEXT_FIELDS) f[key].value = text(settings[key]);
+  const provider = f.ai_provider;
+  for (const option of provider.querySelectorAll('option[data-unknown]')) option.remove();
+  if (settings.ai_provider && !PROVIDER_HELP[settings.ai_provider]) {
+    // A provider name the page does not know is kept visible rather than silently replaced.
+    const option = document.createElement('option');
+    option.dataset.unknown = '';
+    option.value = text(settings.ai_provider);
+    option.textContent = `${text(settings.ai_provider)} (неизвестный поставщик)`;
+    provider.append(option);
+    provider.value = option.value;
+  }
+  f.timeout.value = text(settings.timeout);
+  shown = Object.fromEntries([...TEXT_FIELDS, 'timeout'].map((key) => [key, f[key].value]));
+  showHelp();
+}
+
+function collect() {
+  const f = form.elements;
+  const data = {...loaded};
+  for (const key of TEXT_FIELDS) {
+    if (f[key].value !== shown[key]) data[key] = key === 'ai_api_key' ? f[key].value : f[key].value.trim();
+  }
+  if (f.timeout.value !== shown.timeout) {
+    const seconds = Number(f.timeout.value);
+    if (!Number.isInteger(seconds) || seconds <= 0) throw new Error('Время ожидания — целое число секунд больше нуля.');
+    data.timeout = seconds;
+  }
+  return data;
+}
+
+async function load() {
+  try {
+    loaded = await api.getSettings();
+    fill(loaded);
+  } catch (error) {
+    say(status, `Не удалось загрузить настройки: ${error.message}`, 'error');
+  }
+}
+
+async function save(event) {
+  event.preventDefault();
+  try {
+    const data = collect();
+    await api.saveSettings(data);
+    loaded = await api.getSettings();
+    fill(loaded);
+    say(status, 'Настройки сохранены.', 'success');
+  } catch (error) {
+    say(status, `Не удалось сохранить: ${error.message}`, 'error');
+  }
+}
+
+function toggleKey() {
+  const input = byId('ai-api-key');
+  const button = byId('toggle-key');
+  const reveal = input.type === 'password';
+  input.type = reveal ? 'text' : 'password';
+  button.textContent = reveal ? 'Скрыть' : 'Показать';
+  button.setAttribute('aria-pressed', String(reveal));
+}
+
+mountLayout('settings');
+form.elements.ai_provider.addEventListener('change', showHelp);
+byId('toggle-key').addEventListener('click', toggleKey);
+form.addEventListener('submit', save);
+load();
