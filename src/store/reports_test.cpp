@@ -1,0 +1,300 @@
+#include "store/reports.h"
+
+#include <regex>
+#include <thread>
+
+#include "store/database.h"
+#include "store/scratch_program_folder.h"
+
+namespace avans {
+namespace {
+
+class Reports : public ScratchProgramFolder {
+ protected:
+  void SetUp() override {
+    ScratchProgramFolder::SetUp();
+    init_db();
+  }
+
+  static Json totals(const std::string& report_id) {
+    const Json r = db_get_report(report_id);
+    return Json::array({r["total_amount"], r["total_count"]});
+  }
+  static Json raw_receipt(const std::string& receipt_id) {
+    return query("SELECT * FROM receipts WHERE id = ?", receipt_id).at(0);
+  }
+};
+
+std::vector<std::string> keys_of(const Json& record) {
+  std::vector<std::string> keys;
+  for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+TEST_F(Reports, NewReportHasItsDefaultsInColumnOrder) {
+  const std::string id = db_create_report("АО-7", "01.03.2024");
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}")));
+  const Json r = db_get_report(id);
+  EXPECT_EQ(keys_of(r), columns("reports"));
+  EXPECT_EQ(r["id"], id);
+  EXPECT_EQ(r["report_number"], "АО-7");
+  EXPECT_EQ(r["report_date"], "01.03.2024");
+  EXPECT_TRUE(std::regex_match(r["created_at"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?)")));
+  EXPECT_EQ(r["status"], "draft");
+  EXPECT_TRUE(r["total_amount"].is_number_float());
+  EXPECT_EQ(r["total_amount"], 0.0);
+  EXPECT_TRUE(r["total_count"].is_number_integer());
+  EXPECT_EQ(r["total_count"], 0);
+  EXPECT_EQ(r["currency"], "RUB");
+  EXPECT_TRUE(r["advance_amount"].is_number_float());
+  EXPECT_EQ(r["advance_amount"], 0.0);
+  EXPECT_TRUE(r["notes"].is_null());
+  EXPECT_TRUE(r["employee_id"].is_null());
+  EXPECT_TRUE(r["expense_purpose"].is_null());
+}
+
+TEST_F(Reports, ArgumentsAreStoredByColumnAffinity) {
+  const std::string id = db_create_report(42, "01.03.2024", "emp1", "Командировка", "1500.5");
+  const Json r = db_get_report(id);
+  EXPECT_EQ(r["report_number"], "42");
+  EXPECT_EQ(r["employee_id"], "emp1");
+  EXPECT_EQ(r["expense_purpose"], "Командировка");
+  EXPECT_EQ(r["advance_amount"], 1500.5);
+  EXPECT_TRUE(db_get_report("no-such-report").is_null());
+}
+
+TEST_F(Reports, RunningTotalsFollowAdditionAndDeletion) {
+  const std::string id = db_create_report("1", "d");
+  const std::string first = db_add_receipt(id, {{"total_amount", 100.5}});
+  db_add_receipt(id, {{"total_amount", 200}});
+  EXPECT_EQ(totals(id), Json::parse("[300.5, 2]"));
+  db_delete_receipt(first);
+  EXPECT_EQ(totals(id), Json::parse("[200.0, 1]"));
+  db_delete_receipt(first);  // a second click on the same receipt takes nothing more off
+  EXPECT_EQ(totals(id), Json::parse("[200.0, 1]"));
+  db_delete_receipt("no-such-receipt");
+  EXPECT_EQ(totals(id), Json::parse("[200.0, 1]"));
+}
+
+TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
+  // Each receipt joins a report already holding 1000; deleting it must bring back exactly 1000.
+  const std::vector<std::pair<Json, double>> cases = {
+      {Json{{"total_amount", 12.5}}, 12.5},   {Json{{"total_amount", "12.5"}}, 12.5},
+      {Json{{"total_amount", " 7 "}}, 7.0},   {Json{{"total_amount", "12abc"}}, 0.0},
+      {Json{{"total_amount", "abc"}}, 0.0},   {Json{{"total_amount", ""}}, 0.0},
+      {Json{{"total_amount", nullptr}}, 0.0}, {Json::object(), 0.0},
+      {Json{{"total_amount", true}}, 1.0},    {Json{{"total_amount", -3}}, -3.0},
+  };
+  for (const auto& [receipt, counted] : cases) {
+    SCOPED_TRACE(receipt.dump());
+    const std::string id = db_create_report("1", "d");
+    db_add_receipt(id, {{"total_amount", 1000}});
+    const std::string rid = db_add_receipt(id, receipt);
+    EXPECT_EQ(totals(id), Json::array({1000.0 + counted, 2}));
+    db_delete_receipt(rid);
+    EXPECT_EQ(totals(id), Json::array({1000.0, 1}));
+  }
+}
+
+TEST_F(Reports, UpdateSetsOnlyTheAllowedKeys) {
+  const std::string id = db_create_report("1", "d");
+  const Json before = db_get_report(id);
+  db_update_report(id,
+                   {{"notes", "заметка"}, {"id", "other"}, {"created_at", "x"}, {"Notes", "y"}});
+  Json expected = before;
+  expected["notes"] = "заметка";
+  EXPECT_EQ(db_get_report(id), expected);
+
+  db_update_report(id, {{"unknown", 1}, {"ID", "x"}});
+  EXPECT_EQ(db_get_report(id), expected);
+  db_update_report("no-such-report", {{"notes", "x"}});
+  EXPECT_EQ(query("SELECT count(*) AS n FROM reports")[0]["n"], 1);
+
+  db_update_report(id, {{"report_number", "2"},
+                        {"report_date", "e"},
+                        {"status", "closed"},
+                        {"employee_id", "emp"},
+                        {"expense_purpose", "p"},
+                        {"advance_amount", 10},
+                        {"currency", "USD"},
+                        {"total_count", true}});
+  const Json r = db_get_report(id);
+  EXPECT_EQ(r["report_number"], "2");
+  EXPECT_EQ(r["status"], "closed");
+  EXPECT_EQ(r["advance_amount"], 10.0);
+  EXPECT_EQ(r["currency"], "USD");
+  EXPECT_EQ(r["total_count"], 1);
+  EXPECT_EQ(r["employee_id"], "emp");
+}
+
+TEST_F(Reports, OverwrittenTotalIsTheBaseForLaterReceipts) {
+  const std::string id = db_create_report("1", "d");
+  db_add_receipt(id, {{"total_amount", 50}});
+  db_update_report(id, {{"total_amount", 10}, {"total_count", 5}});
+  db_add_receipt(id, {{"total_amount", 2.5}});
+  EXPECT_EQ(totals(id), Json::parse("[12.5, 6]"));
+}
+
+TEST_F(Reports, BadUpdateDataFailsAndChangesNothing) {
+  const std::string id = db_create_report("1", "d");
+  const Json before = db_get_report(id);
+  const std::vector<Json> bad = {
+      Json::array({"notes", "x"}),
+      Json("notes"),
+      Json(),
+      Json(5),
+      Json{{"notes", "x"}, {"status", Json::array({1})}},
+      Json{{"notes", "x"}, {"currency", Json{{"a", 1}}}},
+  };
+  for (const Json& data : bad) {
+    EXPECT_THROW(db_update_report(id, data), std::runtime_error) << data.dump();
+  }
+  EXPECT_EQ(db_get_report(id), before);
+}
+
+TEST_F(Reports, DeletingAReportTakesItsReceiptsOnly) {
+  const std::string gone = db_create_report("1", "d");
+  const std::string kept = db_create_report("2", "d");
+  db_add_receipt(gone, {{"total_amount", 1}});
+  db_add_receipt(gone, {{"total_amount", 2}});
+  db_add_receipt(kept, {{"total_amount", 3}});
+  db_delete_report(gone);
+  EXPECT_TRUE(db_get_report(gone).is_null());
+  EXPECT_TRUE(query("SELECT id FROM receipts WHERE report_id = ?", gone).empty());
+  EXPECT_EQ(db_get_receipts(kept).size(), 1u);
+  EXPECT_EQ(totals(kept), Json::parse("[3.0, 1]"));
+  db_delete_report("no-such-report");
+}
+
+TEST_F(Reports, AReceiptForAnUnknownReportIsStoredAndMovesNoTotals) {
+  const std::string other = db_create_report("1", "d");
+  const std::string rid = db_add_receipt("no-such-report", {{"total_amount", 99}});
+  EXPECT_EQ(raw_receipt(rid)["report_id"], "no-such-report");
+  EXPECT_EQ(totals(other), Json::parse("[0.0, 0]"));
+  db_delete_receipt(rid);
+  EXPECT_TRUE(query("SELECT id FROM receipts").empty());
+  EXPECT_EQ(totals(other), Json::parse("[0.0, 0]"));
+}
+
+TEST_F(Reports, ReceiptRecordDefaultsAndKeyOrder) {
+  const std::string id = db_create_report("1", "d");
+  const std::string rid = db_add_receipt(
+      id, {{"inn", nullptr}, {"extra", "ignored"}, {"supplier_name", "ООО Ромашка"}});
+  const Json receipts = db_get_receipts(id);
+  ASSERT_EQ(receipts.size(), 1u);
+  const Json& r = receipts[0];
+  EXPECT_EQ(keys_of(r), (std::vector<std::string>{"id", "report_id", "receipt_number",
+                                                  "receipt_date", "supplier_name", "inn",
+                                                  "total_amount", "created_at", "document_number",
+                                                  "currency_amount", "debit_account", "items"}));
+  EXPECT_EQ(r["id"], rid);
+  EXPECT_EQ(r["receipt_number"], "");
+  EXPECT_EQ(r["receipt_date"], "");
+  EXPECT_EQ(r["supplier_name"], "ООО Ромашка");
+  EXPECT_TRUE(r["inn"].is_null());
+  EXPECT_TRUE(r["total_amount"].is_number_float());
+  EXPECT_EQ(r["total_amount"], 0.0);
+  EXPECT_TRUE(r["document_number"].is_null());
+  EXPECT_TRUE(r["currency_amount"].is_number_float());
+  EXPECT_EQ(r["currency_amount"], 0.0);
+  EXPECT_TRUE(r["debit_account"].is_null());
+  EXPECT_EQ(r["items"], Json::array());
+  EXPECT_EQ(raw_receipt(rid)["items_json"], "[]");
+}
+
+TEST_F(Reports, CyrillicItemsAreStoredReadableAndReadBackUnchanged) {
+  const std::string id = db_create_report("1", "d");
+  const Json items = Json::parse(
+      R"([{"name": "Хлеб «Бородинский»", "quantity": 2, "unit": "шт", "price": 45.5,
+           "amount": 91.0}, {"name": "Молоко", "extra": [1, {"x": null}]}])");
+  const std::string rid = db_add_receipt(id, {{"items", items}, {"total_amount", 91}});
+  EXPECT_EQ(raw_receipt(rid)["items_json"],
+            "[{\"name\": \"Хлеб «Бородинский»\", \"quantity\": 2, \"unit\": \"шт\", "
+            "\"price\": 45.5, \"amount\": 91.0}, {\"name\": \"Молоко\", \"extra\": [1, {\"x\": "
+            "null}]}]");
+  EXPECT_EQ(db_get_receipts(id)[0]["items"], items);
+}
+
+TEST_F(Reports, BrokenItemsFailTheReadOfThatReportsReceipts) {
+  const std::string id = db_create_report("1", "d");
+  const std::string rid = db_add_receipt(id, {{"total_amount", 1}});
+  for (const char* sql : {"UPDATE receipts SET items_json = '[{\"name\": ' WHERE id = ?",
+                          "UPDATE receipts SET items_json = NULL WHERE id = ?"}) {
+    Connection db;
+    Statement(db, sql).bind(1, rid).run();
+    try {
+      db_get_receipts(id);
+      ADD_FAILURE() << "read succeeded after: " << sql;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("items_json"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(db_get_receipts("other-report").empty());
+}
+
+TEST_F(Reports, BadReceiptDataFailsAndStoresNothing) {
+  const std::string id = db_create_report("1", "d");
+  for (const Json& data : {Json::array(), Json("x"), Json{{"inn", Json::array({1})}},
+                           Json{{"total_amount", Json{{"rub", 1}}}}}) {
+    EXPECT_THROW(db_add_receipt(id, data), std::runtime_error) << data.dump();
+  }
+  EXPECT_TRUE(query("SELECT id FROM receipts").empty());
+  EXPECT_EQ(totals(id), Json::parse("[0.0, 0]"));
+}
+
+TEST_F(Reports, ListsComeNewestReportFirstAndOldestReceiptFirst) {
+  EXPECT_EQ(db_get_all_reports(), Json::array());
+  const std::string a = db_create_report("a", "d");
+  const std::string b = db_create_report("b", "d");
+  const std::string c = db_create_report("c", "d");
+  Json ids = Json::array();
+  for (const Json& r : db_get_all_reports()) ids.push_back(r["id"]);
+  EXPECT_EQ(ids, Json::array({c, b, a}));
+
+  std::vector<std::string> added;
+  for (int i = 0; i < 4; ++i) added.push_back(db_add_receipt(b, {{"total_amount", i}}));
+  db_add_receipt(a, Json::object());
+  std::vector<std::string> read;
+  for (const Json& r : db_get_receipts(b)) read.push_back(r["id"]);
+  EXPECT_EQ(read, added);
+}
+
+// Sixteen threads add receipts to one report, delete their own and all race to delete the
+// same shared receipts; the running totals must end equal to the receipts that are left.
+TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
+  const std::string id = db_create_report("1", "d");
+  constexpr int kThreads = 16;
+  constexpr int kOwn = 8;
+  std::vector<std::string> shared;
+  for (int i = 0; i < kThreads; ++i) {
+    shared.push_back(db_add_receipt(id, {{"total_amount", 0.25 * (i + 1)}}));
+  }
+
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        for (int j = 0; j < kOwn; ++j) {
+          const std::string rid = db_add_receipt(id, {{"total_amount", 1.5 + t + 0.25 * j}});
+          if (j % 2 == 0) db_delete_receipt(rid);
+          db_delete_receipt(shared[(t + j) % kThreads]);
+        }
+      } catch (const std::exception& e) {
+        failures[t] = e.what();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
+
+  const Json left = db_get_receipts(id);
+  double sum = 0;
+  for (const Json& r : left) sum += r["total_amount"].get<double>();
+  EXPECT_EQ(left.size(), static_cast<std::size_t>(kThreads * kOwn / 2));
+  EXPECT_EQ(totals(id), Json::array({sum, left.size()}));
+}
+
+}  // namespace
+}  // namespace avans

@@ -1,0 +1,118 @@
+#include "store/store_operations.h"
+
+#include <fstream>
+
+#include "store/company.h"
+#include "store/database.h"
+#include "store/reports.h"
+#include "store/scratch_program_folder.h"
+
+namespace avans {
+namespace {
+
+class StoreOperations : public ScratchProgramFolder {
+ protected:
+  void SetUp() override {
+    ScratchProgramFolder::SetUp();
+    init_db();
+  }
+};
+
+const Json kOk = Json{{"success", true}};
+
+TEST_F(StoreOperations, ReportRoundTripThroughTheEnvelopes) {
+  const Json created = py_create_report("12", "05.04.2024", nullptr, "Командировка", 5000);
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created.begin().key(), "success");
+  EXPECT_EQ(created["success"], true);
+  const std::string id = created["report_id"];
+
+  const std::string rid = db_add_receipt(id, {{"total_amount", 10}, {"items", Json::array({1})}});
+  EXPECT_EQ(py_update_report(id, {{"notes", "n"}}), kOk);
+
+  const Json opened = py_get_report(id);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.begin().key(), "success");
+  EXPECT_EQ(opened["success"], true);
+  Json expected = db_get_report(id);
+  expected["receipts"] = db_get_receipts(id);
+  EXPECT_EQ(opened["data"], expected);
+  EXPECT_EQ((--opened["data"].end()).key(), "receipts");
+  EXPECT_EQ(opened["data"]["receipts"][0]["id"], rid);
+  EXPECT_EQ(opened["data"]["notes"], "n");
+  EXPECT_EQ(opened["data"]["advance_amount"], 5000.0);
+
+  EXPECT_EQ(py_get_reports(), Json::array({db_get_report(id)}));
+  EXPECT_EQ(py_delete_receipt(rid), kOk);
+  EXPECT_EQ(py_delete_receipt(rid), kOk);
+  EXPECT_EQ(py_delete_report(id), kOk);
+  EXPECT_EQ(py_get_report(id), (Json{{"success", false}, {"error", "Отчет не найден"}}));
+  EXPECT_EQ(py_get_reports(), Json::array());
+}
+
+TEST_F(StoreOperations, FailuresBecomeTheFailureEnvelope) {
+  const std::string id = py_create_report("1", "d")["report_id"];
+  const std::vector<Json> results = {
+      py_update_report(id, Json::array()),
+      py_update_report(id, {{"notes", Json::array()}}),
+      py_create_report(Json::array({1}), "d"),
+      py_get_report(Json{{"id", id}}),
+      py_delete_report(Json::array()),
+      py_delete_receipt(Json::object()),
+      py_save_company("x"),
+      py_add_employee(Json::array()),
+      py_update_employee("e", 5),
+      py_delete_employee(Json::array()),
+  };
+  for (const Json& r : results) {
+    ASSERT_EQ(r.size(), 2u) << r.dump();
+    EXPECT_EQ(r.begin().key(), "success");
+    EXPECT_EQ(r["success"], false);
+    EXPECT_FALSE(r["error"].get<std::string>().empty());
+  }
+  EXPECT_EQ(py_get_reports().size(), 1u);
+  EXPECT_TRUE(py_get_company().is_null());
+}
+
+TEST_F(StoreOperations, BrokenReceiptsFailOpeningEvenAnUnknownReport) {
+  db_add_receipt("ghost", {{"total_amount", 1}});
+  execute("UPDATE receipts SET items_json = 'not json'");
+  const Json r = py_get_report("ghost");
+  EXPECT_EQ(r["success"], false);
+  EXPECT_NE(r["error"], "Отчет не найден");
+}
+
+TEST_F(StoreOperations, EngineMessageTravelsInTheEnvelope) {
+  execute("DROP TABLE employees");
+  const Json r = py_add_employee(Json::object());
+  EXPECT_EQ(r, (Json{{"success", false}, {"error", "no such table: employees"}}));
+  EXPECT_THROW(py_get_employees(), StoreError);
+}
+
+TEST_F(StoreOperations, CompanyAndEmployeeEnvelopes) {
+  EXPECT_EQ(py_save_company({{"name", "ООО"}}), kOk);
+  EXPECT_EQ(py_get_company(), db_get_company());
+  EXPECT_EQ(py_get_company()["name"], "ООО");
+
+  const Json added = py_add_employee({{"full_name", "Петров"}});
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added.begin().key(), "success");
+  EXPECT_EQ(added["success"], true);
+  const std::string id = added["id"];
+  EXPECT_EQ(py_update_employee(id, {{"position", "инженер"}}), kOk);
+  EXPECT_EQ(py_get_employees(), Json::array({db_get_employee(id)}));
+  EXPECT_EQ(py_delete_employee(id), kOk);
+  EXPECT_EQ(py_get_employees(), Json::array());
+}
+
+TEST_F(StoreOperations, PlainReadsLetFailuresPass) {
+  std::filesystem::remove(program_paths().db_path);
+  std::ofstream(program_paths().db_path) << std::string(4096, 'x');
+  EXPECT_THROW(py_get_reports(), StoreError);
+  EXPECT_THROW(py_get_company(), StoreError);
+  EXPECT_THROW(py_get_employees(), StoreError);
+  EXPECT_EQ(py_get_report("r")["error"], "file is not a database");
+}
+
+}  // namespace
+}  // namespace avans
