@@ -1,0 +1,263 @@
+#include "export/reverse_sheet_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "common/record_id.h"
+#include "export/amount_value.h"
+#include "export/safe_number.h"
+
+namespace avans {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kSheetTitle = "Авансовый отчет АО-1";
+constexpr const char* kTitle = "Оборотная сторона формы № АО-1";
+constexpr const char* kHeaders[] = {
+    "№ п/п",
+    "Дата",
+    "Номер",
+    "Наименование документа (расхода)",
+    "Сумма расхода, руб.",
+    "Сумма расхода, валюта",
+    "Принятая к учету, руб.",
+    "Принятая к учету, валюта",
+    "Дебет счета",
+};
+constexpr lxw_col_t kLastColumn = 8;  // I
+// libxlsxwriter adds the cell padding to the width it is given; this gives a stored width of
+// exactly 18, as other writers store "width 18".
+constexpr double kColumnWidth = 121.0 / 7.0;
+
+// ---- Reading the records ----
+
+std::string receipt_label(size_t position) { return "Чек " + std::to_string(position); }
+
+// The text a record field shows: text as it is, a number as its decimal text, null or a missing
+// field as empty text.
+std::string text_field(const Json& record, const char* key, const std::string& where) {
+  auto it = record.find(key);
+  if (it == record.end() || it->is_null()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
+  if (it->is_number_float()) return python_float_repr(it->get<double>());
+  throw std::runtime_error(where + ": поле " + key + " не является текстом: " + to_json_line(*it));
+}
+
+double amount_field(const Json& record, const char* key, const std::string& what) {
+  auto it = record.find(key);
+  return it == record.end() ? 0.0 : amount_value(*it, what);
+}
+
+void add_item_lines(const Json& receipt, const Json& items, int position, ReverseSheet& sheet) {
+  const std::string receipt_name = receipt_label(position);
+  const std::string date = text_field(receipt, "receipt_date", receipt_name);
+  const std::string number = text_field(receipt, "receipt_number", receipt_name);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string item_name = receipt_name + ", позиция " + std::to_string(i + 1);
+    const Json& item = items[i];
+    if (!item.is_object()) {
+      throw std::runtime_error(item_name + " не является записью: " + to_json_line(item));
+    }
+    ReverseSheetLine line;
+    if (i == 0) line.position = position;
+    line.date = date;
+    line.number = number;
+    line.name = text_field(item, "name", item_name);
+    line.amount = amount_field(item, "amount", item_name + ": сумма");
+    sheet.lines.push_back(std::move(line));
+  }
+}
+
+void add_receipt_line(const Json& receipt, int position, ReverseSheet& sheet) {
+  const std::string receipt_name = receipt_label(position);
+  ReverseSheetLine line;
+  line.position = position;
+  line.date = text_field(receipt, "receipt_date", receipt_name);
+  line.number = text_field(receipt, "receipt_number", receipt_name);
+  // Only a record without the field at all gets the generic name; a null one stays empty.
+  line.name = receipt.contains("supplier_name") ? text_field(receipt, "supplier_name", receipt_name)
+                                                : std::string("Товары/услуги");
+  line.amount = amount_field(receipt, "total_amount", receipt_name + ": сумма");
+  sheet.lines.push_back(std::move(line));
+}
+
+// ---- Writing the workbook ----
+
+struct WorkbookDeleter {
+  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookDeleter>;
+
+void check(lxw_error error, const char* doing) {
+  if (error != LXW_NO_ERROR) {
+    throw std::runtime_error(std::string("Ошибка построения листа (") + doing +
+                             "): " + lxw_strerror(error));
+  }
+}
+
+void write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text,
+                lxw_format* format = nullptr) {
+  // Always a string cell: text from the records is never taken for a formula.
+  if (!text.empty()) check(worksheet_write_string(sheet, row, col, text.c_str(), format), "текст");
+}
+
+void write_number(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, double value) {
+  check(worksheet_write_number(sheet, row, col, value, nullptr), "число");
+}
+
+void merge(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t first, lxw_col_t last, const char* text,
+           lxw_format* format = nullptr) {
+  // Merged empty, then the text written into the top-left cell alone, so the covered cells get
+  // no formatting of their own.
+  check(worksheet_merge_range(sheet, row, first, row, last, "", nullptr), "объединение");
+  write_text(sheet, row, first, text, format);
+}
+
+void write_line(lxw_worksheet* sheet, lxw_row_t row, const ReverseSheetLine& line) {
+  if (line.position) write_number(sheet, row, 0, *line.position);
+  write_text(sheet, row, 1, line.date);
+  write_text(sheet, row, 2, line.number);
+  write_text(sheet, row, 3, line.name);
+  write_number(sheet, row, 4, line.amount);
+  write_number(sheet, row, 6, line.amount);
+}
+
+void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, kSheetTitle);
+  if (sheet == nullptr) throw std::runtime_error("Не удалось создать лист книги");
+  lxw_format* title = workbook_add_format(workbook);
+  format_set_bold(title);
+  format_set_font_size(title, 14);
+  format_set_align(title, LXW_ALIGN_CENTER);
+  lxw_format* header = workbook_add_format(workbook);
+  format_set_bold(header);
+  format_set_align(header, LXW_ALIGN_CENTER);
+  format_set_text_wrap(header);
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
+
+  merge(sheet, 0, 0, kLastColumn, kTitle, title);
+  for (lxw_col_t col = 0; col <= kLastColumn; ++col)
+    write_text(sheet, 2, col, kHeaders[col], header);
+  lxw_row_t row = 3;
+  for (const ReverseSheetLine& line : content.lines) write_line(sheet, row++, line);
+  write_text(sheet, row, 3, "Итого", bold);
+  write_number(sheet, row, 4, content.total);
+  write_number(sheet, row, 6, content.total);
+  merge(sheet, row + 2, 0, 3, "Подотчетное лицо");
+  merge(sheet, row + 3, 0, 3, "(подпись)");
+  merge(sheet, row + 3, 4, kLastColumn, "(расшифровка подписи)");
+  check(worksheet_set_column(sheet, 0, kLastColumn, kColumnWidth, nullptr), "ширина столбцов");
+}
+
+// ---- Saving ----
+
+[[noreturn]] void throw_save_failure(const fs::path& target, int error) {
+  std::string cause;
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    cause = "нет прав на запись в папку " + target.parent_path().string();
+  } else {
+    cause = std::strerror(error);
+  }
+  throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " + cause);
+}
+
+// A new empty file beside `target`, created by us alone (O_EXCL), with the permissions an
+// ordinary new file gets.
+fs::path create_temporary_beside(const fs::path& target) {
+  const fs::path temporary =
+      target.parent_path() / ("." + target.filename().string() + "." + new_record_id() + ".tmp");
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) throw_save_failure(target, errno);
+  ::close(fd);
+  return temporary;
+}
+
+// Removes the temporary file whatever ends the save, unless it was renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const fs::path& path() const { return path_; }
+  void release() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+void flush_to_disk(const fs::path& path, const fs::path& target) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw_save_failure(target, errno);
+  int rc = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (rc != 0) throw_save_failure(target, error);
+}
+
+}  // namespace
+
+ReverseSheet reverse_sheet_from_receipts(const Json& receipts) {
+  if (!receipts.is_array()) throw std::runtime_error("Список чеков не является списком");
+  ReverseSheet sheet;
+  sheet.lines.reserve(receipts.size());
+  for (size_t i = 0; i < receipts.size(); ++i) {
+    const int position = static_cast<int>(i + 1);
+    const Json& receipt = receipts[i];
+    if (!receipt.is_object()) {
+      throw std::runtime_error(receipt_label(position) + " не является записью");
+    }
+    auto items = receipt.find("items");
+    const bool has_items =
+        items != receipt.end() && !items->is_null() && !(items->is_array() && items->empty());
+    if (has_items && !items->is_array()) {
+      throw std::runtime_error(receipt_label(position) +
+                               ": список позиций не является списком: " + to_json_line(*items));
+    }
+    if (has_items) {
+      add_item_lines(receipt, *items, position, sheet);
+    } else {
+      add_receipt_line(receipt, position, sheet);
+    }
+    sheet.total += amount_field(receipt, "total_amount", receipt_label(position) + ": сумма");
+  }
+  return sheet;
+}
+
+std::string reverse_sheet_file_name(const Json& report, const std::string& date8) {
+  // A missing or null number names the file with an empty one.
+  const std::string number = text_field(report, "report_number", "Отчет");
+  return "Авансовый_отчет_" + safe_number(number) + "_" + date8 + ".xlsx";
+}
+
+fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
+                            const std::string& file_name) {
+  const fs::path target = folder / file_name;
+  TemporaryFile temporary(create_temporary_beside(target));
+  {
+    WorkbookPtr workbook(workbook_new(temporary.path().c_str()));
+    if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
+    build_workbook(workbook.get(), sheet);
+    // workbook_close writes the file and frees the workbook whatever the outcome.
+    lxw_error error = workbook_close(workbook.release());
+    if (error != LXW_NO_ERROR) {
+      throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
+                               lxw_strerror(error));
+    }
+  }
+  flush_to_disk(temporary.path(), target);
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0) throw_save_failure(target, errno);
+  temporary.release();
+  return target;
+}
+
+}  // namespace avans

@@ -1,0 +1,47 @@
+// The reverse side of form АО-1 as a new workbook: one line per expense item of every receipt
+// (or per receipt without items), the total line and the accountable person's signature lines.
+// The records are read into lines first, every amount checked, and only then is the workbook
+// written, so a bad record leaves no file behind. The file is written under a temporary name
+// in the target folder and renamed into place, so a reader never sees half a workbook.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json_text.h"
+
+namespace avans {
+
+// One data row of the sheet. Empty text leaves its cell empty.
+struct ReverseSheetLine {
+  std::optional<int> position;  // the receipt's 1-based position, on its first row only
+  std::string date;
+  std::string number;
+  std::string name;
+  double amount = 0;
+};
+
+struct ReverseSheet {
+  std::vector<ReverseSheetLine> lines;
+  double total = 0;  // the receipts' own totals, summed in receipt order
+};
+
+// The sheet's content from receipt records (with decoded `items`), in their order. Throws
+// std::runtime_error naming the receipt when an amount is no number or a record has no shape
+// the sheet can show.
+ReverseSheet reverse_sheet_from_receipts(const Json& receipts);
+
+// "Авансовый_отчет_<safe number>_<date8>.xlsx"; a report without `report_number` counts as
+// having an empty one.
+std::string reverse_sheet_file_name(const Json& report, const std::string& date8);
+
+// Writes `sheet` as `folder`/`file_name`, replacing a file of that name. Throws
+// std::runtime_error with the cause when the workbook cannot be saved; nothing is left behind
+// under either name then.
+std::filesystem::path save_reverse_sheet(const ReverseSheet& sheet,
+                                         const std::filesystem::path& folder,
+                                         const std::string& file_name);
+
+}  // namespace avans
