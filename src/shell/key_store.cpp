@@ -1,0 +1,119 @@
+#include "shell/key_store.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "shell/replace_file.h"
+#include "shell/user_folders.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMark = "enc:v1:";
+constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
+
+// Wipes the key from memory when it goes out of scope.
+struct Key {
+  std::array<unsigned char, crypto_secretbox_KEYBYTES> bytes{};
+  Key() = default;
+  Key(const Key& other) : bytes(other.bytes) {}
+  Key& operator=(const Key&) = delete;
+  ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+void init_sodium() {
+  if (sodium_init() < 0) throw std::runtime_error("Не удалось запустить библиотеку шифрования");
+}
+
+// The key, or nothing when the file is missing, unreadable or not exactly one key long.
+std::optional<Key> read_key() {
+  const int fd = ::open(key_file_path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  Key key;
+  unsigned char extra;
+  ssize_t n = ::read(fd, key.bytes.data(), key.bytes.size());
+  const bool exact = n == static_cast<ssize_t>(key.bytes.size()) && ::read(fd, &extra, 1) == 0;
+  ::close(fd);
+  if (!exact) return std::nullopt;
+  return key;
+}
+
+// The existing key, or a new one. Of two first seals at the same moment one publishes its key
+// and the other takes it up. A damaged key file can open nothing, so it is replaced.
+Key obtain_key() {
+  if (auto key = read_key()) return *key;
+  make_private_folder(key_file_path().parent_path());
+  Key key;
+  randombytes_buf(key.bytes.data(), key.bytes.size());
+  std::string_view bytes(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size());
+  if (create_file_once(key_file_path(), bytes, 0600)) return key;
+  if (auto existing = read_key()) return *existing;
+  replace_file(key_file_path(), bytes, 0600);
+  return key;
+}
+
+std::string to_base64(const std::vector<unsigned char>& bin) {
+  std::string out(sodium_base64_encoded_len(bin.size(), kVariant), '\0');
+  sodium_bin2base64(out.data(), out.size(), bin.data(), bin.size(), kVariant);
+  out.resize(out.size() - 1);  // the terminating NUL
+  return out;
+}
+
+std::optional<std::vector<unsigned char>> from_base64(std::string_view text) {
+  std::vector<unsigned char> bin(text.size());
+  std::size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(bin.data(), bin.size(), text.data(), text.size(), nullptr, &length, &end,
+                        kVariant) != 0 ||
+      end != text.data() + text.size())
+    return std::nullopt;
+  bin.resize(length);
+  return bin;
+}
+
+}  // namespace
+
+fs::path key_file_path() { return user_config_folder() / "key"; }
+
+bool is_sealed(const std::string& stored) { return stored.starts_with(kMark); }
+
+std::string seal_secret(const std::string& secret) {
+  init_sodium();
+  const Key key = obtain_key();
+  std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                    secret.size());
+  unsigned char* nonce = sealed.data();
+  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nonce,
+                        key.bytes.data());
+  return std::string(kMark) + to_base64(sealed);
+}
+
+std::string open_secret(const std::string& stored) {
+  if (!is_sealed(stored) || sodium_init() < 0) return "";
+  const auto sealed = from_base64(std::string_view(stored).substr(kMark.size()));
+  const auto key = read_key();
+  constexpr std::size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+  if (!sealed || !key || sealed->size() < overhead) return "";
+  std::string secret(sealed->size() - overhead, '\0');
+  const unsigned char* nonce = sealed->data();
+  if (crypto_secretbox_open_easy(
+          reinterpret_cast<unsigned char*>(secret.data()), nonce + crypto_secretbox_NONCEBYTES,
+          sealed->size() - crypto_secretbox_NONCEBYTES, nonce, key->bytes.data()) != 0)
+    return "";
+  return secret;
+}
+
+}  // namespace avans

@@ -1,0 +1,46 @@
+// The desktop program: set-up (program folder, uploads, database, web shell, operations), then
+// the window call, which blocks while the window is open. A set-up failure ends the program
+// with its message on standard error before any window; a failed window call leaves the
+// console prompt instead of a message.
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "common/program_paths.h"
+#include "shell/browser.h"
+#include "shell/operations.h"
+#include "shell/startup.h"
+#include "shell/web_shell.h"
+#include "shell/window.h"
+#include "store/database.h"
+
+namespace {
+
+constexpr int kPort = 8000;
+
+}  // namespace
+
+int main() {
+  using namespace avans;
+  std::unique_ptr<WebShell> shell;
+  try {
+    set_program_folder(running_program_folder());
+    create_upload_folder();
+    init_db();
+    shell = std::make_unique<WebShell>(program_paths().web_dir, kPort);
+    for (const Operation& op : exposed_operations()) shell->register_operation(op);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  } catch (...) {
+    std::cerr << "Не удалось запустить программу" << std::endl;
+    return 1;
+  }
+  try {
+    SystemBrowser browser;
+    run_window(*shell, WindowOptions{}, browser);
+  } catch (...) {
+    prompt_for_exit(std::cin, std::cout);
+  }
+  return 0;
+}

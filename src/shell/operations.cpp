@@ -1,0 +1,35 @@
+#include "shell/operations.h"
+
+#include "shell/settings.h"
+#include "store/store_operations.h"
+
+namespace avans {
+
+const std::vector<Operation>& exposed_operations() {
+  using A = const Arguments&;
+  static const std::vector<Operation> table = {
+      {"py_get_settings", 0, {}, [](A) { return py_get_settings(); }},
+      {"py_save_settings", 1, {}, [](A a) { return py_save_settings(a[0]); }},
+      {"py_get_reports", 0, {}, [](A) { return py_get_reports(); }},
+      {"py_create_report",
+       5,
+       {nullptr, nullptr, 0},
+       [](A a) { return py_create_report(a[0], a[1], a[2], a[3], a[4]); }},
+      {"py_get_company", 0, {}, [](A) { return py_get_company(); }},
+      {"py_save_company", 1, {}, [](A a) { return py_save_company(a[0]); }},
+      {"py_get_employees", 0, {}, [](A) { return py_get_employees(); }},
+      {"py_add_employee", 1, {}, [](A a) { return py_add_employee(a[0]); }},
+      {"py_update_employee", 2, {}, [](A a) { return py_update_employee(a[0], a[1]); }},
+      {"py_delete_employee", 1, {}, [](A a) { return py_delete_employee(a[0]); }},
+      // py_export_template (report_id) goes here, with its library linked in CMakeLists.txt.
+      {"py_get_report", 1, {}, [](A a) { return py_get_report(a[0]); }},
+      {"py_update_report", 2, {}, [](A a) { return py_update_report(a[0], a[1]); }},
+      {"py_delete_report", 1, {}, [](A a) { return py_delete_report(a[0]); }},
+      {"py_delete_receipt", 1, {}, [](A a) { return py_delete_receipt(a[0]); }},
+      // py_add_receipt_to_report (report_id, base64_data, file_name) goes here.
+      // py_export_excel (report_id) goes here.
+  };
+  return table;
+}
+
+}  // namespace avans

@@ -1,0 +1,79 @@
+#include "shell/operations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "shell/scratch_user.h"
+#include "store/database.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace {
+
+// Every name the front-end may call, in the order of registration.
+const std::vector<std::string> kAllNames = {
+    "py_get_settings",    "py_save_settings",   "py_get_reports",     "py_create_report",
+    "py_get_company",     "py_save_company",    "py_get_employees",   "py_add_employee",
+    "py_update_employee", "py_delete_employee", "py_export_template", "py_get_report",
+    "py_update_report",   "py_delete_report",   "py_delete_receipt",  "py_add_receipt_to_report",
+    "py_export_excel"};
+
+const Operation& find(const std::string& name) {
+  const auto& table = exposed_operations();
+  auto it = std::find_if(table.begin(), table.end(),
+                         [&](const Operation& op) { return op.name == name; });
+  if (it == table.end()) throw std::logic_error("not in the table: " + name);
+  return *it;
+}
+
+TEST(ExposedOperations, OnlyKnownNamesInTheirOrderEachOnce) {
+  // Operations of other subsystems join the table as they land; whatever is there must keep
+  // the order of the full list, with no name twice and no name from outside it.
+  auto next = kAllNames.begin();
+  std::set<std::string> seen;
+  for (const Operation& op : exposed_operations()) {
+    EXPECT_TRUE(seen.insert(op.name).second) << op.name;
+    next = std::find(next, kAllNames.end(), op.name);
+    ASSERT_NE(next, kAllNames.end()) << op.name << " is unknown or out of order";
+    EXPECT_LE(op.defaults.size(), op.arity) << op.name;
+  }
+  for (const char* name :
+       {"py_get_settings", "py_save_settings", "py_get_reports", "py_create_report",
+        "py_get_company", "py_save_company", "py_get_employees", "py_add_employee",
+        "py_update_employee", "py_delete_employee", "py_get_report", "py_update_report",
+        "py_delete_report", "py_delete_receipt"})
+    EXPECT_TRUE(seen.count(name)) << name;
+}
+
+TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
+  struct Case {
+    const char* name;
+    std::size_t required, arity;
+  } cases[] = {
+      {"py_get_settings", 0, 0},    {"py_save_settings", 1, 1}, {"py_create_report", 2, 5},
+      {"py_update_employee", 2, 2}, {"py_update_report", 2, 2}, {"py_delete_receipt", 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(find(c.name).required(), c.required) << c.name;
+    EXPECT_EQ(find(c.name).arity, c.arity) << c.name;
+  }
+}
+
+class CreateReportCall : public ScratchUser {};
+
+TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {
+  init_db();
+  const Operation& op = find("py_create_report");
+  const Json result = op.call(complete_arguments(op, {"АО-7", "2024-03-01"}));
+  ASSERT_EQ(result["success"], true) << result;
+  const Json report = db_get_report(result["report_id"]);
+  EXPECT_EQ(report["report_number"], "АО-7");
+  EXPECT_TRUE(report["employee_id"].is_null());
+  EXPECT_TRUE(report["expense_purpose"].is_null());
+  EXPECT_EQ(report["advance_amount"], 0);
+}
+
+}  // namespace
+}  // namespace avans

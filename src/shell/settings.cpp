@@ -1,0 +1,109 @@
+#include "shell/settings.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "common/program_paths.h"
+#include "shell/key_store.h"
+#include "shell/replace_file.h"
+
+namespace avans {
+namespace {
+
+constexpr const char* kKeyName = "ai_api_key";
+
+// The file's parsed value, or nothing when it is missing, unreadable or not JSON. A leading
+// byte-order mark is refused on purpose: the file is plain UTF-8, and the parser would
+// otherwise skip the mark silently.
+std::optional<Json> read_settings_file() {
+  std::ifstream in(program_paths().settings_path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  const std::string text = buffer.str();
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+// The seven keys first (the file's value where it has one), then the file's other keys.
+Json merge_with_defaults(const Json& file) {
+  Json merged = default_settings();
+  for (auto& [key, value] : merged.items()) {
+    if (auto it = file.find(key); it != file.end()) value = *it;
+  }
+  for (auto it = file.begin(); it != file.end(); ++it) {
+    if (!merged.contains(it.key())) merged[it.key()] = *it;
+  }
+  return merged;
+}
+
+// A sealed key comes back as plain text; a plain key from an older file stays as it is.
+void open_stored_key(Json& settings) {
+  auto it = settings.find(kKeyName);
+  if (it != settings.end() && it->is_string() && is_sealed(it->get_ref<const std::string&>()))
+    *it = open_secret(it->get_ref<const std::string&>());
+}
+
+// Only a non-empty text is a secret worth sealing; any other value is written as it came.
+Json seal_stored_key(const Json& data) {
+  Json stored = data;
+  if (!stored.is_object()) return stored;
+  auto it = stored.find(kKeyName);
+  if (it != stored.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+    *it = seal_secret(it->get_ref<const std::string&>());
+  return stored;
+}
+
+}  // namespace
+
+const Json& default_settings() {
+  static const Json defaults = {
+      {"ai_provider", "openai"},
+      {"ai_api_key", ""},
+      {"ai_model", "gpt-4o"},
+      {"ai_endpoint", ""},
+      {"ai_endpoint_lmstudio", "http://localhost:1234/v1"},
+      {"ai_endpoint_llama", ""},
+      {"timeout", 120},
+  };
+  return defaults;
+}
+
+Json load_settings() {
+  // Loading never fails: whatever goes wrong with the file, the defaults stand in.
+  try {
+    const std::optional<Json> file = read_settings_file();
+    if (!file || !file->is_object()) return default_settings();
+    Json settings = merge_with_defaults(*file);
+    open_stored_key(settings);
+    return settings;
+  } catch (...) {
+    return default_settings();
+  }
+}
+
+void save_settings_to_file(const Json& data) {
+  const std::string text = to_json_indented(seal_stored_key(data), 2);
+  replace_file(program_paths().settings_path, text, 0600);
+}
+
+Json py_get_settings() { return load_settings(); }
+
+Json py_save_settings(const Json& data) {
+  try {
+    save_settings_to_file(data);
+    return Json{{"success", true}};
+  } catch (const std::exception& e) {
+    return Json{{"success", false}, {"error", e.what()}};
+  } catch (...) {
+    return Json{{"success", false}, {"error", "Не удалось сохранить настройки"}};
+  }
+}
+
+}  // namespace avans

@@ -1,0 +1,89 @@
+#include "shell/start_file.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include "shell/user_folders.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window follows the script at once; the refresh and the link are for a browser that
+// runs no script on local files.
+std::string page_for(const std::string& url) {
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+         "<meta http-equiv=\"refresh\" content=\"0; url=" +
+         url +
+         "\">\n"
+         "<title>Авансовый отчёт</title></head>\n"
+         "<body><script>location.replace(\"" +
+         url +
+         "\");</script>\n"
+         "<a href=\"" +
+         url + "\">" + url + "</a></body></html>\n";
+}
+
+fs::path new_start_path() {
+  if (sodium_init() < 0) throw std::runtime_error("Не удалось запустить генератор случайных чисел");
+  unsigned char random[8];
+  randombytes_buf(random, sizeof random);
+  char hex[sizeof random * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, random, sizeof random);
+  const fs::path folder = user_cache_folder();
+  make_private_folder(folder);
+  return folder / ("start-" + std::string(hex) + ".html");
+}
+
+[[noreturn]] void fail(const fs::path& path, int error) {
+  throw std::runtime_error("Не удалось записать стартовую страницу " + path.string() + ": " +
+                           std::generic_category().message(error));
+}
+
+void write_private(const fs::path& path, const std::string& text) {
+  // O_EXCL and O_NOFOLLOW: never write through a file or link someone else put there.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) fail(path, errno);
+  const ssize_t n = ::write(fd, text.data(), text.size());
+  const int error = errno;
+  ::close(fd);
+  if (n != static_cast<ssize_t>(text.size())) {
+    ::unlink(path.c_str());
+    fail(path, n < 0 ? error : EIO);
+  }
+}
+
+}  // namespace
+
+StartFile::StartFile(const std::string& target_url) : path_(new_start_path()) {
+  write_private(path_, page_for(target_url));
+}
+
+StartFile::~StartFile() { ::unlink(path_.c_str()); }
+
+std::string StartFile::url() const { return file_url(path_); }
+
+std::string file_url(const fs::path& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path.string()) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+}  // namespace avans

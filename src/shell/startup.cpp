@@ -1,0 +1,42 @@
+#include "shell/startup.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "common/program_paths.h"
+
+namespace avans {
+
+namespace fs = std::filesystem;
+
+fs::path running_program_folder() {
+  std::error_code ec;
+  const fs::path program = fs::canonical("/proc/self/exe", ec);
+  if (ec) throw std::runtime_error("Не удалось определить папку программы: " + ec.message());
+  return program.parent_path();
+}
+
+void create_upload_folder() {
+  const fs::path& dir = program_paths().upload_dir;
+  if (::mkdir(dir.c_str(), 0777) == 0) return;
+  const int error = errno;
+  std::error_code ec;
+  if (error == EEXIST && fs::is_directory(dir, ec)) return;
+  const std::string reason =
+      error == EEXIST ? "на её месте файл" : std::generic_category().message(error);
+  throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " + reason);
+}
+
+void prompt_for_exit(std::istream& in, std::ostream& out) {
+  out << "Нажмите Enter для выхода..." << std::flush;
+  std::string line;
+  std::getline(in, line);
+}
+
+}  // namespace avans

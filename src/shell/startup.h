@@ -1,0 +1,22 @@
+// The steps of start-up that are more than one call: finding the program folder, making the
+// scratch folder, and the console prompt after a failed window call.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace avans {
+
+// The folder of the running program file, absolute, with links resolved.
+std::filesystem::path running_program_folder();
+
+// Creates the uploads folder of the program folder when it is missing: that one level only,
+// an existing folder left alone with its contents. Throws std::runtime_error otherwise (a
+// file of that name, a folder that cannot be written).
+void create_upload_folder();
+
+// Writes "Нажмите Enter для выхода..." with no line break and waits for a line or the end of
+// the input.
+void prompt_for_exit(std::istream& in, std::ostream& out);
+
+}  // namespace avans

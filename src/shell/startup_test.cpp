@@ -1,0 +1,50 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "shell/scratch_user.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UploadFolder : public ScratchUser {};
+
+TEST_F(UploadFolder, CreatedWhenMissingAndLeftAloneWhenPresent) {
+  const fs::path uploads = program_folder() / "uploads";
+  create_upload_folder();
+  ASSERT_TRUE(fs::is_directory(uploads));
+  write_file(uploads / "left.jpg", "x");
+  create_upload_folder();
+  EXPECT_EQ(read_file(uploads / "left.jpg"), "x");
+}
+
+TEST_F(UploadFolder, FileOfThatNameOrMissingProgramFolderFails) {
+  write_file(program_folder() / "uploads", "");
+  EXPECT_THROW(create_upload_folder(), std::runtime_error);
+  set_program_folder(program_folder() / "not" / "there");  // only one level is ever created
+  EXPECT_THROW(create_upload_folder(), std::runtime_error);
+  EXPECT_FALSE(fs::exists(program_folder() / "not"));
+}
+
+TEST(PromptForExit, WritesThePromptWithoutLineBreakAndWaitsForOneLine) {
+  std::istringstream in("\nnot read\n");
+  std::ostringstream out;
+  prompt_for_exit(in, out);
+  EXPECT_EQ(out.str(), "Нажмите Enter для выхода...");
+  std::string rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, "not read");
+
+  std::istringstream empty;
+  std::ostringstream out2;
+  prompt_for_exit(empty, out2);  // end of input ends the wait too
+  EXPECT_EQ(out2.str(), "Нажмите Enter для выхода...");
+}
+
+}  // namespace
+}  // namespace avans

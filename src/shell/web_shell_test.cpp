@@ -1,0 +1,176 @@
+#include "shell/web_shell.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "common/record_id.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A server on a free port with a small web folder and three operations: one that echoes its
+// arguments (two required, one defaulted), one that fails as a plain read may, one returning
+// Cyrillic text.
+class WebShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    web_ = fs::temp_directory_path() / ("avans-web-" + new_record_id());
+    fs::create_directories(web_ / "css");
+    std::ofstream(web_ / "index_av.html") << "<p>страница</p>";
+    std::ofstream(web_ / "css" / "app.css") << "p{}";
+    std::ofstream(web_.parent_path() / (web_.filename().string() + "-secret.txt")) << "secret";
+    shell_ = std::make_unique<WebShell>(web_, 0);
+    shell_->register_operation({"echo", 3, {"third"}, [](const Arguments& a) { return Json(a); }});
+    shell_->register_operation({"fails", 0, {}, [](const Arguments&) -> Json {
+                                  throw std::runtime_error("database is locked");
+                                }});
+    shell_->register_operation({"text", 0, {}, [](const Arguments&) { return Json("Отчёт"); }});
+    shell_->start();
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", shell_->port());
+  }
+  void TearDown() override {
+    shell_->stop();
+    fs::remove(web_.parent_path() / (web_.filename().string() + "-secret.txt"));
+    fs::remove_all(web_);
+  }
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(shell_->port()); }
+
+  httplib::Headers good_headers() const {
+    return {{"Host", host()}, {"Origin", "http://" + host()}, {"X-App-Token", shell_->token()}};
+  }
+
+  httplib::Result post(const std::string& name, const std::string& body,
+                       const httplib::Headers& headers) {
+    return client_->Post(("/api/" + name).c_str(), headers, body, "application/json");
+  }
+
+  static Json body_of(const httplib::Result& r) { return Json::parse(r->body); }
+
+  fs::path web_;
+  std::unique_ptr<WebShell> shell_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(WebShellTest, CallReturnsTheResultWithDefaultsFilledIn) {
+  auto r = post("echo", R"(["a", {"k": [1, null]}])", good_headers());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(body_of(r), Json::parse(R"(["a", {"k": [1, null]}, "third"])"));
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+
+  r = post("echo", R"([1, 2, 3])", good_headers());
+  EXPECT_EQ(body_of(r), Json::parse("[1, 2, 3]"));
+  r = post("text", "[]", good_headers());
+  EXPECT_EQ(r->body, "\"Отчёт\"");
+}
+
+TEST_F(WebShellTest, RequestsFromAnywhereButOurPageAreRefused) {
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+  } cases[] = {
+      {"no token", {{"Host", host()}}},
+      {"wrong token", {{"Host", host()}, {"X-App-Token", std::string(64, '0')}}},
+      {"token prefix", {{"Host", host()}, {"X-App-Token", shell_->token().substr(0, 32)}}},
+      {"rebinding host",
+       {{"Host", "evil.example:" + std::to_string(shell_->port())},
+        {"X-App-Token", shell_->token()}}},
+      {"host without port", {{"Host", "127.0.0.1"}, {"X-App-Token", shell_->token()}}},
+      {"other port", {{"Host", "localhost:1"}, {"X-App-Token", shell_->token()}}},
+      {"foreign origin",
+       {{"Host", host()}, {"Origin", "http://evil.example"}, {"X-App-Token", shell_->token()}}},
+      {"file origin", {{"Host", host()}, {"Origin", "null"}, {"X-App-Token", shell_->token()}}},
+      {"origin of the other name",
+       {{"Host", host()},
+        {"Origin", "http://localhost:" + std::to_string(shell_->port())},
+        {"X-App-Token", shell_->token()}}},
+  };
+  for (const Case& c : cases) {
+    auto r = post("echo", R"([1, 2])", c.headers);
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->status, 403) << c.what;
+    EXPECT_TRUE(body_of(r).contains("error")) << c.what;
+  }
+  // The other name of the same host is ours too.
+  const std::string local = "localhost:" + std::to_string(shell_->port());
+  auto r = post("echo", "[1, 2]",
+                {{"Host", local}, {"Origin", "http://" + local}, {"X-App-Token", shell_->token()}});
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST_F(WebShellTest, BadCallsAnswerWithTheirStatusAndAnError) {
+  struct Case {
+    const char* name;
+    const char* body;
+    int status;
+  } cases[] = {
+      {"nope", "[]", 404},           {"echo", "", 400},       {"echo", "not json", 400},
+      {"echo", R"({"a": 1})", 400},  {"echo", R"("a")", 400}, {"echo", "[1, 2", 400},
+      {"echo", "[1]", 400},           // too few
+      {"echo", "[1, 2, 3, 4]", 400},  // too many
+      {"fails", "[]", 500},
+  };
+  for (const Case& c : cases) {
+    auto r = post(c.name, c.body, good_headers());
+    ASSERT_TRUE(r) << c.name << " " << c.body;
+    EXPECT_EQ(r->status, c.status) << c.name << " " << c.body;
+    const Json body = body_of(r);
+    ASSERT_TRUE(body.contains("error")) << c.body;
+    EXPECT_FALSE(body["error"].get<std::string>().empty());
+  }
+  EXPECT_EQ(body_of(post("fails", "[]", good_headers()))["error"], "database is locked");
+  EXPECT_NE(
+      body_of(post("echo", "[1]", good_headers()))["error"].get<std::string>().find("от 2 до 3"),
+      std::string::npos);
+}
+
+TEST_F(WebShellTest, ServesTheWebFolderWithoutCachingAndWithItsPolicy) {
+  auto r = client_->Get("/index_av.html", {{"Host", host()}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "<p>страница</p>");
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(r->get_header_value("Content-Security-Policy"), "default-src 'self'");
+  EXPECT_EQ(client_->Get("/css/app.css", {{"Host", host()}})->status, 200);
+  EXPECT_EQ(client_->Get("/missing.html", {{"Host", host()}})->status, 404);
+  // Nothing outside the web folder, and nothing for a stranger's host name.
+  const std::string outside = "/../" + web_.filename().string() + "-secret.txt";
+  EXPECT_NE(client_->Get(outside.c_str(), {{"Host", host()}})->body, "secret");
+  EXPECT_EQ(client_->Get("/index_av.html", {{"Host", "evil.example"}})->status, 403);
+}
+
+TEST_F(WebShellTest, SecondServerCannotShareThePort) {
+  WebShell second(web_, shell_->port());
+  EXPECT_THROW(second.start(), std::runtime_error);
+  EXPECT_EQ(post("text", "[]", good_headers())->status, 200);  // the first one still serves
+}
+
+TEST_F(WebShellTest, TokenIsFreshAndLongAndInThePageAddress) {
+  WebShell other(web_, 0);
+  EXPECT_EQ(shell_->token().size(), 64u);
+  EXPECT_EQ(shell_->token().find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(other.token(), shell_->token());
+  EXPECT_EQ(shell_->page_url("index_av.html"),
+            "http://" + host() + "/index_av.html#token=" + shell_->token());
+}
+
+TEST_F(WebShellTest, StopEndsServingAndRegisteringANameTwiceIsRefused) {
+  EXPECT_THROW(shell_->register_operation({"text", 0, {}, [](const Arguments&) { return Json(); }}),
+               std::logic_error);
+  shell_->stop();
+  shell_->stop();
+  EXPECT_FALSE(post("text", "[]", good_headers()));
+}
+
+}  // namespace
+}  // namespace avans

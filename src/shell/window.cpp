@@ -1,0 +1,74 @@
+#include "shell/window.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include "shell/start_file.h"
+#include "shell/user_folders.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A profile of this window alone. A fresh one at every start: a profile left locked by a
+// browser that outlived a crash would make the next Chrome hand over to it and exit at once.
+class BrowserProfile {
+ public:
+  BrowserProfile() {
+    const fs::path folder = user_cache_folder();
+    make_private_folder(folder);
+    std::string pattern = (folder / "profile-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("Не удалось создать папку профиля браузера в " + folder.string() +
+                               ": " + std::generic_category().message(errno));
+    }
+    path_ = pattern;
+  }
+  ~BrowserProfile() {
+    std::error_code ignored;  // a profile left behind harms nothing; the call's result stands
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class StopServing {
+ public:
+  explicit StopServing(WebShell& shell) : shell_(shell) {}
+  ~StopServing() { shell_.stop(); }
+
+ private:
+  WebShell& shell_;
+};
+
+}  // namespace
+
+std::vector<std::string> browser_arguments(const std::string& app_url, const WindowOptions& options,
+                                           const fs::path& profile_dir, bool as_root) {
+  std::vector<std::string> args = {
+      "--app=" + app_url,
+      "--window-size=" + std::to_string(options.width) + "," + std::to_string(options.height)};
+  args.insert(args.end(), options.switches.begin(), options.switches.end());
+  args.push_back("--user-data-dir=" + profile_dir.string());
+  args.push_back("--no-first-run");
+  args.push_back("--no-default-browser-check");
+  if (as_root) args.push_back("--no-sandbox");
+  return args;
+}
+
+void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& browser) {
+  shell.start();
+  const StopServing stop(shell);
+  const StartFile start(shell.page_url(options.start_page));
+  const BrowserProfile profile;
+  browser.run(browser_arguments(start.url(), options, profile.path(), ::geteuid() == 0));
+}
+
+}  // namespace avans

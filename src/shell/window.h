@@ -1,0 +1,35 @@
+// The window call: serve the web folder, open the start page in a Chrome app window, block
+// while the window is open, then stop serving. The window is the browser process: when it
+// ends, the window is closed. Around it live the start file (the launch token stays off the
+// command line) and a private browser profile, both in the user's cache folder and both
+// removed when the call returns.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/browser.h"
+#include "shell/web_shell.h"
+
+namespace avans {
+
+struct WindowOptions {
+  std::string start_page = "index_av.html";
+  int width = 1200;
+  int height = 850;
+  std::vector<std::string> switches = {"--disable-http-cache"};
+};
+
+// The browser's switches: the app window on `app_url`, its size, the extra switches, the
+// private profile, no first-run pages, and --no-sandbox only when running as root (Chrome
+// refuses to start as root with its sandbox on).
+std::vector<std::string> browser_arguments(const std::string& app_url, const WindowOptions& options,
+                                           const std::filesystem::path& profile_dir, bool as_root);
+
+// Starts `shell` (a port that cannot be bound fails here), writes the start file, runs
+// `browser` and returns when it ends. Every failure (port, start file, browser) is thrown as
+// std::runtime_error: a failure of the window call. Serving has stopped when this returns.
+void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& browser);
+
+}  // namespace avans
