@@ -1,0 +1,48 @@
+// Steps on the pages that several flows take, done the way a user does them.
+
+import assert from 'node:assert/strict';
+
+export async function openSection(page, label) {
+  await page.getByRole('navigation', {name: 'Разделы'}).getByRole('link', {name: label}).click();
+  await page.waitForLoadState('domcontentloaded');
+  await page.locator('a[aria-current="page"]', {hasText: label}).waitFor();
+}
+
+// Points the program at the fake model through the settings page.
+export async function configureModel(page, {endpoint, key, modelName}) {
+  await openSection(page, 'Настройки ИИ');
+  await page.waitForFunction(() => document.querySelector('#ai-provider').value !== '');
+  await page.selectOption('#ai-provider', 'openai');
+  assert.match(await page.textContent('#provider-help'), /ключ API/);
+  await page.fill('#ai-api-key', key);
+  await page.fill('#ai-endpoint', endpoint);
+  await page.fill('#ai-model', modelName);
+  await page.press('#ai-model', 'Enter');
+  await page.locator('#settings-status[data-kind="success"]').waitFor();
+}
+
+// Drops files onto an element as a user dragging them from a file manager would.
+export async function dropFiles(page, selector, files) {
+  const dataTransfer = await page.evaluateHandle((list) => {
+    const transfer = new DataTransfer();
+    for (const file of list) {
+      const bytes = Uint8Array.from(atob(file.base64), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], file.name, {type: file.type}));
+    }
+    return transfer;
+  }, files.map((f) => ({name: f.name, type: f.type, base64: Buffer.from(f.bytes).toString('base64')})));
+  await page.dispatchEvent(selector, 'dragenter', {dataTransfer});
+  await page.dispatchEvent(selector, 'dragover', {dataTransfer});
+  await page.dispatchEvent(selector, 'drop', {dataTransfer});
+}
+
+export async function waitForQueueDone(page, timeout = 60_000) {
+  await page.waitForFunction(() => [...document.querySelectorAll('#queue .queue-item')]
+    .every((item) => ['stored', 'failed', 'no-receipt'].includes(item.dataset.state)), null, {timeout});
+}
+
+// Page text with the no-break spaces of formatted amounts ("1 234,50") as plain spaces.
+export function plain(value) {
+  if (Array.isArray(value)) return value.map(plain);
+  return value === null ? null : value.replace(/[\u00a0\u202f]/g, ' ');
+}

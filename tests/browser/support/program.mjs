@@ -1,0 +1,139 @@
+// Starts the real program the way a user would, in a copy of the built program folder with a
+// fresh home folder, and opens its page in Debian's chromium driven by Playwright. The
+// program's own window call finds the fake browser first on PATH, which writes down the page
+// address (with the launch token) and stays alive until it is killed, like a window that
+// stays open.
+
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {chromium} from 'playwright-core';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+export const sourceDir = process.env.AVANS_SOURCE_DIR || path.resolve(here, '../../..');
+export const distDir = process.env.AVANS_DIST_DIR || path.join(sourceDir, 'build/dist');
+const fakeChromeDir = process.env.AVANS_FAKE_CHROME_DIR ||
+  path.join(sourceDir, 'tests/support/fake-chrome');
+const CHROMIUM = process.env.AVANS_CHROMIUM || '/usr/bin/chromium';
+
+export const screenshotDir = process.env.AVANS_SCREENSHOT_DIR ||
+  path.join(path.dirname(distDir), 'browser-screenshots');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(what, test, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const value = test();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+function childrenOf(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      // The parent id is the second field after the parenthesised command name.
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === pid) found.push(Number(entry));
+    } catch {
+      // The process ended while we looked.
+    }
+  }
+  return found;
+}
+
+function exited(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) resolve(child);
+    else child.once('exit', () => resolve(child));
+  });
+}
+
+// Lays out the program folder and home folder; `prepare(programDir)` may add files (such as a
+// settings file) before the program starts.
+export async function startProgram({prepare} = {}) {
+  if (!fs.existsSync(path.join(distDir, 'avans'))) throw new Error(`no program in ${distDir}`);
+  if (!fs.existsSync(path.join(fakeChromeDir, 'google-chrome'))) {
+    throw new Error(`no fake browser in ${fakeChromeDir}`);
+  }
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'avans-browser-'));
+  const programDir = path.join(root, 'program');
+  const home = path.join(root, 'home');
+  fs.cpSync(distDir, programDir, {recursive: true});
+  fs.mkdirSync(path.join(home, 'Downloads'), {recursive: true});
+  if (prepare) await prepare(programDir);
+
+  const env = {...process.env, HOME: home, PATH: `${fakeChromeDir}:${process.env.PATH}`};
+  for (const key of Object.keys(env)) if (key.startsWith('XDG_')) delete env[key];
+  const child = spawn(path.join(programDir, 'avans'), [], {cwd: root, env, stdio: ['pipe', 'pipe', 'pipe']});
+  let output = '';
+  child.stdout.on('data', (data) => { output += data; });
+  child.stderr.on('data', (data) => { output += data; });
+
+  const urlFile = path.join(home, 'fake-chrome.url');
+  let url;
+  try {
+    url = await waitFor('the program to open its window', () => {
+      if (child.exitCode !== null) throw new Error(`the program ended early:\n${output}`);
+      const text = fs.existsSync(urlFile) ? fs.readFileSync(urlFile, 'utf8').trim() : '';
+      return text.includes('#token=') ? text : null;
+    }, 20_000);
+  } catch (error) {
+    child.kill('SIGKILL');
+    throw error;
+  }
+
+  const browser = await chromium.launch({executablePath: CHROMIUM});
+  const context = await browser.newContext({
+    viewport: {width: 1200, height: 850},
+    locale: 'ru-RU',
+    acceptDownloads: true,
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+
+  let stopped = null;
+  // Closes the window: kills the fake browser and waits for the program to end by itself.
+  // Returns the program's exit code; a program that outlives its window is killed and
+  // reported.
+  async function stop() {
+    if (stopped) return stopped;
+    stopped = (async () => {
+      await browser.close().catch(() => {});
+      for (const pid of childrenOf(child.pid)) {
+        try { process.kill(pid, 'SIGTERM'); } catch { /* already gone */ }
+      }
+      const ended = await Promise.race([exited(child).then(() => true), sleep(15_000).then(() => false)]);
+      if (!ended) {
+        child.kill('SIGKILL');
+        await exited(child);
+        throw new Error(`the program did not end after its window closed:\n${output}`);
+      }
+      return child.exitCode;
+    })();
+    return stopped;
+  }
+
+  return {
+    page, context, url, programDir, home, problems, stop,
+    downloads: path.join(home, 'Downloads'),
+    output: () => output,
+    // The page's own address without the token, for moving between pages.
+    pageUrl: (name) => new URL(name, url).href.replace(/#.*$/, ''),
+  };
+}
+
+export async function screenshot(page, name) {
+  fs.mkdirSync(screenshotDir, {recursive: true});
+  await page.screenshot({path: path.join(screenshotDir, `${name}.png`), fullPage: true});
+}
