@@ -1,0 +1,32 @@
+// The screening query: one GET of "/api/terrorist" on the screening service about one
+// person, and the one line printed for each kind of failure.
+//
+// check_terrorist lets no failure escape: every failure of the exchange or of reading the
+// answer prints its line on `out` and yields null. The API key goes only into the request's
+// "X-API-Key" header and is never printed.
+#pragma once
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "probe/probe_settings.h"
+
+namespace probe {
+
+inline constexpr char kEndpointPath[] = "/api/terrorist";
+inline constexpr std::chrono::seconds kTimeout{10};
+
+// Limits of one query; the probe uses kTimeout for both.
+struct QueryLimits {
+  std::chrono::milliseconds connect_timeout = kTimeout;
+  std::chrono::milliseconds silence_timeout = kTimeout;
+};
+
+// The service's parsed answer (any JSON value), or null when the query failed.
+nlohmann::json check_terrorist(const std::string& fio, const std::string& birth_date,
+                               const ProbeSettings& settings, std::ostream& out,
+                               const QueryLimits& limits = {});
+
+}  // namespace probe
