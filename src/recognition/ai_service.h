@@ -1,0 +1,59 @@
+// The model chat client: one prompt, with or without one image, to the provider the settings
+// name ("gigachat", "llama", "lmstudio", anything else the OpenAI Chat Completions API), the
+// reply text back as a chat result ({success, response} or {success: false, error}). The same
+// class reads receipt images and turns the model's reply into a recognised receipt.
+//
+// Built from a settings map once per receipt and never changed; every call opens its own
+// request and keeps nothing, so instances are independent and may be used from any thread.
+// The key travels only in request headers and is never written to the console.
+#pragma once
+
+#include <string>
+
+#include "common/json_text.h"
+#include "recognition/http_client.h"
+
+namespace avans {
+
+class AIService {
+ public:
+  // Never fails. `http` is the way out to the providers; tests hand in their own.
+  explicit AIService(Json settings, HttpClient& http = curl_http_client());
+
+  // The first JSON value in a model's reply (a ```json fenced block first, then the widest
+  // {...} stretch), or null. Throws when `text` is a non-empty value other than text.
+  static Json _extract_json(const Json& text);
+
+  // {type: "image", data: Base64, mime_type, file_name}; throws when the file cannot be read.
+  static Json process_image(const std::string& file_path);
+
+  // Chat results; these never throw. The image takes part only when `image_b64` is non-empty
+  // text.
+  Json chat(const std::string& prompt, const Json& image_b64 = nullptr,
+            const Json& mime_type = nullptr) const;
+  Json _chat_openai(const std::string& prompt, const Json& image_b64 = nullptr,
+                    const Json& mime_type = nullptr) const;
+  Json _chat_lmstudio(const std::string& prompt, const Json& image_b64 = nullptr,
+                      const Json& mime_type = nullptr) const;
+  Json _chat_llama(const std::string& prompt, const Json& image_b64 = nullptr,
+                   const Json& mime_type = nullptr) const;
+  Json _chat_gigachat(const std::string& prompt, const Json& image_b64 = nullptr,
+                      const Json& mime_type = nullptr) const;
+
+  // Reads the image, asks the model with the receipt prompt and returns
+  // {success, data: recognised receipt, file_name}, or the chat result unchanged when the chat
+  // failed or its reply held no usable JSON. Throws when the file cannot be read, when the
+  // reply is not text, or when its JSON is a non-empty value other than an object.
+  Json extract_receipt(const std::string& file_path) const;
+
+  const Json settings;
+  const Json provider;
+  const Json api_key;
+  const Json model;
+  const Json endpoint;
+
+ private:
+  HttpClient* http_;
+};
+
+}  // namespace avans

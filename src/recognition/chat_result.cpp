@@ -1,0 +1,121 @@
+#include "recognition/chat_result.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace avans {
+namespace {
+
+constexpr std::size_t kMaxQuotedBody = 1000;
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there starts none.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return n;
+}
+
+const Json* member(const Json& map, const char* key) {
+  if (!map.is_object()) return nullptr;
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &*it;
+}
+
+// At most `limit` bytes of valid text, cut on a character boundary.
+std::string shortened(std::string_view text, std::size_t limit) {
+  std::string clean = valid_utf8(text);
+  if (clean.size() <= limit) return clean;
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
+  clean.resize(cut);
+  return clean + "…";
+}
+
+std::string service_message(std::string_view body) {
+  const Json reply = Json::parse(body, nullptr, false);
+  const Json* error = member(reply, "error");
+  const Json* message = error && error->is_object() ? member(*error, "message") : error;
+  if (!message || !message->is_string()) message = member(reply, "message");
+  if (message && message->is_string()) return message->get<std::string>();
+  std::string_view trimmed = body;
+  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) {
+    trimmed.remove_suffix(1);
+  }
+  return shortened(trimmed, kMaxQuotedBody);
+}
+
+}  // namespace
+
+Json chat_success(Json response) {
+  Json result = Json::object();
+  result["success"] = true;
+  result["response"] = std::move(response);
+  return result;
+}
+
+Json chat_failure(std::string_view error) {
+  Json result = Json::object();
+  result["success"] = false;
+  result["error"] = valid_utf8(error);
+  return result;
+}
+
+std::string refusal_message(long status, std::string_view body) {
+  return "HTTP " + std::to_string(status) + ": " + service_message(body);
+}
+
+Json parse_reply(std::string_view body) {
+  try {
+    return Json::parse(body);
+  } catch (const Json::parse_error& e) {
+    throw std::runtime_error(std::string("Ответ сервера не является JSON: ") + e.what());
+  }
+}
+
+const Json& first_choice_message(const Json& reply) {
+  const Json* choices = member(reply, "choices");
+  if (choices && choices->is_array() && !choices->empty()) {
+    const Json* message = member(choices->front(), "message");
+    if (message && message->is_object()) return *message;
+  }
+  throw std::runtime_error("В ответе сервера нет choices[0].message");
+}
+
+std::string valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = utf8_sequence_length(bytes, i);
+    if (n == 0) {
+      out += "\uFFFD";
+      ++i;
+    } else {
+      out.append(bytes.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+}  // namespace avans

@@ -1,0 +1,30 @@
+// Chat results ({success: true, response} or {success: false, error}) and the pieces every
+// provider needs to turn a service's answer into one: the JSON reply, the first choice's
+// message, and a readable failure built from a refusing answer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/json_text.h"
+
+namespace avans {
+
+Json chat_success(Json response);
+Json chat_failure(std::string_view error);
+
+// "HTTP <status>: <message>", the message taken from {"error": {"message"}} or {"message"}
+// when the body holds one, else the body itself (shortened when long).
+std::string refusal_message(long status, std::string_view body);
+
+// The answer body parsed as JSON; throws a readable failure when it is not JSON.
+Json parse_reply(std::string_view body);
+
+// choices[0].message of a chat completion reply; throws when the reply has none.
+const Json& first_choice_message(const Json& reply);
+
+// Text with every byte sequence that is not UTF-8 replaced by U+FFFD, so a server's raw body
+// can travel on as JSON text.
+std::string valid_utf8(std::string_view bytes);
+
+}  // namespace avans

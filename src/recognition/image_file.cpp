@@ -1,0 +1,104 @@
+#include "recognition/image_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace avans {
+namespace {
+
+std::runtime_error file_error(const char* what, const std::filesystem::path& path, int error) {
+  return std::runtime_error(std::string(what) + " «" + path.string() +
+                            "»: " + std::generic_category().message(error));
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string_view last_component(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string file_extension(std::string_view path) {
+  const std::string_view name = last_component(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+  return std::string(name.substr(dot));
+}
+
+std::string mime_type_for(std::string_view extension) {
+  std::string lower(extension);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"}, {".png", "image/png"},
+      {".gif", "image/gif"},   {".bmp", "image/bmp"},   {".webp", "image/webp"},
+      {".tiff", "image/tiff"}, {".tif", "image/tiff"}};
+  for (const auto& [ext, mime] : kTypes) {
+    if (lower == ext) return mime;
+  }
+  return "image/jpeg";
+}
+
+std::string read_whole_file(const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw file_error("Не удалось открыть файл", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw file_error("Не удалось прочитать файл", path, errno);
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw file_error("Не удалось прочитать файл", path, errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  // Whatever the file gained since fstat is read too (and files that report no size).
+  char more[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), more, sizeof more);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw file_error("Не удалось прочитать файл", path, errno);
+    if (n == 0) break;
+    bytes.append(more, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+void write_new_file(const std::filesystem::path& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) throw file_error("Не удалось создать файл", path, errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw file_error("Не удалось записать файл", path, errno);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd.release()) != 0) throw file_error("Не удалось записать файл", path, errno);
+}
+
+}  // namespace avans

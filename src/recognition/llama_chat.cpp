@@ -1,0 +1,58 @@
+// The llama-style server: the same request form posted as plain JSON to the server's root
+// address followed by /v1/chat/completions, with the time-out taken from the settings.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "recognition/ai_service.h"
+#include "recognition/chat_body.h"
+#include "recognition/chat_result.h"
+#include "recognition/json_values.h"
+#include "recognition/llama_timeout.h"
+
+namespace avans {
+
+std::chrono::milliseconds llama_timeout(const Json& settings) {
+  constexpr std::chrono::milliseconds kDefault{120'000};
+  constexpr double kLongestMs = 7.0 * 24 * 3600 * 1000;  // a week: bounded, yet never in the way
+  const Json value = member_or(settings, "timeout", nullptr);
+  if (!value.is_number()) return kDefault;
+  const double seconds = value.get<double>();
+  if (!std::isfinite(seconds) || seconds <= 0) return kDefault;
+  const double ms = std::ceil(seconds * 1000);
+  return std::chrono::milliseconds(static_cast<long long>(std::min(ms, kLongestMs)));
+}
+
+Json AIService::_chat_llama(const std::string& prompt, const Json& image_b64,
+                            const Json& mime_type) const {
+  try {
+    const ChatBody chat_body(prompt, image_b64, mime_type);
+    Json body = Json::object();
+    body["model"] = is_empty_value(model) ? Json("default") : model;
+    body["messages"] = Json::array({chat_body.user_message()});
+    body["temperature"] = 0.2;
+    const std::string text = chat_body.render(body);
+
+    HttpRequest request;
+    request.url = text_of(endpoint) + "/v1/chat/completions";
+    request.headers = {"Content-Type: application/json"};
+    request.body = text;
+    request.total_timeout = llama_timeout(settings);
+    request.connect_timeout = request.total_timeout;
+    const HttpResponse response = http_->post(request);
+    if (response.status != 200) {
+      return chat_failure("HTTP " + std::to_string(response.status) + ": " +
+                          valid_utf8(response.body));
+    }
+    const Json reply = parse_reply(response.body);
+    const Json& message = first_choice_message(reply);
+    if (!message.contains("content")) {
+      return chat_failure("В ответе сервера нет choices[0].message.content");
+    }
+    return chat_success(message["content"]);
+  } catch (const std::exception& e) {
+    return chat_failure(e.what());
+  }
+}
+
+}  // namespace avans

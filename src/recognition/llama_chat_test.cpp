@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "recognition/ai_service.h"
+#include "recognition/llama_timeout.h"
+#include "recognition/local_test_server.h"
+
+namespace avans {
+namespace {
+
+class LlamaChat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.answer(200, R"({"choices": [{"message": {"role": "assistant", "content": "ок"}}]})");
+  }
+  Json settings(const Json& model = "llava") const {
+    return {{"ai_provider", "llama"},
+            {"ai_api_key", "secret"},
+            {"ai_model", model},
+            {"ai_endpoint_llama", server_.url()},
+            {"timeout", 10}};
+  }
+  LocalTestServer server_;
+};
+
+TEST_F(LlamaChat, PostsModelMessagesAndTemperatureInThatOrderWithoutAKey) {
+  const Json result = AIService(settings()).chat("Чек", "QUJD", "image/jpeg");
+  EXPECT_EQ(result, (Json{{"success", true}, {"response", "ок"}}));
+
+  const auto seen = server_.requests().at(0);
+  EXPECT_EQ(seen.path, "/v1/chat/completions");
+  EXPECT_EQ(seen.header("Content-Type"), "application/json");
+  EXPECT_EQ(seen.header("Authorization"), "");
+  const Json image_message = {
+      {"role", "user"},
+      {"content", Json::array({{{"type", "text"}, {"text", "Чек"}},
+                               {{"type", "image_url"},
+                                {"image_url", {{"url", "data:image/jpeg;base64,QUJD"}}}}})}};
+  EXPECT_EQ(
+      Json::parse(seen.body),
+      (Json{{"model", "llava"}, {"messages", Json::array({image_message})}, {"temperature", 0.2}}));
+}
+
+TEST_F(LlamaChat, AnEmptyModelIsSentAsDefault) {
+  for (const Json& model : {Json(""), Json(nullptr)}) {
+    AIService(settings(model)).chat("x");
+    EXPECT_EQ(Json::parse(server_.requests().back().body)["model"], "default");
+  }
+}
+
+TEST_F(LlamaChat, TheEndpointIsJoinedAsPlainText) {
+  for (const char* suffix : {"/", "/v1"}) {
+    Json s = settings();
+    s["ai_endpoint_llama"] = server_.url() + suffix;
+    AIService(s).chat("x");
+    EXPECT_EQ(server_.requests().back().path, std::string(suffix) + "/v1/chat/completions");
+  }
+}
+
+TEST_F(LlamaChat, EveryStatusButTwoHundredGivesStatusAndBody) {
+  for (int status : {500, 201, 404}) {
+    server_.answer(status, "сервер занят", "text/plain");
+    EXPECT_EQ(
+        AIService(settings()).chat("x"),
+        (Json{{"success", false}, {"error", "HTTP " + std::to_string(status) + ": сервер занят"}}));
+  }
+}
+
+TEST_F(LlamaChat, TheReplyContentIsTakenAsSentAndMustBeThere) {
+  server_.answer(200, R"({"choices": [{"message": {"content": ["часть"]}}]})");
+  EXPECT_EQ(AIService(settings()).chat("x"),
+            (Json{{"success", true}, {"response", Json::array({"часть"})}}));
+  for (const char* broken :
+       {"garbage", R"({"result": "ok"})", R"({"choices": [{"message": {"role": "assistant"}}]})"}) {
+    server_.answer(200, broken);
+    EXPECT_EQ(AIService(settings()).chat("x")["success"], false) << broken;
+  }
+}
+
+TEST_F(LlamaChat, ASlowServerIsCutOffByTheTimeoutSetting) {
+  server_.answer([](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    res.set_content("{}", "application/json");
+  });
+  Json s = settings();
+  s["timeout"] = 0.3;
+  const Json result = AIService(s).chat("x");
+  EXPECT_EQ(result["success"], false);
+  EXPECT_NE(result["error"].get<std::string>().find("imed out"), std::string::npos) << result;
+}
+
+TEST(LlamaChatTransport, AnEndpointWithoutServerIsAFailure) {
+  const Json result =
+      AIService(Json{{"ai_provider", "llama"}, {"ai_endpoint_llama", ""}}).chat("x");
+  EXPECT_EQ(result["success"], false);
+  EXPECT_FALSE(result["error"].get<std::string>().empty());
+}
+
+TEST(LlamaTimeout, OnlyAPositiveNumberOfSecondsIsUsed) {
+  using std::chrono::milliseconds;
+  const struct {
+    Json settings;
+    milliseconds expected;
+  } cases[] = {
+      {Json::object(), milliseconds(120'000)},
+      {{{"timeout", 30}}, milliseconds(30'000)},
+      {{{"timeout", 2.5}}, milliseconds(2'500)},
+      {{{"timeout", 0.0001}}, milliseconds(1)},
+      {{{"timeout", 0}}, milliseconds(120'000)},
+      {{{"timeout", -5}}, milliseconds(120'000)},
+      {{{"timeout", "30"}}, milliseconds(120'000)},
+      {{{"timeout", nullptr}}, milliseconds(120'000)},
+      {{{"timeout", true}}, milliseconds(120'000)},
+      {{{"timeout", 1e300}}, milliseconds(7LL * 24 * 3600 * 1000)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(llama_timeout(c.settings), c.expected) << c.settings.dump();
+  }
+}
+
+}  // namespace
+}  // namespace avans

@@ -1,0 +1,137 @@
+// Test support: a real HTTP or HTTPS server on a free port of 127.0.0.1 that records every
+// request it gets and answers through the handler a test sets, so a provider is tested against
+// what it really sends over the wire. Also a throwaway certificate authority made with the
+// openssl tool, for the servers that speak TLS.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/record_id.h"
+
+namespace avans {
+
+class LocalTestServer {
+ public:
+  struct Seen {
+    std::string path;
+    std::string body;
+    httplib::Headers headers;
+    httplib::MultipartFormDataMap files;
+    std::string header(const char* name) const {
+      auto it = headers.find(name);
+      return it == headers.end() ? std::string() : it->second;
+    }
+  };
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  LocalTestServer() : server_(std::make_unique<httplib::Server>()) { start("http"); }
+  LocalTestServer(const std::filesystem::path& cert, const std::filesystem::path& key)
+      : server_(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())) {
+    start("https");
+  }
+  ~LocalTestServer() {
+    server_->stop();
+    thread_.join();
+  }
+
+  // Every later request is answered by `handler` (by default: 200 and an empty JSON object).
+  void answer(Handler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = std::move(handler);
+  }
+  // Shorthand for a fixed answer.
+  void answer(int status, std::string body, std::string type = "application/json") {
+    answer([=](const httplib::Request&, httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, type);
+    });
+  }
+
+  std::string url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return port_; }
+
+  std::vector<Seen> requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  void start(const std::string& scheme) {
+    scheme_ = scheme;
+    if (!server_->is_valid()) throw std::runtime_error("test server cannot start");
+    server_->set_payload_max_length(std::size_t{1} << 30);
+    server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      Handler handler;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back(Seen{req.path, req.body, req.headers, req.files});
+        handler = handler_;
+      }
+      if (handler) {
+        handler(req, res);
+      } else {
+        res.set_content("{}", "application/json");
+      }
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("test server cannot bind");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is lost on a server that has not begun to listen, so wait for it.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::string scheme_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  Handler handler_;
+  std::vector<Seen> seen_;
+};
+
+// A certificate authority of its own and a server certificate it signed for 127.0.0.1, made
+// fresh in a scratch folder and removed with it.
+class TestAuthority {
+ public:
+  TestAuthority() : dir_(std::filesystem::temp_directory_path() / ("avans-ca-" + new_record_id())) {
+    std::filesystem::create_directories(dir_);
+    const std::string d = dir_.string();
+    run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+        " -keyout " +
+        d + "/ca.key -out " + d +
+        "/ca.pem -days 2 -subj /CN=avans-test-root"
+        " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign");
+    run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d +
+        "/server.key -out " + d + "/server.csr -subj /CN=127.0.0.1");
+    run("printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\nextendedKeyUsage=serverAuth\\n' > " +
+        d + "/ext.cnf");
+    run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
+        "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
+  }
+  ~TestAuthority() { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path ca_bundle() const { return dir_ / "ca.pem"; }
+  std::filesystem::path server_cert() const { return dir_ / "server.pem"; }
+  std::filesystem::path server_key() const { return dir_ / "server.key"; }
+
+ private:
+  static void run(const std::string& command) {
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
+      throw std::runtime_error("openssl failed: " + command);
+    }
+  }
+  std::filesystem::path dir_;
+};
+
+}  // namespace avans

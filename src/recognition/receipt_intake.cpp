@@ -1,0 +1,91 @@
+#include "recognition/receipt_intake.h"
+
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/program_paths.h"
+#include "common/record_id.h"
+#include "recognition/ai_service.h"
+#include "recognition/base64_decode.h"
+#include "recognition/image_file.h"
+#include "recognition/json_values.h"
+#include "shell/settings.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace {
+
+const std::string& text_argument(const Json& value, const char* what) {
+  if (!value.is_string()) throw std::runtime_error(std::string(what) + " должно быть текстом");
+  return value.get_ref<const std::string&>();
+}
+
+// The scratch file lives for one call: it is removed before the call returns, on every path.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~ScratchFile() {
+    std::error_code ignored;  // the failure that brought us here is the one to report
+    std::filesystem::remove(path_, ignored);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // A file that is already gone is no error; any other failure to remove it is.
+  void remove() {
+    std::error_code error;
+    std::filesystem::remove(path_, error);
+    if (error) {
+      throw std::runtime_error("Не удалось удалить временный файл «" + path_.string() +
+                               "»: " + error.message());
+    }
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::filesystem::path scratch_path(const std::string& file_name) {
+  if (file_name.find('\0') != std::string::npos) {
+    throw std::runtime_error("Имя файла содержит нулевой символ");
+  }
+  return program_paths().upload_dir / (new_record_id() + file_extension(file_name));
+}
+
+Json recognise(ScratchFile& scratch, const std::string& base64_text) {
+  write_new_file(scratch.path(), base64_decode_lenient(base64_text));
+  const AIService ai(load_settings());
+  Json result = ai.extract_receipt(scratch.path().string());
+  scratch.remove();
+  return result;
+}
+
+}  // namespace
+
+Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
+                              const Json& file_name) {
+  try {
+    ScratchFile scratch(scratch_path(text_argument(file_name, "Имя файла")));
+    Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"));
+    if (member_or(result, "success", false) != true ||
+        is_empty_value(member_or(result, "data", nullptr))) {
+      return result;
+    }
+    db_add_receipt(report_id, result["data"]);
+    Json stored = Json::object();
+    stored["success"] = true;
+    stored["receipt"] = std::move(result["data"]);
+    return stored;
+  } catch (const std::exception& e) {
+    Json failure = Json::object();
+    failure["success"] = false;
+    failure["error"] = e.what();
+    return failure;
+  }
+}
+
+}  // namespace avans

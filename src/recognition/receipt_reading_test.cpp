@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/record_id.h"
+#include "recognition/ai_service.h"
+#include "recognition/receipt_prompt.h"
+#include "recognition/recording_http_client.h"
+
+namespace avans {
+namespace {
+
+std::string completion(const Json& content) {
+  return Json{
+      {"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", content}}}}})}}
+      .dump();
+}
+
+class ReceiptReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("avans-read-" + new_record_id());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string image(const std::string& name, const std::string& bytes) {
+    const auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  // extract_receipt on a small PNG with the model answering `content`.
+  Json extract(const Json& content) {
+    http_.queue(200, completion(content));
+    return service().extract_receipt(image("r.png", "png-bytes"));
+  }
+
+  AIService service() {
+    return AIService(Json{{"ai_provider", "openai"}, {"ai_endpoint", "http://model.test/v1"}},
+                     http_);
+  }
+
+  RecordingHttpClient http_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(ReceiptReading, ProcessImageGivesBase64TypeAndName) {
+  const std::string bytes("\x89PNG\0\xff", 6);
+  const Json info = AIService::process_image(image("scan.tar.PNG", bytes));
+  EXPECT_EQ(info, (Json{{"type", "image"},
+                        {"data", base64_encode(bytes)},
+                        {"mime_type", "image/png"},
+                        {"file_name", "scan.tar.PNG"}}));
+  EXPECT_THROW(AIService::process_image((dir_ / "missing.jpg").string()), std::runtime_error);
+}
+
+TEST_F(ReceiptReading, SendsThePromptWithTheImageAndReturnsTheReceipt) {
+  http_.queue(200, completion("```json\n{\"supplier_name\": \"ООО Ромашка\", \"total_amount\": "
+                              "10.5, \"items\": [{\"name\": \"Чай\"}]}\n```"));
+  const Json result = service().extract_receipt(image("чек.PNG", "png-bytes"));
+
+  ASSERT_EQ(http_.sent.size(), 1u);
+  const Json body = Json::parse(http_.sent[0].body);
+  const Json& content = body["messages"][0]["content"];
+  EXPECT_EQ(content[0]["text"], receipt_prompt());
+  EXPECT_EQ(content[1]["image_url"]["url"], "data:image/png;base64," + base64_encode("png-bytes"));
+  EXPECT_EQ(result, (Json{{"success", true},
+                          {"data",
+                           {{"supplier_name", "ООО Ромашка"},
+                            {"total_amount", 10.5},
+                            {"items", Json::array({{{"name", "Чай"}}})}}},
+                          {"file_name", "чек.PNG"}}));
+}
+
+TEST_F(ReceiptReading, AnEmptyFileIsSentAsThePromptAlone) {
+  http_.queue(200, completion("нет чека"));
+  service().extract_receipt(image("empty.jpg", ""));
+  EXPECT_EQ(Json::parse(http_.sent.at(0).body)["messages"][0]["content"], receipt_prompt());
+}
+
+TEST_F(ReceiptReading, InnIsReducedToDecimalDigits) {
+  const struct {
+    Json inn;
+    const char* digits;
+  } cases[] = {
+      {"77 07-08 3893", "7707083893"},
+      {"ИНН: 7707083893", "7707083893"},
+      {"\u0667\u0667\u0660\u0667", "\u0667\u0667\u0660\u0667"},  // Arabic-Indic digits count
+      {1234567890, "1234567890"},
+      {1234567890.0, "12345678900"},
+      {nullptr, ""},
+      {true, ""},
+      {false, ""},
+  };
+  for (const auto& c : cases) {
+    const Json reply = {{"inn", c.inn}, {"items", Json::array({{{"name", "x"}}})}};
+    const Json result = extract(reply.dump());
+    EXPECT_EQ(result["data"]["inn"], c.digits) << c.inn.dump();
+  }
+  EXPECT_FALSE(extract(R"({"supplier_name": "ИП"})")["data"].contains("inn"));
+}
+
+TEST_F(ReceiptReading, EmptyItemsBecomeOneGenericItemAtTheTotal) {
+  auto generic = [](const Json& amount) {
+    return Json::array({{{"name", "Товары/услуги"},
+                         {"quantity", 1},
+                         {"unit", "шт"},
+                         {"price", amount},
+                         {"amount", amount}}});
+  };
+  const struct {
+    const char* reply;
+    Json items;
+  } cases[] = {
+      {R"({"total_amount": 150.5})", generic(150.5)},
+      {R"({"total_amount": 150.5, "items": null})", generic(150.5)},
+      {R"({"total_amount": 150.5, "items": []})", generic(150.5)},
+      {R"({"total_amount": "150,50", "items": {}})", generic("150,50")},
+      {R"({"total_amount": 1, "items": ""})", generic(1)},
+      {R"({"supplier_name": "ИП"})", generic(0)},
+      {R"({"total_amount": null})", generic(nullptr)},
+      {R"({"items": "позиции"})", "позиции"},
+      {R"({"items": {"a": 1}})", {{"a", 1}}},
+  };
+  for (const auto& c : cases) {
+    const Json result = extract(c.reply);
+    EXPECT_EQ(result["data"]["items"], c.items) << c.reply;
+  }
+}
+
+TEST_F(ReceiptReading, RepliesWithoutAReceiptComeBackUnchanged) {
+  EXPECT_EQ(extract("Не вижу чека"), (Json{{"success", true}, {"response", "Не вижу чека"}}));
+  EXPECT_EQ(extract("{}"), (Json{{"success", true}, {"response", "{}"}}));
+  EXPECT_EQ(extract("```json\n[]\n```"),
+            (Json{{"success", true}, {"response", "```json\n[]\n```"}}));
+  EXPECT_EQ(extract(nullptr), (Json{{"success", true}, {"response", nullptr}}));
+
+  http_.queue(500, R"({"error": {"message": "overloaded"}})");
+  EXPECT_EQ(service().extract_receipt(image("r.jpg", "x")),
+            (Json{{"success", false}, {"error", "HTTP 500: overloaded"}}));
+}
+
+TEST_F(ReceiptReading, RepliesThatAreNoReceiptObjectAreFailures) {
+  for (const Json& content : {Json("```json\n[{\"total_amount\": 5}]\n```"),
+                              Json("```json\n5\n```"), Json::array({"{\"a\": 1}"})}) {
+    EXPECT_THROW(extract(content), std::runtime_error) << content.dump();
+  }
+}
+
+TEST(ReceiptPrompt, HasItsNineteenLinesAndDashes) {
+  const std::string& prompt = receipt_prompt();
+  std::vector<std::string> lines;
+  std::istringstream in(prompt);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 19u);
+  EXPECT_NE(prompt.back(), '\n');
+  EXPECT_TRUE(lines[1].empty() && lines[12].empty());
+  for (int i : {14, 15, 16}) EXPECT_NE(lines[i].find(" \u2014 "), std::string::npos) << i;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
+  }
+  EXPECT_EQ(lines[9].rfind("    {\"name\": ", 0), 0u);
+  EXPECT_EQ(lines[18], "- Только JSON, без пояснений, без markdown");
+}
+
+}  // namespace
+}  // namespace avans
