@@ -9,7 +9,7 @@ import {startProgram, screenshot} from './support/program.mjs';
 import {startFakeModel} from './support/fake_model.mjs';
 import {receiptPng} from './support/images.mjs';
 import {steps} from './support/steps.mjs';
-import {configureModel, dropFiles, openSection, plain, waitForQueueDone} from './support/pages.mjs';
+import {configureModel, openSection, waitForQueueDone} from './support/pages.mjs';
 
 const SUPPLIER = '<img src=x onerror=alert(1)>';
 const ITEM = '<svg onload=alert(2)>Услуга';
@@ -59,10 +59,11 @@ test('markup from records and from the model shows as its characters', async (t)
   await page.locator('#report-content:not([hidden])').waitFor();
 
   await step('a failed file does not stop the queue', async () => {
-    await dropFiles(page, '#dropzone', [
-      {name: 'first.png', type: 'image/png', bytes: FAILING},
-      {name: 'second.png', type: 'image/png', bytes: HOSTILE},
-      {name: 'third.png', type: 'image/png', bytes: NO_RECEIPT},
+    // This time through the file picker.
+    await page.setInputFiles('#receipt-files', [
+      {name: 'first.png', mimeType: 'image/png', buffer: FAILING},
+      {name: 'second.png', mimeType: 'image/png', buffer: HOSTILE},
+      {name: 'third.png', mimeType: 'image/png', buffer: NO_RECEIPT},
     ]);
     await waitForQueueDone(page);
     const items = page.locator('#queue .queue-item');
