@@ -1,0 +1,213 @@
+#include "recognition/receipt_intake.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "common/base64.h"
+#include "common/program_paths.h"
+#include "common/record_id.h"
+#include "recognition/local_test_server.h"
+#include "store/database.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace {
+
+std::string completion(const std::string& content) {
+  return Json{
+      {"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", content}}}}})}}
+      .dump();
+}
+
+const char* kReceiptReply =
+    "```json\n{\"supplier_name\": \"ООО Ромашка\", \"inn\": \"7707 083893\", "
+    "\"receipt_number\": \"17\", \"receipt_date\": \"01.03.2024\", \"total_amount\": 250.5}\n```";
+
+// A program folder of its own with a database, an uploads folder and settings that point the
+// OpenAI path at a local model server, which notes what lay in uploads while it was asked.
+class ReceiptIntake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("avans-intake-" + new_record_id());
+    std::filesystem::create_directories(root_ / "program" / "uploads");
+    std::filesystem::create_directories(root_ / "home");
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    set_program_folder(root_ / "program");
+    init_db();
+    report_id_ = db_create_report("АО-1", "2024-03-01");
+    model_.answer([this](const httplib::Request&, httplib::Response& res) {
+      scratch_names_.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(uploads())) {
+        scratch_names_.push_back(entry.path().filename().string());
+      }
+      res.status = status_;
+      res.set_content(reply_, "application/json");
+    });
+    write_settings({{"ai_provider", "openai"}, {"ai_endpoint", model_.url() + "/v1"}});
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void write_settings(const Json& settings) {
+    std::ofstream(program_paths().settings_path, std::ios::binary) << settings.dump();
+  }
+  std::filesystem::path uploads() const { return program_paths().upload_dir; }
+  bool uploads_empty() const { return std::filesystem::is_empty(uploads()); }
+  Json sent_body() const { return Json::parse(model_.requests().back().body); }
+
+  LocalTestServer model_;
+  int status_ = 200;
+  std::string reply_ = completion(kReceiptReply);
+  std::vector<std::string> scratch_names_;
+  std::filesystem::path root_;
+  std::string report_id_;
+};
+
+TEST_F(ReceiptIntake, StoresTheRecognisedReceiptAndLeavesNoScratchFile) {
+  const std::string image("\xff\xd8\xff\xe0 jpeg bytes", 15);
+  const Json result = py_add_receipt_to_report(report_id_, base64_encode(image), "Чек.JPG");
+
+  const Json receipt = {{"supplier_name", "ООО Ромашка"},
+                        {"inn", "7707083893"},
+                        {"receipt_number", "17"},
+                        {"receipt_date", "01.03.2024"},
+                        {"total_amount", 250.5},
+                        {"items", Json::array({{{"name", "Товары/услуги"},
+                                                {"quantity", 1},
+                                                {"unit", "шт"},
+                                                {"price", 250.5},
+                                                {"amount", 250.5}}})}};
+  EXPECT_EQ(result, (Json{{"success", true}, {"receipt", receipt}}));
+  EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
+            "data:image/jpeg;base64," + base64_encode(image));
+  ASSERT_EQ(scratch_names_.size(), 1u);
+  EXPECT_TRUE(std::regex_match(scratch_names_[0], std::regex("[0-9a-f]{32}\\.JPG")))
+      << scratch_names_[0];
+  EXPECT_TRUE(uploads_empty());
+
+  const Json stored = db_get_receipts(report_id_);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["inn"], "7707083893");
+  EXPECT_EQ(stored[0]["total_amount"], 250.5);
+  EXPECT_EQ(db_get_report(report_id_)["total_count"], 1);
+}
+
+TEST_F(ReceiptIntake, TheScratchFileTakesTheExtensionOfTheNameAloneAndLiesInUploads) {
+  const struct {
+    const char* file_name;
+    const char* pattern;
+  } cases[] = {
+      {"scan", "[0-9a-f]{32}"},
+      {"../../x.png", "[0-9a-f]{32}\\.png"},
+      {"photo.heic", "[0-9a-f]{32}\\.heic"},
+      {".hidden", "[0-9a-f]{32}"},
+  };
+  for (const auto& c : cases) {
+    py_add_receipt_to_report(report_id_, base64_encode("img"), c.file_name);
+    ASSERT_EQ(scratch_names_.size(), 1u) << c.file_name;
+    EXPECT_TRUE(std::regex_match(scratch_names_[0], std::regex(c.pattern))) << scratch_names_[0];
+  }
+  EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
+            "data:image/jpeg;base64," + base64_encode("img"));  // .hidden has no extension
+  EXPECT_TRUE(uploads_empty());
+}
+
+TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoImage) {
+  std::string wrapped = base64_encode(std::string(100, 'z'));
+  wrapped.insert(76, "\r\n");
+  py_add_receipt_to_report(report_id_, wrapped, "a.png");
+  EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
+            "data:image/png;base64," + base64_encode(std::string(100, 'z')));
+
+  py_add_receipt_to_report(report_id_, "", "empty.png");
+  EXPECT_TRUE(sent_body()["messages"][0]["content"].is_string());
+  EXPECT_TRUE(uploads_empty());
+}
+
+TEST_F(ReceiptIntake, OutcomesWithoutAReceiptStoreNothingAndLeaveNoScratchFile) {
+  std::string closed_port;
+  {
+    LocalTestServer gone;
+    closed_port = gone.url();
+  }
+  const struct {
+    const char* what;
+    int status;
+    std::string reply;
+    Json base64;
+    Json expected;  // the whole result, or null when only `success` false is known
+  } cases[] = {
+      {"no JSON",
+       200,
+       completion("Это не чек"),
+       base64_encode("x"),
+       {{"success", true}, {"response", "Это не чек"}}},
+      {"empty object",
+       200,
+       completion("```json\n{}\n```"),
+       base64_encode("x"),
+       {{"success", true}, {"response", "```json\n{}\n```"}}},
+      {"service error",
+       500,
+       R"({"error": {"message": "overloaded"}})",
+       base64_encode("x"),
+       {{"success", false}, {"error", "HTTP 500: overloaded"}}},
+      {"fenced list", 200, completion("```json\n[{\"total_amount\": 1}]\n```"), base64_encode("x"),
+       nullptr},
+      {"garbage", 200, "<html>", base64_encode("x"), nullptr},
+      {"missing padding", 200, completion(kReceiptReply), "YQ", nullptr},
+      {"beyond ASCII", 200, completion(kReceiptReply), "0JDQkQ==\u2014", nullptr},
+      {"not text", 200, completion(kReceiptReply), 42, nullptr},
+  };
+  for (const auto& c : cases) {
+    status_ = c.status;
+    reply_ = c.reply;
+    const Json result = py_add_receipt_to_report(report_id_, c.base64, "r.jpg");
+    if (c.expected.is_null()) {
+      EXPECT_EQ(result["success"], false) << c.what;
+      EXPECT_FALSE(result["error"].get<std::string>().empty()) << c.what;
+      EXPECT_EQ(result.size(), 2u) << result;
+    } else {
+      EXPECT_EQ(result, c.expected) << c.what;
+    }
+    EXPECT_TRUE(uploads_empty()) << c.what;
+  }
+  write_settings({{"ai_provider", "openai"}, {"ai_endpoint", closed_port + "/v1"}});
+  EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg")["success"], false);
+  EXPECT_TRUE(uploads_empty());
+
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
+}
+
+TEST_F(ReceiptIntake, SettingsAreReadAfreshForEveryReceipt) {
+  LocalTestServer llama;
+  llama.answer(200, completion("нет чека"));
+  py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+  write_settings({{"ai_provider", "llama"}, {"ai_endpoint_llama", llama.url()}});
+  py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+  EXPECT_EQ(model_.requests().size(), 1u);
+  EXPECT_EQ(llama.requests().size(), 1u);
+}
+
+TEST_F(ReceiptIntake, AReportIdThatNamesNoReportStillGetsTheReceipt) {
+  EXPECT_EQ(py_add_receipt_to_report("no-such-report", base64_encode("x"), "r.jpg")["success"],
+            true);
+  EXPECT_EQ(db_get_receipts("no-such-report").size(), 1u);
+  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
+}
+
+TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
+  std::filesystem::remove(uploads());
+  const Json result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+  EXPECT_EQ(result["success"], false);
+  EXPECT_NE(result["error"].get<std::string>().find("uploads"), std::string::npos) << result;
+  EXPECT_TRUE(model_.requests().empty());
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+}
+
+}  // namespace
+}  // namespace avans
