@@ -65,8 +65,9 @@ out = {
         "orientation": ps.orientation,
         "fit_to_page": bool(ws.sheet_properties.pageSetUpPr is not None
                             and ws.sheet_properties.pageSetUpPr.fitToPage),
-        "fit_to_width": ps.fitToWidth,
-        "fit_to_height": ps.fitToHeight,
+        # An absent attribute means the schema's default of one page.
+        "fit_to_width": 1 if ps.fitToWidth is None else int(ps.fitToWidth),
+        "fit_to_height": 1 if ps.fitToHeight is None else int(ps.fitToHeight),
         "row_breaks": [b.id for b in ws.row_breaks.brk],
         "print_area": ws.print_area,
     },
