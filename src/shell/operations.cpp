@@ -1,5 +1,6 @@
 #include "shell/operations.h"
 
+#include "recognition/receipt_intake.h"
 #include "shell/settings.h"
 #include "store/store_operations.h"
 
@@ -26,7 +27,8 @@ const std::vector<Operation>& exposed_operations() {
       {"py_update_report", 2, {}, [](A a) { return py_update_report(a[0], a[1]); }},
       {"py_delete_report", 1, {}, [](A a) { return py_delete_report(a[0]); }},
       {"py_delete_receipt", 1, {}, [](A a) { return py_delete_receipt(a[0]); }},
-      // py_add_receipt_to_report (report_id, base64_data, file_name) goes here.
+      {"py_add_receipt_to_report", 3, {},
+       [](A a) { return py_add_receipt_to_report(a[0], a[1], a[2]); }},
       // py_export_excel (report_id) goes here.
   };
   return table;
