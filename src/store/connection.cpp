@@ -11,6 +11,8 @@ namespace avans {
 namespace {
 
 constexpr int kBusyWaitMs = 5000;
+// No mutex of the engine's own: a connection lives inside one operation on one thread.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 
 std::string type_words(const Json& value) {
   switch (value.type()) {
@@ -36,8 +38,7 @@ std::string type_words(const Json& value) {
 Connection::Connection() : Connection(program_paths().db_path) {}
 
 Connection::Connection(const std::filesystem::path& path) {
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, kOpenFlags, nullptr);
   if (rc != SQLITE_OK) {
     // The engine hands back a handle even when opening fails; it carries the message.
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -140,8 +141,11 @@ Json Statement::column(int index) const {
 
 Json Statement::row() const {
   Json out = Json::object();
+  auto& members = out.get_ref<Json::object_t&>();
   const int n = column_count();
-  for (int i = 0; i < n; ++i) out[sqlite3_column_name(stmt_, i)] = column(i);
+  // Reserved up front: growing the member list copies every key and value already in it.
+  members.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) members.emplace(sqlite3_column_name(stmt_, i), column(i));
   return out;
 }
 
