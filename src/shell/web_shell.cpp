@@ -108,6 +108,9 @@ struct WebShell::Impl {
   void configure() {
     server.set_address_family(AF_INET);
     server.set_socket_options(exclusive_socket_options);
+    // A reply goes out as headers then body; with Nagle's algorithm the body would wait for
+    // the client's delayed acknowledgement, some 40 ms per call.
+    server.set_tcp_nodelay(true);
     // Short, so that stopping does not wait long on a page's idle connections.
     server.set_keep_alive_timeout(2);
     server.set_default_headers(
