@@ -1,0 +1,38 @@
+#include "export/xlsx_cell_ref.h"
+
+#include <gtest/gtest.h>
+
+namespace avans::xlsx {
+namespace {
+
+TEST(XlsxCellRef, ColumnLettersBothWays) {
+  const struct {
+    int column;
+    const char* letters;
+  } cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"},   {49, "AW"},
+               {52, "AZ"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(column_letters(c.column), c.letters);
+    EXPECT_EQ(column_number(c.letters), c.column) << c.letters;
+  }
+  EXPECT_EQ(column_number("XFE"), std::nullopt);
+  EXPECT_EQ(column_number("AAAA"), std::nullopt);
+  EXPECT_EQ(column_number(""), std::nullopt);
+}
+
+TEST(XlsxCellRef, ParsesCellsAndRanges) {
+  EXPECT_EQ(parse_cell_ref("AJ11"), (CellRef{11, 36}));
+  EXPECT_EQ(parse_cell_ref("$AW$70"), (CellRef{70, 49}));
+  for (const char* bad : {"", "A", "11", "A0", "A01", "A1B", "A1048577", "1A", "A 1"}) {
+    EXPECT_EQ(parse_cell_ref(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(parse_range("B5:A1"), (CellRange{{1, 1}, {5, 2}}));
+  EXPECT_EQ(parse_range("$A$63:$AW$70"), (CellRange{{63, 1}, {70, 49}}));
+  EXPECT_EQ(parse_range("C3"), (CellRange{{3, 3}, {3, 3}}));
+  EXPECT_EQ(parse_range("A1:"), std::nullopt);
+  EXPECT_EQ(format_range({{63, 1}, {70, 49}}), "A63:AW70");
+  EXPECT_EQ(format_range({{3, 3}, {3, 3}}), "C3");
+}
+
+}  // namespace
+}  // namespace avans::xlsx

@@ -1,0 +1,535 @@
+#include "export/xlsx_sheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "export/xlsx_errors.h"
+#include "export/xlsx_formula_refs.h"
+#include "export/xlsx_xml.h"
+
+namespace avans::xlsx {
+namespace {
+
+// A merged range taller than this is checked on every lookup instead of being indexed by row.
+constexpr int kIndexedMergeHeight = 1024;
+
+std::optional<int> parse_int(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+void set_element_text(pugi::xml_node node, std::string_view text) {
+  while (node.first_child()) node.remove_child(node.first_child());
+  node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+void set_attr(pugi::xml_node node, const char* name, const std::string& value) {
+  auto a = node.attribute(name);
+  if (!a) a = node.append_attribute(name);
+  a.set_value(value.c_str());
+}
+
+// Inserts a new element named `qname` before the first child element named one of `before`,
+// or at the end.
+pugi::xml_node insert_before_any(pugi::xml_node parent, const std::string& qname,
+                                 std::initializer_list<std::string_view> before) {
+  for (auto c = parent.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    for (auto b : before) {
+      if (local_name(c) == b) return parent.insert_child_before(qname.c_str(), c);
+    }
+  }
+  return parent.append_child(qname.c_str());
+}
+
+// "A1 B3:C5": each cell or range of the list, corners at or below `at_row` moved down.
+std::string shift_range_list(std::string_view list, int at_row, int count) {
+  std::string out;
+  size_t i = 0;
+  while (i <= list.size()) {
+    const size_t space = std::min(list.find(' ', i), list.size());
+    const std::string_view item = list.substr(i, space - i);
+    if (i > 0) out += ' ';
+    const auto range = parse_range(item);
+    if (!range) {
+      out.append(item);
+    } else {
+      CellRange moved = *range;
+      if (moved.first.row >= at_row) moved.first.row += count;
+      if (moved.last.row >= at_row) moved.last.row += count;
+      out += format_cell_ref(moved.first);
+      if (item.find(':') != std::string_view::npos) out += ":" + format_cell_ref(moved.last);
+    }
+    i = space + 1;
+  }
+  return out;
+}
+
+bool needs_space_preserve(std::string_view text) {
+  if (text.empty()) return false;
+  const auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  return ws(text.front()) || ws(text.back()) || text.find('\n') != std::string_view::npos ||
+         text.find("  ") != std::string_view::npos;
+}
+
+std::string double_text(double value) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, end);
+}
+
+}  // namespace
+
+Worksheet::Worksheet(std::string name, std::string part_name,
+                     std::unique_ptr<pugi::xml_document> doc,
+                     const std::vector<std::string>* shared_strings)
+    : name_(std::move(name)),
+      part_name_(std::move(part_name)),
+      doc_(std::move(doc)),
+      shared_strings_(shared_strings) {
+  auto root = doc_->document_element();
+  if (local_name(root) != "worksheet") {
+    throw XlsxError("Часть «" + part_name_ + "» не является листом с ячейками");
+  }
+  sheet_data_ = child_named(root, "sheetData");
+  if (!sheet_data_) {
+    // Required by the format, but some writers leave it out of an empty sheet.
+    sheet_data_ = insert_before_any(root, qualified(root, "sheetData"),
+                                    {"sheetCalcPr",
+                                     "sheetProtection",
+                                     "protectedRanges",
+                                     "scenarios",
+                                     "autoFilter",
+                                     "sortState",
+                                     "dataConsolidate",
+                                     "customSheetViews",
+                                     "mergeCells",
+                                     "phoneticPr",
+                                     "conditionalFormatting",
+                                     "dataValidations",
+                                     "hyperlinks",
+                                     "printOptions",
+                                     "pageMargins",
+                                     "pageSetup",
+                                     "headerFooter",
+                                     "rowBreaks",
+                                     "colBreaks",
+                                     "customProperties",
+                                     "cellWatches",
+                                     "ignoredErrors",
+                                     "smartTags",
+                                     "drawing",
+                                     "legacyDrawing",
+                                     "legacyDrawingHF",
+                                     "picture",
+                                     "oleObjects",
+                                     "controls",
+                                     "webPublishItems",
+                                     "tableParts",
+                                     "extLst"});
+  }
+  index();
+  index_merges();
+}
+
+Worksheet::~Worksheet() = default;
+
+void Worksheet::index() {
+  rows_.clear();
+  shared_groups_.clear();
+  int next_row = 1;
+  for (auto row = child_named(sheet_data_, "row"); row; row = next_named(row, "row")) {
+    auto r = parse_int(row.attribute("r").value());
+    const int row_number = (r && *r >= 1 && *r <= kMaxRow) ? *r : next_row;
+    if (!r) set_attr(row, "r", std::to_string(row_number));
+    next_row = row_number + 1;
+    Row& entry = rows_[row_number];
+    if (!entry.node) entry.node = row;
+    int next_column = 1;
+    for (auto c = child_named(row, "c"); c; c = next_named(c, "c")) {
+      const auto ref = parse_cell_ref(c.attribute("r").value());
+      const int column = ref ? ref->column : next_column;
+      if (!ref) set_attr(c, "r", format_cell_ref({row_number, column}));
+      next_column = column + 1;
+      entry.cells.emplace(column, c);
+      const auto f = child_named(c, "f");
+      if (f && std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref")) {
+        const std::string text = element_text(f);
+        if (!text.empty()) {
+          shared_groups_[f.attribute("si").value()] = {{row_number, column}, text};
+        }
+      }
+    }
+  }
+}
+
+void Worksheet::index_merges() {
+  merges_.clear();
+  merges_by_row_.clear();
+  tall_merges_.clear();
+  const auto merge_cells = child_named(doc_->document_element(), "mergeCells");
+  for (auto m = child_named(merge_cells, "mergeCell"); m; m = next_named(m, "mergeCell")) {
+    const auto range = parse_range(m.attribute("ref").value());
+    if (!range) continue;
+    const int index = static_cast<int>(merges_.size());
+    merges_.push_back(*range);
+    if (range->last.row - range->first.row < kIndexedMergeHeight) {
+      for (int r = range->first.row; r <= range->last.row; ++r) merges_by_row_[r].push_back(index);
+    } else {
+      tall_merges_.push_back(index);
+    }
+  }
+}
+
+int Worksheet::max_row() const {
+  for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
+    if (!it->second.cells.empty()) return it->first;
+  }
+  return 1;
+}
+
+int Worksheet::max_column() const {
+  int column = 1;
+  for (const auto& [r, row] : rows_) {
+    if (!row.cells.empty()) column = std::max(column, row.cells.rbegin()->first);
+  }
+  return column;
+}
+
+bool Worksheet::is_covered(int row, int column) const {
+  const auto covers = [&](int index) {
+    const CellRange& m = merges_[index];
+    return m.contains(row, column) && !(row == m.first.row && column == m.first.column);
+  };
+  if (auto it = merges_by_row_.find(row); it != merges_by_row_.end()) {
+    for (int index : it->second) {
+      if (covers(index)) return true;
+    }
+  }
+  for (int index : tall_merges_) {
+    if (covers(index)) return true;
+  }
+  return false;
+}
+
+pugi::xml_node Worksheet::cell_node(int row, int column) const {
+  const auto r = rows_.find(row);
+  if (r == rows_.end()) return {};
+  const auto c = r->second.cells.find(column);
+  return c == r->second.cells.end() ? pugi::xml_node() : c->second;
+}
+
+std::string Worksheet::formula_text(pugi::xml_node cell, pugi::xml_node f) const {
+  std::string text = element_text(f);
+  if (!text.empty() || std::string_view(f.attribute("t").value()) != "shared") return text;
+  const auto group = shared_groups_.find(f.attribute("si").value());
+  const auto here = parse_cell_ref(cell.attribute("r").value());
+  if (group == shared_groups_.end() || !here) return text;
+  return translate_formula(group->second.formula, here->row - group->second.master.row,
+                           here->column - group->second.master.column);
+}
+
+CellValue Worksheet::value(int row, int column) const {
+  const auto c = cell_node(row, column);
+  if (!c) return {};
+  if (const auto f = child_named(c, "f")) return {CellKind::kFormula, formula_text(c, f)};
+  const std::string_view type = c.attribute("t").value();
+  const auto v = child_named(c, "v");
+  if (type == "inlineStr") {
+    if (const auto is = child_named(c, "is")) return {CellKind::kText, string_item_text(is)};
+    if (v) return {CellKind::kText, decode_escapes(element_text(v))};
+    return {};
+  }
+  if (!v) return {};
+  const std::string text = element_text(v);
+  if (type == "s") {
+    const auto index = parse_int(text);
+    if (!index || *index < 0 || !shared_strings_ ||
+        static_cast<size_t>(*index) >= shared_strings_->size()) {
+      return {CellKind::kText, ""};
+    }
+    return {CellKind::kText, (*shared_strings_)[static_cast<size_t>(*index)]};
+  }
+  if (type == "str") return {CellKind::kText, decode_escapes(text)};
+  if (type == "b") return {CellKind::kBoolean, text};
+  if (type == "e") return {CellKind::kError, text};
+  if (type == "d") return {CellKind::kOther, text};
+  if (text.empty()) return {};
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return {CellKind::kOther, text};
+  return {CellKind::kNumber, text, number};
+}
+
+pugi::xml_node Worksheet::ensure_cell(int row, int column) {
+  auto it = rows_.find(row);
+  if (it == rows_.end()) {
+    const auto next = rows_.upper_bound(row);
+    const std::string qname = qualified(sheet_data_, "row");
+    auto node = next == rows_.end()
+                    ? sheet_data_.append_child(qname.c_str())
+                    : sheet_data_.insert_child_before(qname.c_str(), next->second.node);
+    set_attr(node, "r", std::to_string(row));
+    it = rows_.emplace(row, Row{node, {}}).first;
+  }
+  Row& entry = it->second;
+  if (auto c = entry.cells.find(column); c != entry.cells.end()) return c->second;
+  const std::string qname = qualified(entry.node, "c");
+  const auto next = entry.cells.upper_bound(column);
+  auto c = next == entry.cells.end() ? insert_before_any(entry.node, qname, {"extLst"})
+                                     : entry.node.insert_child_before(qname.c_str(), next->second);
+  set_attr(c, "r", format_cell_ref({row, column}));
+  // A new cell shows the style the row gave the empty place it fills.
+  if (std::string_view(entry.node.attribute("customFormat").value()) == "1" ||
+      std::string_view(entry.node.attribute("customFormat").value()) == "true") {
+    if (auto s = entry.node.attribute("s")) set_attr(c, "s", s.value());
+  }
+  // Spans are a reader's hint; a stale one is worse than none.
+  entry.node.remove_attribute("spans");
+  entry.cells.emplace(column, c);
+  return c;
+}
+
+pugi::xml_node Worksheet::writable_cell(int row, int column) {
+  if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn) {
+    throw XlsxError("Ячейка " + std::to_string(row) + "," + std::to_string(column) +
+                    " лежит за пределами листа");
+  }
+  if (is_covered(row, column)) {
+    throw XlsxError("Ячейка " + format_cell_ref({row, column}) +
+                    " входит в объединённую область и не может быть записана");
+  }
+  modified_ = true;
+  return ensure_cell(row, column);
+}
+
+void Worksheet::unshare(pugi::xml_node cell) {
+  const auto f = child_named(cell, "f");
+  if (f && std::string_view(f.attribute("t").value()) == "shared") {
+    expand_shared_group(f.attribute("si").value());
+  }
+}
+
+void Worksheet::expand_shared_group(const std::string& si) {
+  std::vector<std::pair<pugi::xml_node, std::string>> members;
+  for (auto& [r, row] : rows_) {
+    for (auto& [col, c] : row.cells) {
+      const auto f = child_named(c, "f");
+      if (f && std::string_view(f.attribute("t").value()) == "shared" &&
+          si == f.attribute("si").value()) {
+        members.emplace_back(f, formula_text(c, f));
+      }
+    }
+  }
+  for (auto& [f, text] : members) {
+    set_element_text(f, text);
+    f.remove_attribute("t");
+    f.remove_attribute("si");
+    f.remove_attribute("ref");
+  }
+  shared_groups_.erase(si);
+}
+
+void Worksheet::expand_all_shared_groups() {
+  std::vector<std::string> ids;
+  for (const auto& [si, group] : shared_groups_) ids.push_back(si);
+  for (const auto& si : ids) expand_shared_group(si);
+}
+
+void Worksheet::remove_content(pugi::xml_node cell) {
+  unshare(cell);
+  for (const char* local : {"f", "v", "is"}) {
+    while (auto child = child_named(cell, local)) cell.remove_child(child);
+  }
+  for (const char* attr : {"t", "vm", "cm"}) cell.remove_attribute(attr);
+}
+
+void Worksheet::set_text(int row, int column, std::string_view text) {
+  auto c = writable_cell(row, column);
+  remove_content(c);
+  set_attr(c, "t", "inlineStr");
+  auto is = insert_before_any(c, qualified(c, "is"), {"extLst"});
+  auto t = is.append_child(qualified(c, "t").c_str());
+  if (needs_space_preserve(text)) t.append_attribute("xml:space").set_value("preserve");
+  set_element_text(t, encode_escapes(text));
+}
+
+void Worksheet::set_number(int row, int column, std::int64_t value) {
+  auto c = writable_cell(row, column);
+  remove_content(c);
+  set_element_text(insert_before_any(c, qualified(c, "v"), {"extLst"}), std::to_string(value));
+}
+
+void Worksheet::set_number(int row, int column, double value) {
+  if (!std::isfinite(value)) {
+    throw XlsxError("Значение ячейки " + format_cell_ref({row, column}) +
+                    " не является конечным числом");
+  }
+  auto c = writable_cell(row, column);
+  remove_content(c);
+  set_element_text(insert_before_any(c, qualified(c, "v"), {"extLst"}), double_text(value));
+}
+
+void Worksheet::set_formula(int row, int column, std::string_view formula) {
+  auto c = writable_cell(row, column);
+  unshare(c);
+  for (const char* local : {"v", "is"}) {
+    while (auto child = child_named(c, local)) c.remove_child(child);
+  }
+  c.remove_attribute("t");
+  c.remove_attribute("vm");
+  auto f = child_named(c, "f");
+  if (!f) f = insert_before_any(c, qualified(c, "f"), {"v", "is", "extLst"});
+  set_element_text(f, formula);
+}
+
+void Worksheet::clear(int row, int column) {
+  auto c = cell_node(row, column);
+  if (!c) return;
+  if (is_covered(row, column)) {
+    throw XlsxError("Ячейка " + format_cell_ref({row, column}) +
+                    " входит в объединённую область и не может быть очищена");
+  }
+  modified_ = true;
+  remove_content(c);
+}
+
+void Worksheet::insert_rows(int at_row, int count) {
+  if (count <= 0) return;
+  if (at_row < 1 || max_row() + count > kMaxRow) {
+    throw XlsxError("Нельзя вставить " + std::to_string(count) + " строк в лист «" + name_ + "»");
+  }
+  expand_all_shared_groups();
+  shift_rows_below(at_row, count);
+  shift_sheet_refs(at_row, count);
+  copy_pattern_rows(at_row - 1, at_row, count);
+  index();
+  index_merges();
+  modified_ = true;
+}
+
+void Worksheet::shift_rows_below(int at_row, int count) {
+  for (auto it = rows_.rbegin(); it != rows_.rend() && it->first >= at_row; ++it) {
+    const int new_row = it->first + count;
+    set_attr(it->second.node, "r", std::to_string(new_row));
+    for (auto& [column, c] : it->second.cells) {
+      set_attr(c, "r", format_cell_ref({new_row, column}));
+    }
+  }
+}
+
+void Worksheet::shift_sheet_refs(int at_row, int count) {
+  const auto shift_formula = [&](pugi::xml_node node) {
+    const std::string text = element_text(node);
+    if (!text.empty()) set_element_text(node, shift_formula_rows(text, name_, true, at_row, count));
+  };
+  for (auto& [r, row] : rows_) {
+    for (auto& [column, c] : row.cells) {
+      if (auto f = child_named(c, "f")) {
+        shift_formula(f);
+        if (auto ref = f.attribute("ref")) {
+          ref.set_value(shift_range_list(ref.value(), at_row, count).c_str());
+        }
+      }
+    }
+  }
+  // Everything outside the cells that names cells of this sheet: merges, conditional formats,
+  // validations, hyperlinks, selections and panes, filters, ignored errors and their formulas.
+  struct Walker : pugi::xml_tree_walker {
+    std::function<void(pugi::xml_node)> visit;
+    bool for_each(pugi::xml_node& node) override {
+      visit(node);
+      return true;
+    }
+  } walker;
+  walker.visit = [&](pugi::xml_node node) {
+    if (node.type() != pugi::node_element) return;
+    for (auto a = node.first_attribute(); a; a = a.next_attribute()) {
+      const auto name = local_name(a);
+      if (name == "sqref" || name == "ref" || name == "activeCell" || name == "topLeftCell") {
+        a.set_value(shift_range_list(a.value(), at_row, count).c_str());
+      }
+    }
+    const auto name = local_name(node);
+    if (name == "formula" || name == "formula1" || name == "formula2" || name == "f") {
+      shift_formula(node);
+    } else if (name == "sqref") {
+      set_element_text(node, shift_range_list(element_text(node), at_row, count));
+    } else if (name == "brk" && local_name(node.parent()) == "rowBreaks") {
+      // A break with id N falls after row N.
+      if (auto id = parse_int(node.attribute("id").value()); id && *id >= at_row) {
+        set_attr(node, "id", std::to_string(*id + count));
+      }
+    }
+  };
+  for (auto child = doc_->document_element().first_child(); child; child = child.next_sibling()) {
+    if (child == sheet_data_) continue;
+    walker.visit(child);
+    child.traverse(walker);
+  }
+}
+
+void Worksheet::copy_pattern_rows(int pattern_row, int at_row, int count) {
+  const auto pattern = rows_.find(pattern_row);
+  if (pattern == rows_.end()) return;
+  pugi::xml_node after = pattern->second.node;
+  for (int k = 0; k < count; ++k) {
+    const int row_number = at_row + k;
+    auto row = sheet_data_.insert_child_after(pattern->second.node.name(), after);
+    for (auto a = pattern->second.node.first_attribute(); a; a = a.next_attribute()) {
+      if (std::string_view(a.name()) == "r" || std::string_view(a.name()) == "spans") continue;
+      row.append_attribute(a.name()).set_value(a.value());
+    }
+    set_attr(row, "r", std::to_string(row_number));
+    for (const auto& [column, source] : pattern->second.cells) {
+      auto c = row.append_child(source.name());
+      set_attr(c, "r", format_cell_ref({row_number, column}));
+      if (auto s = source.attribute("s")) set_attr(c, "s", s.value());
+    }
+    after = row;
+  }
+  auto merge_cells = child_named(doc_->document_element(), "mergeCells");
+  if (!merge_cells) return;
+  std::vector<CellRange> row_merges;
+  for (const auto& m : merges_) {
+    if (m.first.row == pattern_row && m.last.row == pattern_row) row_merges.push_back(m);
+  }
+  for (int k = 0; k < count; ++k) {
+    for (auto m : row_merges) {
+      m.first.row = m.last.row = at_row + k;
+      auto node = merge_cells.append_child(qualified(merge_cells, "mergeCell").c_str());
+      node.append_attribute("ref").set_value(format_range(m).c_str());
+    }
+  }
+}
+
+std::string Worksheet::serialize() const {
+  auto root = doc_->document_element();
+  if (auto dimension = child_named(root, "dimension")) {
+    int min_row = 0, max_r = 0, min_col = 0, max_col = 0;
+    for (const auto& [r, row] : rows_) {
+      if (row.cells.empty()) continue;
+      if (!min_row) min_row = r;
+      max_r = r;
+      const int first = row.cells.begin()->first, last = row.cells.rbegin()->first;
+      min_col = min_col ? std::min(min_col, first) : first;
+      max_col = std::max(max_col, last);
+    }
+    const CellRange used =
+        min_row ? CellRange{{min_row, min_col}, {max_r, max_col}} : CellRange{{1, 1}, {1, 1}};
+    set_attr(dimension, "ref", format_range(used));
+  }
+  if (auto merge_cells = child_named(root, "mergeCells"); merge_cells.attribute("count")) {
+    int n = 0;
+    for (auto m = child_named(merge_cells, "mergeCell"); m; m = next_named(m, "mergeCell")) ++n;
+    set_attr(merge_cells, "count", std::to_string(n));
+  }
+  return serialize_part(*doc_);
+}
+
+}  // namespace avans::xlsx

@@ -1,0 +1,227 @@
+// Test support for the XLSX layer: small workbooks written part by part into a zip, a scratch
+// folder per test, and a bridge to Debian's openpyxl as the independent reader of our output.
+#pragma once
+
+#include <sys/wait.h>
+#include <zip.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/record_id.h"
+
+namespace avans::xlsx::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir() : path_(fs::temp_directory_path() / ("avans-xlsx-" + new_record_id())) {
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+inline void write_zip(const fs::path& path, const Parts& parts) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!z) throw std::runtime_error("zip_open failed");
+  for (const auto& [name, data] : parts) {
+    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+    if (zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+      throw std::runtime_error("zip_file_add failed");
+    }
+  }
+  if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// The parts of a one-sheet workbook around `sheet_data` (the inside of <sheetData>) and
+// `after_data` (elements after it: mergeCells, pageSetup, ...). `shared` are shared strings,
+// `defined_names` the inside of <definedNames>; with `calc_chain` a calculation chain is added
+// in all three of its places.
+struct WorkbookSpec {
+  std::string sheet_data;
+  std::string after_data;
+  std::vector<std::string> shared;
+  std::string defined_names;
+  bool calc_chain = false;
+  std::string sheet_name = "Sheet1";
+  std::string before_data;  // <cols> and the like
+};
+
+inline Parts workbook_parts(const WorkbookSpec& spec) {
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  std::string types =
+      xml +
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+  if (!spec.shared.empty()) {
+    types +=
+        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+  }
+  if (spec.calc_chain) {
+    types +=
+        "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>";
+  }
+  types += "</Types>";
+  const std::string root_rels =
+      xml +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  std::string workbook =
+      xml + "<workbook xmlns=\"" + kMainNs +
+      "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"" +
+      spec.sheet_name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>";
+  if (!spec.defined_names.empty()) {
+    workbook += "<definedNames>" + spec.defined_names + "</definedNames>";
+  }
+  workbook += "<calcPr calcId=\"124519\"/></workbook>";
+  const std::string rel = "<Relationship Id=\"rId";
+  const std::string type =
+      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/";
+  std::string wb_rels =
+      xml +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+      rel + "1" + type + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" + rel + "2" + type +
+      "styles\" Target=\"styles.xml\"/>";
+  if (!spec.shared.empty())
+    wb_rels += rel + "3" + type + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  if (spec.calc_chain) wb_rels += rel + "4" + type + "calcChain\" Target=\"calcChain.xml\"/>";
+  wb_rels += "</Relationships>";
+  const std::string styles =
+      xml + "<styleSheet xmlns=\"" + kMainNs +
+      "\"><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+      "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+      "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+      "</cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+      "borderId=\"0\" xfId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" "
+      "xfId=\"0\" applyFont=\"1\"/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" "
+      "xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
+  const std::string sheet =
+      xml + "<worksheet xmlns=\"" + kMainNs +
+      "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<dimension ref=\"A1\"/>" +
+      spec.before_data + "<sheetData>" + spec.sheet_data + "</sheetData>" + spec.after_data +
+      "</worksheet>";
+  Parts parts = {{"[Content_Types].xml", types},      {"_rels/.rels", root_rels},
+                 {"xl/workbook.xml", workbook},       {"xl/_rels/workbook.xml.rels", wb_rels},
+                 {"xl/worksheets/sheet1.xml", sheet}, {"xl/styles.xml", styles}};
+  if (!spec.shared.empty()) {
+    std::string sst = xml + "<sst xmlns=\"" + kMainNs + "\">";
+    for (const auto& s : spec.shared) sst += s;
+    parts.emplace_back("xl/sharedStrings.xml", sst + "</sst>");
+  }
+  if (spec.calc_chain) {
+    parts.emplace_back("xl/calcChain.xml", xml + "<calcChain xmlns=\"" + kMainNs +
+                                               "\"><c r=\"A1\" i=\"1\"/></calcChain>");
+  }
+  return parts;
+}
+
+// The raw (still compressed) form of every entry, by stored name.
+inline std::map<std::string, std::string> raw_entries(const fs::path& path) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  std::map<std::string, std::string> entries;
+  if (!z) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, i, 0, &st);
+    zip_file_t* f = zip_fopen_index(z, i, ZIP_FL_COMPRESSED);
+    std::string data(st.comp_size, '\0');
+    if (st.comp_size) zip_fread(f, data.data(), st.comp_size);
+    zip_fclose(f);
+    // A digest keeps a failure's message short.
+    entries[st.name] = "method " + std::to_string(st.comp_method) + ", crc " +
+                       std::to_string(st.crc) + ", " + std::to_string(st.comp_size) +
+                       " bytes, digest " + std::to_string(std::hash<std::string>()(data));
+  }
+  zip_discard(z);
+  return entries;
+}
+
+inline std::string entry_text(const fs::path& path, const std::string& name) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  zip_stat_t st;
+  std::string data;
+  if (z && zip_stat(z, name.c_str(), 0, &st) == 0) {
+    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+    data.resize(st.size);
+    zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+  }
+  if (z) zip_discard(z);
+  return data;
+}
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs Debian's Python (the one with openpyxl) on `script` with `args`; stdout and stderr.
+inline CommandResult run_python(const std::string& script, const std::vector<std::string>& args,
+                                const fs::path& scratch) {
+  const fs::path script_path = scratch / ("check-" + new_record_id() + ".py");
+  std::ofstream(script_path) << script;
+  std::string command = "/usr/bin/python3 '" + script_path.string() + "'";
+  for (const auto& a : args) command += " '" + a + "'";
+  command += " 2>&1";
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) result.output.append(buf.data(), n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace avans::xlsx::testing

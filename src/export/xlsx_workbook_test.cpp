@@ -1,0 +1,263 @@
+#include "export/xlsx_workbook.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "export/xlsx_errors.h"
+#include "export/xlsx_test_fixture.h"
+
+namespace avans::xlsx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::entry_text;
+using testing::raw_entries;
+using testing::ScratchDir;
+using testing::WorkbookSpec;
+
+const char kCells[] =
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\" s=\"1\"><v>1</v></c>"
+    "<c r=\"C1\" t=\"inlineStr\"><is><t>inline</t></is></c><c r=\"D1\"><v>1234.5</v></c>"
+    "<c r=\"E1\"><f>SUM(D1:D3)</f><v>1234.5</v></c><c r=\"F1\" t=\"b\"><v>1</v></c>"
+    "<c r=\"G1\" t=\"s\"><v>2</v></c></row>"
+    "<row r=\"3\" ht=\"30\" customHeight=\"1\"><c r=\"A3\" s=\"1\"/><c r=\"B3\" s=\"1\"/>"
+    "<c r=\"H3\" t=\"str\"><f t=\"shared\" ref=\"H3:H4\" si=\"0\">A3&amp;B$1</f><v>x</v></c></row>"
+    "<row r=\"4\"><c r=\"H4\" t=\"str\"><f t=\"shared\" si=\"0\"/><v>x</v></c></row>";
+
+WorkbookSpec sample_spec() {
+  WorkbookSpec spec;
+  spec.sheet_data = kCells;
+  spec.shared = {"<si><t>{{COMPANY_NAME}}</t></si>",
+                 "<si><r><rPr><b/></rPr><t>rich </t></r><r><t xml:space=\"preserve\">runs</t></r>"
+                 "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh></si>",
+                 "<si><t>line_x000D_break</t></si>"};
+  spec.after_data = "<mergeCells count=\"1\"><mergeCell ref=\"A3:B4\"/></mergeCells>";
+  spec.calc_chain = true;
+  return spec;
+}
+
+TEST(XlsxWorkbook, ReadsEveryKindOfCell) {
+  ScratchDir dir;
+  testing::write_zip(dir / "in.xlsx", testing::workbook_parts(sample_spec()));
+  Workbook wb(dir / "in.xlsx");
+  auto& sheet = wb.active_sheet();
+  EXPECT_EQ(sheet.name(), "Sheet1");
+  EXPECT_EQ(sheet.max_row(), 4);
+  EXPECT_EQ(sheet.max_column(), 8);
+
+  const struct {
+    int row, column;
+    CellKind kind;
+    const char* text;
+  } cases[] = {
+      {1, 1, CellKind::kText, "{{COMPANY_NAME}}"},
+      {1, 2, CellKind::kText, "rich runs"},
+      {1, 3, CellKind::kText, "inline"},
+      {1, 4, CellKind::kNumber, "1234.5"},
+      {1, 5, CellKind::kFormula, "SUM(D1:D3)"},
+      {1, 6, CellKind::kBoolean, "1"},
+      {1, 7, CellKind::kText, "line\rbreak"},
+      {3, 1, CellKind::kEmpty, ""},
+      {2, 1, CellKind::kEmpty, ""},
+      {3, 8, CellKind::kFormula, "A3&B$1"},
+      {4, 8, CellKind::kFormula, "A4&B$1"},
+  };
+  for (const auto& c : cases) {
+    const auto v = sheet.value(c.row, c.column);
+    EXPECT_EQ(v.kind, c.kind) << c.row << "," << c.column;
+    EXPECT_EQ(v.text, c.text) << c.row << "," << c.column;
+  }
+  EXPECT_EQ(sheet.value(1, 4).number, 1234.5);
+  EXPECT_FALSE(sheet.is_covered(3, 1));
+  EXPECT_TRUE(sheet.is_covered(3, 2));
+  EXPECT_TRUE(sheet.is_covered(4, 1));
+  EXPECT_FALSE(sheet.is_covered(5, 1));
+}
+
+TEST(XlsxWorkbook, SavesOnlyEditedPartsAndDropsTheCalculationChain) {
+  ScratchDir dir;
+  auto parts = testing::workbook_parts(sample_spec());
+  parts.emplace_back("xl/media/image1.png", std::string("\x89PNG not really", 15));
+  testing::write_zip(dir / "in.xlsx", parts);
+  {
+    Workbook wb(dir / "in.xlsx");
+    auto& sheet = wb.active_sheet();
+    sheet.set_text(1, 1, "=SUM(D1) is text");
+    sheet.set_number(1, 4, std::int64_t{5000});
+    sheet.set_number(2, 3, 0.1 + 0.2);
+    sheet.set_text(1, 9, "  spaced  ");
+    sheet.clear(1, 2);
+    sheet.set_formula(1, 5, "SUM(D1:D9)");
+    EXPECT_THROW(sheet.set_text(3, 2, "covered"), XlsxError);
+    wb.save(dir / "out.xlsx");
+  }
+  const auto before = raw_entries(dir / "in.xlsx");
+  const auto after = raw_entries(dir / "out.xlsx");
+  EXPECT_EQ(after.count("xl/calcChain.xml"), 0u);
+  for (const char* same :
+       {"xl/styles.xml", "xl/sharedStrings.xml", "_rels/.rels", "xl/media/image1.png"}) {
+    EXPECT_EQ(before.at(same), after.at(same)) << same;
+  }
+  EXPECT_NE(before.at("xl/worksheets/sheet1.xml"), after.at("xl/worksheets/sheet1.xml"));
+  EXPECT_EQ(entry_text(dir / "out.xlsx", "[Content_Types].xml").find("calcChain"),
+            std::string::npos);
+  EXPECT_EQ(entry_text(dir / "out.xlsx", "xl/_rels/workbook.xml.rels").find("calcChain"),
+            std::string::npos);
+  EXPECT_NE(entry_text(dir / "out.xlsx", "xl/workbook.xml").find("fullCalcOnLoad=\"1\""),
+            std::string::npos);
+  const std::string sheet_xml = entry_text(dir / "out.xlsx", "xl/worksheets/sheet1.xml");
+  // Cells stay in column order, mergeCells after sheetData.
+  EXPECT_LT(sheet_xml.find("r=\"G1\""), sheet_xml.find("r=\"I1\""));
+  EXPECT_LT(sheet_xml.find("r=\"C2\""), sheet_xml.find("r=\"A3\""));
+  EXPECT_LT(sheet_xml.find("</sheetData>"), sheet_xml.find("<mergeCells"));
+
+  Workbook back(dir / "out.xlsx");
+  auto& sheet = back.active_sheet();
+  EXPECT_EQ(sheet.value(1, 1).kind, CellKind::kText);
+  EXPECT_EQ(sheet.value(1, 1).text, "=SUM(D1) is text");
+  EXPECT_EQ(sheet.value(1, 4).text, "5000");
+  EXPECT_EQ(sheet.value(2, 3).number, 0.1 + 0.2);
+  EXPECT_EQ(sheet.value(1, 9).text, "  spaced  ");
+  EXPECT_EQ(sheet.value(1, 2).kind, CellKind::kEmpty);
+  EXPECT_EQ(sheet.value(1, 5).text, "SUM(D1:D9)");
+
+  const auto py = testing::run_python(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+a1, b1, d1, e1 = ws["A1"], ws["B1"], ws["D1"], ws["E1"]
+print(a1.data_type, repr(a1.value), b1.value, b1.style_id == ws["A3"].style_id != a1.style_id,
+      d1.value, e1.value, repr(ws["I1"].value), ws["C2"].value,
+      [str(r) for r in ws.merged_cells.ranges], ws.row_dimensions[3].height)
+)",
+                                      {(dir / "out.xlsx").string()}, dir.path());
+  EXPECT_EQ(py.status, 0) << py.output;
+  EXPECT_EQ(py.output,
+            "s '=SUM(D1) is text' None True 5000 =SUM(D1:D9) '  spaced  ' 0.30000000000000004 "
+            "['A3:B4'] 30.0\n");
+}
+
+TEST(XlsxWorkbook, InsertsRowsMovingEverythingBelow) {
+  WorkbookSpec spec;
+  spec.sheet_data =
+      "<row r=\"2\" ht=\"20\" customHeight=\"1\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>row"
+      "</t></is></c><c r=\"B2\" s=\"1\"/><c r=\"D2\"><v>1</v></c></row>"
+      "<row r=\"3\" ht=\"40\" customHeight=\"1\"><c r=\"A3\" t=\"inlineStr\"><is><t>below</t>"
+      "</is></c><c r=\"D3\"><f>SUM(D1:D2)+D3</f></c></row>"
+      "<row r=\"5\"><c r=\"A5\"><f>Sheet1!A3&amp;A2</f></c></row>";
+  spec.after_data =
+      "<mergeCells count=\"2\"><mergeCell ref=\"B2:C2\"/><mergeCell ref=\"A3:C4\"/></mergeCells>"
+      "<conditionalFormatting sqref=\"A3:A5 D2\"><cfRule type=\"expression\" priority=\"1\">"
+      "<formula>A3&gt;0</formula></cfRule></conditionalFormatting>"
+      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+      "footer=\"0.3\"/><rowBreaks count=\"2\" manualBreakCount=\"2\"><brk id=\"1\" max=\"16383\" "
+      "man=\"1\"/><brk id=\"3\" max=\"16383\" man=\"1\"/></rowBreaks>";
+  spec.defined_names =
+      "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Sheet1!$A$1:$D$5"
+      "</definedName><definedName name=\"receipt_rows\">Sheet1!$A$2:$D$2</definedName>";
+  ScratchDir dir;
+  testing::write_zip(dir / "in.xlsx", testing::workbook_parts(spec));
+  {
+    Workbook wb(dir / "in.xlsx");
+    const auto table = wb.defined_range("receipt_rows");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->sheet, "Sheet1");
+    EXPECT_EQ(table->range, (CellRange{{2, 1}, {2, 4}}));
+    wb.insert_rows(3, 2);
+    wb.set_defined_range("receipt_rows", {"Sheet1", {{2, 1}, {4, 4}}});
+    auto& sheet = wb.active_sheet();
+    EXPECT_EQ(sheet.value(5, 1).text, "below");
+    EXPECT_TRUE(sheet.is_covered(3, 3));  // the new row copies B2:C2
+    EXPECT_TRUE(sheet.is_covered(6, 1));  // A3:C4 moved to A5:C6
+    EXPECT_EQ(sheet.value(5, 4).text, "SUM(D1:D2)+D5");
+    EXPECT_EQ(sheet.value(7, 1).text, "Sheet1!A5&A2");
+    EXPECT_EQ(sheet.max_row(), 7);
+    wb.save(dir / "out.xlsx");
+  }
+  const std::string sheet_xml = entry_text(dir / "out.xlsx", "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet_xml.find("sqref=\"A5:A7 D2\""), std::string::npos) << sheet_xml;
+  EXPECT_NE(sheet_xml.find("<formula>A5&gt;0</formula>"), std::string::npos);
+  EXPECT_NE(sheet_xml.find("<brk id=\"1\""), std::string::npos);
+  EXPECT_NE(sheet_xml.find("<brk id=\"5\""), std::string::npos);
+  const std::string workbook_xml = entry_text(dir / "out.xlsx", "xl/workbook.xml");
+  EXPECT_NE(workbook_xml.find("Sheet1!$A$1:$D$7"), std::string::npos) << workbook_xml;
+  EXPECT_NE(workbook_xml.find("Sheet1!$A$2:$D$4"), std::string::npos);
+
+  const auto py = testing::run_python(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(sorted(str(r) for r in ws.merged_cells.ranges))
+print([ws.row_dimensions[r].height for r in (2, 3, 4, 5)])
+print(ws["A3"].style_id == ws["A2"].style_id, ws["A3"].value, ws["A5"].value, ws["D5"].value)
+print(str(ws.print_area).endswith("$A$1:$D$7']"))
+)",
+                                      {(dir / "out.xlsx").string()}, dir.path());
+  EXPECT_EQ(py.status, 0) << py.output;
+  EXPECT_EQ(py.output,
+            "['A5:C6', 'B2:C2', 'B3:C3', 'B4:C4']\n[20.0, 20.0, 20.0, 40.0]\n"
+            "True None below =SUM(D1:D2)+D5\nTrue\n");
+}
+
+TEST(XlsxWorkbook, RefusesWhatIsNotAWorkbookClearly) {
+  ScratchDir dir;
+  std::ofstream(dir / "text.xlsx") << "not a zip at all";
+  auto broken_xml = testing::workbook_parts(sample_spec());
+  broken_xml[4].second = "<worksheet><sheetData><row></sheetData>";
+  testing::write_zip(dir / "broken_xml.xlsx", broken_xml);
+  auto no_sheet = testing::workbook_parts(sample_spec());
+  no_sheet.erase(no_sheet.begin() + 4);
+  testing::write_zip(dir / "no_sheet.xlsx", no_sheet);
+  testing::write_zip(dir / "plain.zip", {{"readme.txt", "hello"}});
+
+  const struct {
+    const char* file;
+    const char* message_part;
+  } cases[] = {
+      {"text.xlsx", "не является книгой Excel"},
+      {"broken_xml.xlsx", "xl/worksheets/sheet1.xml"},
+      {"no_sheet.xlsx", "нет части «xl/worksheets/sheet1.xml»"},
+      {"plain.zip", "не является книгой Excel"},
+      {"missing.xlsx", "missing.xlsx"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Workbook wb(dir / c.file);
+      ADD_FAILURE() << c.file << " opened";
+    } catch (const XlsxError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos)
+          << c.file << ": " << e.what();
+    }
+  }
+}
+
+TEST(XlsxWorkbook, TellsAPermissionRefusalFromOtherSaveFailures) {
+  ScratchDir dir;
+  testing::write_zip(dir / "in.xlsx", testing::workbook_parts(sample_spec()));
+  Workbook wb(dir / "in.xlsx");
+  EXPECT_THROW(
+      {
+        try {
+          wb.save(dir / "no-such-folder" / "out.xlsx");
+        } catch (const SaveRefusedError&) {
+          ADD_FAILURE() << "a missing folder is no permission refusal";
+        }
+      },
+      XlsxError);
+  // The superuser passes every permission check on ordinary folders, but not in sysfs.
+  fs::path refusing = dir / "read-only";
+  fs::create_directory(refusing);
+  ::chmod(refusing.c_str(), 0555);
+  if (::geteuid() == 0) refusing = "/sys/kernel";
+  EXPECT_THROW(wb.save(refusing / "out.xlsx"), SaveRefusedError);
+  // An existing file of that name is replaced, and no temporary file stays behind.
+  std::ofstream(dir / "out.xlsx") << "old";
+  wb.save(dir / "out.xlsx");
+  Workbook back(dir / "out.xlsx");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);  // in.xlsx and out.xlsx
+}
+
+}  // namespace
+}  // namespace avans::xlsx

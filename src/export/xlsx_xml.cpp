@@ -1,0 +1,170 @@
+#include "export/xlsx_xml.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "export/xlsx_errors.h"
+
+namespace avans::xlsx {
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override {
+    out.append(static_cast<const char*>(data), size);
+  }
+};
+
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "_xHHHH_" starting at `i`.
+bool escape_at(std::string_view text, size_t i) {
+  if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') {
+    return false;
+  }
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    if (!is_hex(text[k])) return false;
+  }
+  return true;
+}
+
+void append_utf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<pugi::xml_document> parse_part(const std::string& bytes,
+                                               const std::string& part_name) {
+  auto doc = std::make_unique<pugi::xml_document>();
+  const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata |
+                           pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments;
+  const auto result = doc->load_buffer(bytes.data(), bytes.size(), options);
+  if (!result) {
+    throw XlsxError("Часть книги «" + part_name + "» повреждена: XML не читается (" +
+                    result.description() + ", позиция " + std::to_string(result.offset) + ")");
+  }
+  if (!doc->document_element()) {
+    throw XlsxError("Часть книги «" + part_name + "» пуста");
+  }
+  return doc;
+}
+
+std::string serialize_part(const pugi::xml_document& doc) {
+  // The declaration, when there is one, is kept as it was, but the text is now UTF-8.
+  if (auto decl = doc.first_child(); decl.type() == pugi::node_declaration) {
+    if (auto enc = decl.attribute("encoding")) enc.set_value("UTF-8");
+  }
+  StringWriter writer;
+  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return writer.out;
+}
+
+std::string_view local_name(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view local_name(const pugi::xml_attribute& attr) {
+  std::string_view name = attr.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local) {
+  for (auto c = parent.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && local_name(c) == local) return c;
+  }
+  return {};
+}
+
+pugi::xml_node next_named(const pugi::xml_node& node, std::string_view local) {
+  for (auto c = node.next_sibling(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && local_name(c) == local) return c;
+  }
+  return {};
+}
+
+std::string prefix_of(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+}
+
+std::string qualified(const pugi::xml_node& parent, std::string_view local) {
+  return prefix_of(parent) + std::string(local);
+}
+
+pugi::xml_attribute attribute_named(const pugi::xml_node& node, std::string_view local) {
+  for (auto a = node.first_attribute(); a; a = a.next_attribute()) {
+    if (local_name(a) == local) return a;
+  }
+  return {};
+}
+
+std::string element_text(const pugi::xml_node& node) {
+  std::string text;
+  for (auto c = node.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+  }
+  return text;
+}
+
+std::string string_item_text(const pugi::xml_node& item) {
+  std::string text;
+  for (auto c = item.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (local_name(c) == "t") {
+      text += element_text(c);
+    } else if (local_name(c) == "r") {
+      for (auto t = child_named(c, "t"); t; t = next_named(t, "t")) text += element_text(t);
+    }
+  }
+  return decode_escapes(text);
+}
+
+std::string decode_escapes(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (escape_at(text, i)) {
+      append_utf8(
+          out, static_cast<unsigned>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16)));
+      i += 7;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+std::string encode_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    // XML 1.0 cannot hold most control characters; a literal "_xHHHH_" must not read back as one.
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == '\r' || escape_at(text, i)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "_x%04X_", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace avans::xlsx

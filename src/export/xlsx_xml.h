@@ -1,0 +1,43 @@
+// The XML side of the workbook parts (pugixml). Parts may bind the spreadsheet namespace to any
+// prefix ("x:c" as well as "c"), so elements are matched by their local name, and new elements
+// take the prefix of their parent. Text in cells follows Excel's own escape for characters XML
+// cannot hold: "_x000D_" is a carriage return, "_x005F_" a literal underscore.
+#pragma once
+
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace avans::xlsx {
+
+// Parses a part whole, keeping whitespace and the declaration so that saving changes nothing
+// but what was edited. Throws XlsxError naming `part_name` when the XML does not parse.
+std::unique_ptr<pugi::xml_document> parse_part(const std::string& bytes,
+                                               const std::string& part_name);
+// The part as UTF-8 text, unindented, with its original declaration.
+std::string serialize_part(const pugi::xml_document& doc);
+
+std::string_view local_name(const pugi::xml_node& node);
+std::string_view local_name(const pugi::xml_attribute& attr);
+// The first child element with that local name (an empty node when there is none).
+pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local);
+// The next sibling element with that local name.
+pugi::xml_node next_named(const pugi::xml_node& node, std::string_view local);
+// The prefix of `node` with its colon ("x:"), or empty text.
+std::string prefix_of(const pugi::xml_node& node);
+// A qualified name for a new element under `parent`: the parent's prefix and `local`.
+std::string qualified(const pugi::xml_node& parent, std::string_view local);
+// The value of the attribute with that local name, whatever its prefix.
+pugi::xml_attribute attribute_named(const pugi::xml_node& node, std::string_view local);
+
+// The text of a string item (<si> or <is>): the plain <t>, or the rich-text runs' <t> joined,
+// leaving out phonetic runs; escapes decoded.
+std::string string_item_text(const pugi::xml_node& item);
+// Every text and CDATA child of an element joined (the text of one <t> or <f>).
+std::string element_text(const pugi::xml_node& node);
+
+std::string decode_escapes(std::string_view text);
+std::string encode_escapes(std::string_view text);
+
+}  // namespace avans::xlsx
