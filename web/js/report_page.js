@@ -308,8 +308,12 @@ async function start() {
   const queue = new ReceiptQueue({
     reportId,
     list: byId('queue'),
-    onStored: () => refresh().catch((error) =>
-      say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error')),
+    onStored: () => {
+      // An earlier export message no longer describes the report.
+      say(byId('export-status'), '', 'info');
+      return refresh().catch((error) =>
+        say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error'));
+    },
   });
   setUpDropzone(queue);
 }
