@@ -73,9 +73,10 @@ std::optional<StoredReceipt> find_receipt(Connection& db, const Json& receipt_id
 
 // Replaces the row's items_json text with its decoded `items`, placed last.
 void decode_items(Json& receipt) {
-  const Json text = receipt["items_json"];
+  const auto stored = receipt.find("items_json");
+  const Json text = stored == receipt.end() ? Json() : *stored;
   receipt.erase("items_json");
-  const std::string id = to_json_line(receipt["id"]);
+  const std::string id = to_json_line(receipt.value("id", Json()));
   if (text.is_null()) {
     throw std::runtime_error("Позиции чека " + id + " не прочитаны: items_json пуст (NULL)");
   }
