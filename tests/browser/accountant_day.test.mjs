@@ -48,7 +48,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
   t.after(() => model.close());
   model.answer(ROMASHKA, {reply: ROMASHKA_REPLY});
   // Slow enough for the page to show the seconds it has been waiting.
-  model.answer(UNREADABLE, {reply: UNREADABLE_REPLY, delayMs: 1500});
+  model.answer(UNREADABLE, {reply: UNREADABLE_REPLY, delayMs: 3000});
   model.answer(PETROV, {reply: PETROV_REPLY});
 
   const program = await startProgram({
