@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "common/base64.h"
 
@@ -33,7 +34,9 @@ TEST(Base64DecodeLenient, DecodesAndSkipsWhatIsOutsideTheAlphabet) {
 }
 
 TEST(Base64DecodeLenient, RefusesIncompleteGroupsAndTextBeyondAscii) {
-  for (const char* text : {"YQ", "YQ=", "Y", "YWJjZ", "YWJj\xC3\xA4", "0JDQkQ=\xE2\x80\x94="}) {
+  const std::string long_text = std::string(16, 'A') + "\xC3\xA4" + std::string(22, 'A');
+  for (const std::string& text : std::vector<std::string>{"YQ", "YQ=", "Y", "YWJjZ", "YWJj\xC3\xA4",
+                                                          "0JDQkQ=\xE2\x80\x94=", long_text}) {
     EXPECT_THROW(base64_decode_lenient(text), std::runtime_error) << text;
   }
 }

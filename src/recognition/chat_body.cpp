@@ -1,5 +1,7 @@
 #include "recognition/chat_body.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "common/record_id.h"
@@ -8,26 +10,43 @@
 namespace avans {
 namespace {
 
-// JSON string escaping of text that is copied in place (the Base64 data needs none, but the
-// caller's text is not trusted to be Base64).
-void append_escaped(std::string& out, std::string_view s) {
-  static const char hex[] = "0123456789abcdef";
-  std::size_t run = 0;  // start of the stretch that needs no escaping
-  for (std::size_t i = 0; i < s.size(); ++i) {
+// Whether any byte is a control character, '"' or '\\'. Eight bytes at a time: the Base64 image
+// runs to tens of megabytes, and a byte loop would cost more than the copy itself.
+bool needs_escaping(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    const std::uint64_t below_space = (v - kOnes * 0x20) & ~v & kHigh;
+    if (below_space | has_zero(v ^ (kOnes * '"')) | has_zero(v ^ (kOnes * '\\'))) return true;
+  }
+  for (; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c != '"' && c != '\\' && c >= 0x20) continue;
-    out.append(s, run, i - run);
-    run = i + 1;
+    if (c < 0x20 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+// JSON string escaping of text that is copied in place. Base64 data needs none and goes in one
+// copy, but the caller's text is not trusted to be Base64.
+void append_escaped(std::string& out, std::string_view s) {
+  if (!needs_escaping(s)) {
+    out.append(s);
+    return;
+  }
+  static const char hex[] = "0123456789abcdef";
+  for (unsigned char c : s) {
     if (c < 0x20) {
       out += "\\u00";
       out += hex[c >> 4];
       out += hex[c & 0x0F];
     } else {
-      out += '\\';
+      if (c == '"' || c == '\\') out += '\\';
       out += static_cast<char>(c);
     }
   }
-  out.append(s, run, s.size() - run);
 }
 
 }  // namespace

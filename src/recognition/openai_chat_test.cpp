@@ -56,6 +56,14 @@ TEST_F(OpenAiChat, PostsOneCompletionWithTheImageAsADataAddress) {
                   {"max_tokens", 4000}}));
 }
 
+TEST_F(OpenAiChat, ImageTextThatIsNotBase64CannotBreakTheBody) {
+  AIService(settings("openai")).chat("x", "QU\"}, \"model\": \"evil\\\n", "image/png\"");
+  const Json body = Json::parse(server_.requests().at(0).body);
+  EXPECT_EQ(body["model"], "gpt-4o-mini");
+  EXPECT_EQ(body["messages"][0]["content"][1]["image_url"]["url"],
+            "data:image/png\";base64,QU\"}, \"model\": \"evil\\\n");
+}
+
 TEST_F(OpenAiChat, WithoutAnImageTheContentIsThePromptItself) {
   for (const Json& no_image : {Json(nullptr), Json("")}) {
     AIService(settings("openai")).chat("Привет", no_image, "image/png");

@@ -47,6 +47,8 @@ void normalise_receipt(Json& receipt) {
 Json AIService::process_image(const std::string& file_path) {
   std::string encoded = base64_encode(read_whole_file(file_path));
   Json info = Json::object();
+  // The map is a vector that copies its members when it grows; the Base64 text must not be one.
+  info.get_ref<Json::object_t&>().reserve(4);
   info["type"] = "image";
   info["data"] = std::move(encoded);
   info["mime_type"] = mime_type_for(file_extension(file_path));
