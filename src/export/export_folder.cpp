@@ -52,8 +52,8 @@ std::optional<std::string> quoted_value(const std::string& line, const std::stri
   return std::nullopt;  // no closing quote
 }
 
-}  // namespace
-
+// The user's home folder: $HOME when set and non-empty, else the password database's entry;
+// empty when neither gives one, and then there is no download folder to look for.
 fs::path home_folder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != '\0') return home;
@@ -62,6 +62,8 @@ fs::path home_folder() {
   }
   return {};
 }
+
+}  // namespace
 
 std::optional<fs::path> xdg_download_dir(const std::string& user_dirs_text, const fs::path& home) {
   std::optional<std::string> found;

@@ -14,10 +14,6 @@ namespace avans {
 // The folder to save exports into; never empty. Falls back to program_paths().base_dir.
 std::filesystem::path export_folder();
 
-// The user's home folder: $HOME when set and non-empty, else the password database's entry.
-// Empty when neither gives one.
-std::filesystem::path home_folder();
-
 // The XDG download folder that `user_dirs_text` (the content of user-dirs.dirs) names, with
 // "$HOME" expanded to `home`; nothing when the file does not set it, or sets it to the home
 // folder itself (which, by the XDG convention, disables it).

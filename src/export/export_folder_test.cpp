@@ -122,12 +122,5 @@ TEST(XdgDownloadDir, ParsesTheUserDirsFile) {
   }
 }
 
-TEST(HomeFolder, FallsBackToThePasswordDatabase) {
-  ScopedEnv home("HOME", std::nullopt);
-  EXPECT_FALSE(home_folder().empty());
-  ScopedEnv named("HOME", "/some/where");
-  EXPECT_EQ(home_folder(), fs::path("/some/where"));
-}
-
 }  // namespace
 }  // namespace avans
