@@ -1,5 +1,6 @@
 #include "shell/operations.h"
 
+#include "export/reverse_sheet.h"
 #include "recognition/receipt_intake.h"
 #include "shell/settings.h"
 #include "store/store_operations.h"
@@ -29,7 +30,7 @@ const std::vector<Operation>& exposed_operations() {
       {"py_delete_receipt", 1, {}, [](A a) { return py_delete_receipt(a[0]); }},
       {"py_add_receipt_to_report", 3, {},
        [](A a) { return py_add_receipt_to_report(a[0], a[1], a[2]); }},
-      // py_export_excel (report_id) goes here.
+      {"py_export_excel", 1, {}, [](A a) { return py_export_excel(a[0]); }},
   };
   return table;
 }
