@@ -1,0 +1,255 @@
+#include "export/template_export.h"
+
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/base64.h"
+#include "common/program_paths.h"
+#include "export/amount_in_words.h"
+#include "export/amount_value.h"
+#include "export/date_parts.h"
+#include "export/export_folder.h"
+#include "export/export_to_template.h"
+#include "export/safe_number.h"
+#include "export/template_fill.h"
+#include "export/xlsx_errors.h"
+#include "export/xlsx_workbook.h"
+#include "store/company.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace fs = std::filesystem;
+
+namespace {
+
+Json failure(const std::string& message) { return {{"success", false}, {"error", message}}; }
+
+// Runs one step of the export; a failure leaves with the step's name wrapped around it, so
+// that the trace shows the way the failure came.
+template <typename F>
+auto step(const std::string& name, F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (...) {
+    std::throw_with_nested(std::runtime_error(name));
+  }
+}
+
+// The innermost failure's message: the one the user is shown.
+std::string root_message(const std::exception& e) {
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& inner) {
+    return root_message(inner);
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
+  return e.what();
+}
+
+void print_trace(const std::exception& e, std::ostream& out, int depth = 0) {
+  if (depth == 0) out << "Непредвиденная ошибка экспорта в шаблон (цепочка вызовов):\n";
+  out << std::string(2 * (depth + 1), ' ') << e.what() << "\n";
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& inner) {
+    print_trace(inner, out, depth + 1);
+  } catch (...) {
+    out << std::string(2 * (depth + 2), ' ') << "неизвестная ошибка\n";
+  }
+}
+
+Json field(const Json& record, const char* key, const Json& fallback = "") {
+  if (!record.is_object()) return "";  // no record: its placeholders give empty text
+  return record.contains(key) ? record[key] : fallback;
+}
+
+std::string local_time_text(std::chrono::system_clock::time_point when, const char* format) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  const size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
+std::optional<fs::path> find_template(const Json& template_path) {
+  if (template_path.is_string() && !template_path.get<std::string>().empty()) {
+    const fs::path given = template_path.get<std::string>();
+    std::error_code ec;
+    if (fs::exists(given, ec)) return given;
+  }
+  for (const auto& name : fixed_template_names()) {
+    const fs::path candidate = program_paths().base_dir / fs::path(name);
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+struct Totals {
+  double advance = 0;
+  double total = 0;
+};
+
+Totals read_totals(const Json& report, const Json& receipts) {
+  Totals t;
+  int i = 0;
+  for (const auto& receipt : receipts) {
+    ++i;
+    t.total += amount_value(field(receipt, "total_amount", 0), "сумма чека " + std::to_string(i));
+  }
+  t.advance = amount_value(field(report, "advance_amount", 0), "сумма аванса");
+  return t;
+}
+
+FillValues build_values(const Json& report, const Json& employee, const Json& company,
+                        const Totals& totals) {
+  FillValues v;
+  const Json report_date = field(report, "report_date");
+  v.date = date_parts(report_date);
+  const Json balance =
+      totals.advance > totals.total ? Json(totals.advance - totals.total) : Json(0);
+  const auto advance = split_amount(totals.advance);
+  const auto total = split_amount(totals.total);
+  v.advance_rubles = advance.rubles;
+  v.advance_kopecks = advance.kopecks;
+  // Raises for 10^12 and more, before anything is written.
+  const std::string words = number_to_words_russian(static_cast<double>(total.rubles));
+  v.placeholders = {
+      {"{{COMPANY_NAME}}", field(company, "name")},
+      {"{{REPORT_NUMBER}}", field(report, "report_number")},
+      {"{{REPORT_DATE}}", report_date_text(report_date)},
+      {"{{EMPLOYEE_NAME}}", field(employee, "full_name")},
+      {"{{EMPLOYEE_POSITION}}", field(employee, "position")},
+      {"{{EMPLOYEE_DEPARTMENT}}", field(employee, "department")},
+      {"{{EMPLOYEE_PERSONNEL}}", field(employee, "personnel_number")},
+      {"{{EXPENSE_PURPOSE}}", field(report, "expense_purpose")},
+      {"{{ADVANCE_AMOUNT}}", totals.advance},
+      {"{{TOTAL_AMOUNT}}", totals.total},
+      {"{{BALANCE}}", balance},
+      {"{{DIRECTOR_POSITION}}", field(company, "director_position")},
+      {"{{DIRECTOR_NAME}}", field(company, "director_name")},
+      {"{{CHIEF_ACCOUNTANT}}", field(company, "chief_accountant")},
+      {"{{ACCOUNTANT}}", field(company, "accountant")},
+      {"{{DAY}}", v.date.day},
+      {"{{MONTH}}", v.date.month},
+      {"{{YEAR_SHORT}}", v.date.year_short},
+      {"{{ADVANCE_RUB}}", advance.rubles},
+      {"{{ADVANCE_KOP}}", advance.kopecks},
+      {"{{TOTAL_RUB}}", total.rubles},
+      {"{{TOTAL_KOP}}", total.kopecks},
+      {"{{TOTAL_WORDS}}", words},
+  };
+  return v;
+}
+
+std::string file_stem(const Json& report) {
+  const Json number = field(report, "report_number", "отчет");
+  if (!number.is_string()) {
+    throw std::runtime_error("Номер отчета не является текстом: " + to_json_line(number));
+  }
+  return "АО-1_" + safe_number(number.get<std::string>()) + "_";
+}
+
+fs::path save_workbook(const xlsx::Workbook& workbook, const Json& report,
+                       const TemplateExportHooks& hooks) {
+  const std::string stem = file_stem(report);
+  const fs::path folder = export_folder();
+  const fs::path first =
+      folder / fs::path(stem + local_time_text(hooks.now(), "%Y%m%d_%H%M") + ".xlsx");
+  try {
+    hooks.save(workbook, first);
+    return first;
+  } catch (const xlsx::SaveRefusedError&) {
+    // Most often the file of that name is open in another program: keep it, use seconds.
+  }
+  const fs::path second =
+      folder / fs::path(stem + local_time_text(hooks.now(), "%Y%m%d_%H%M%S") + ".xlsx");
+  hooks.save(workbook, second);
+  return second;
+}
+
+TemplateExportHooks default_hooks() {
+  return {[] { return std::chrono::system_clock::now(); },
+          [](const xlsx::Workbook& wb, const fs::path& path) { wb.save(path); }};
+}
+
+Json run_export(const Json& report_id, const Json& template_path,
+                const TemplateExportHooks& hooks) {
+  const Json report = step("чтение отчета", [&] { return db_get_report(report_id); });
+  if (report.is_null()) return failure("Отчет не найден");
+  const Json receipts = step("чтение чеков", [&] { return db_get_receipts(report_id); });
+  if (!receipts.is_array() || receipts.empty()) return failure("Нет чеков для экспорта");
+  Json employee;
+  const Json employee_id = field(report, "employee_id");
+  if (employee_id.is_string() && !employee_id.get<std::string>().empty()) {
+    employee = step("чтение сотрудника", [&] { return db_get_employee(employee_id); });
+  }
+  const Json company = step("чтение организации", [] { return db_get_company(); });
+
+  const auto template_file = find_template(template_path);
+  if (!template_file) return failure("Шаблон не найден");
+  auto workbook = step("открытие шаблона " + template_file->string(),
+                       [&] { return std::make_unique<xlsx::Workbook>(*template_file); });
+
+  const FillValues values = step("расчет значений", [&] {
+    return build_values(report, employee, company, read_totals(report, receipts));
+  });
+  step("заполнение листа", [&] { fill_template(*workbook, values, receipts, std::cout); });
+  const fs::path saved =
+      step("сохранение книги", [&] { return save_workbook(*workbook, report, hooks); });
+  return {{"success", true}, {"path", saved.string()}};
+}
+
+}  // namespace
+
+const std::vector<std::string>& fixed_template_names() {
+  static const std::vector<std::string> names = {
+      "Заполненный шаблон авансового отчета \u2014 Excel.xlsx",
+      "Заполненный шаблон авансового отчета - Excel.xlsx",
+      "template.xlsx",
+  };
+  return names;
+}
+
+Json export_to_template(const Json& report_id, const Json& template_path) {
+  return export_to_template(report_id, template_path, default_hooks());
+}
+
+Json export_to_template(const Json& report_id, const Json& template_path,
+                        const TemplateExportHooks& hooks) {
+  try {
+    return step("export_to_template", [&] { return run_export(report_id, template_path, hooks); });
+  } catch (const std::exception& e) {
+    print_trace(e, std::cerr);
+    return failure(root_message(e));
+  }
+}
+
+Json py_export_template(const Json& report_id) {
+  try {
+    const fs::path excel = program_paths().base_dir / "Excel.xlsx";
+    Json result = export_to_template(report_id, excel.string());
+    if (result.value("success", false) != true) return result;
+    const fs::path path = fs::path(result["path"].get<std::string>());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Не удалось прочитать сохраненный файл " + path.string());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+      throw std::runtime_error("Не удалось прочитать сохраненный файл " + path.string());
+    return {{"success", true},
+            {"file_data", base64_encode(bytes.str())},
+            {"file_name", path.filename().string()},
+            {"path", result["path"]}};
+  } catch (const std::exception& e) {
+    return failure(e.what());
+  }
+}
+
+}  // namespace avans

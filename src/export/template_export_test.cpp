@@ -1,0 +1,415 @@
+#include "export/template_export.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <regex>
+
+#include "common/base64.h"
+#include "common/program_paths.h"
+#include "export/export_to_template.h"
+#include "export/template_fill.h"
+#include "export/xlsx_errors.h"
+#include "export/xlsx_test_fixture.h"
+#include "export/xlsx_workbook.h"
+#include "store/company.h"
+#include "store/database.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+using xlsx::CellKind;
+using xlsx::testing::ScratchDir;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string inline_cell(const std::string& ref, const std::string& text, int style = 0) {
+  return "<c r=\"" + ref + "\"" + (style ? " s=\"" + std::to_string(style) + "\"" : "") +
+         " t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// A small template with the form's places: placeholders in text and in a formula, the fixed
+// cells of rows 11 and 16, sample receipt rows from 63, a covered receipt cell, and a tear-off
+// label below an older one that the clearing removes.
+xlsx::testing::Parts small_template() {
+  xlsx::testing::WorkbookSpec spec;
+  spec.shared = {"<si><t>{{COMPANY_NAME}} / № {{REPORT_NUMBER}} от {{REPORT_DATE}}</t></si>"};
+  spec.sheet_data =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c></row>"
+      "<row r=\"2\">" +
+      inline_cell("A2",
+                  "{{ADVANCE_AMOUNT}}|{{TOTAL_AMOUNT}}|{{BALANCE}}|{{ADVANCE_RUB}}|"
+                  "{{ADVANCE_KOP}}|{{TOTAL_RUB}}|{{TOTAL_KOP}}|{{TOTAL_WORDS}}") +
+      "</row><row r=\"3\">" +
+      inline_cell("A3",
+                  "{{EMPLOYEE_NAME}}, {{EMPLOYEE_POSITION}}, {{EMPLOYEE_DEPARTMENT}}, "
+                  "{{EMPLOYEE_PERSONNEL}}, {{EXPENSE_PURPOSE}}") +
+      inline_cell("B3",
+                  "{{DIRECTOR_POSITION}} {{DIRECTOR_NAME}} {{CHIEF_ACCOUNTANT}} {{ACCOUNTANT}} "
+                  "{{DAY}} {{MONTH}} {{YEAR_SHORT}} {{DAY}}") +
+      "</row><row r=\"4\"><c r=\"A4\" t=\"str\"><f>CONCATENATE(\"Орг: {{COMPANY_NAME}}\", "
+      "{{TOTAL_RUB}}, {{EMPLOYEE_NAME}})</f><v>x</v></c><c r=\"B4\"><f>SUM(Y63:Y70)</f><v>0</v>"
+      "</c><c r=\"C4\"><v>42</v></c>" +
+      inline_cell("D4", "={{TOTAL_RUB}}") + "</row><row r=\"5\">" + inline_cell("A5", "top") +
+      inline_cell("B5", "{{DAY}}") + "</row><row r=\"11\">" + inline_cell("AJ11", "руб", 1) +
+      inline_cell("AX11", "коп", 1) + "</row><row r=\"16\">" + inline_cell("AM16", "д") +
+      inline_cell("AP16", "м") + inline_cell("AZ16", "г") + "</row><row r=\"63\">" +
+      inline_cell("A63", "образец") + inline_cell("F63", "образец") + "</row><row r=\"64\">" +
+      inline_cell("E64", "объединено") + inline_cell("F64", "под объединением") +
+      inline_cell("AX64", "keep") + "</row><row r=\"69\">" + inline_cell("A69", "расписка старая") +
+      "</row><row r=\"72\">" + inline_cell("A72", "РАСПИСКА. Принят к проверке") +
+      inline_cell("AL72", "д", 1) + "<c r=\"AO72\" s=\"1\"/><c r=\"AY72\" s=\"1\"/></row>";
+  spec.after_data =
+      "<mergeCells count=\"2\"><mergeCell ref=\"A5:B5\"/><mergeCell ref=\"E64:F64\"/>"
+      "</mergeCells>";
+  return xlsx::testing::workbook_parts(spec);
+}
+
+class TemplateExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(program_);
+    fs::create_directories(downloads_);
+    set_program_folder(program_);
+    init_db();
+  }
+
+  std::string report(const Json& number, const Json& date, double advance,
+                     const std::vector<Json>& receipts, bool with_people = true) {
+    Json employee_id = nullptr;
+    if (with_people) {
+      db_save_company({{"name", "ООО \"Ромашка\" {{DAY}}"},
+                       {"director_position", "Директор"},
+                       {"director_name", "Петров П.П."},
+                       {"chief_accountant", "Сидорова С.С."},
+                       {"accountant", "Козлова К.К."}});
+      employee_id = db_add_employee({{"full_name", "Иванов И.И."},
+                                     {"position", "Инженер"},
+                                     {"department", "Отдел снабжения"},
+                                     {"personnel_number", "0042"}});
+    }
+    const std::string id = db_create_report(number, date, employee_id, "Канцтовары", advance);
+    for (const auto& r : receipts) db_add_receipt(id, r);
+    return id;
+  }
+
+  void write_template(const std::string& name) {
+    xlsx::testing::write_zip(program_ / name, small_template());
+  }
+
+  std::vector<fs::path> exported() const {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(downloads_)) files.push_back(e.path());
+    return files;
+  }
+
+  ScratchDir root_;
+  fs::path program_ = root_ / "program";
+  fs::path home_ = root_ / "home";
+  fs::path downloads_ = home_ / "Downloads";
+  ScopedEnv home_env_{"HOME", home_.string()};
+  ScopedEnv xdg_env_{"XDG_CONFIG_HOME", std::nullopt};
+};
+
+const Json kPaper = {{"supplier_name", "ООО Канц"},
+                     {"receipt_number", "Ч-1"},
+                     {"receipt_date", "2024-03-01"},
+                     {"total_amount", 1234.50},
+                     {"items", {{{"name", "Бумага"}}, {{"name", "Ручки"}}}}};
+const Json kNoItems = {{"supplier_name", "ООО Канц"},
+                       {"receipt_number", "Ч-2"},
+                       {"receipt_date", "2024-03-02"},
+                       {"total_amount", 2000},
+                       {"items", Json::array()}};
+
+TEST_F(TemplateExportTest, FillsTheSmallTemplate) {
+  write_template("template.xlsx");
+  const std::string id = report("12/2024", "2024-03-05", 5000, {kPaper, kNoItems});
+  const Json result = export_to_template(id);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  const fs::path path = result["path"].get<std::string>();
+  EXPECT_EQ(path.parent_path(), downloads_);
+  EXPECT_TRUE(
+      std::regex_match(path.filename().string(), std::regex("АО-1_12_2024_\\d{8}_\\d{4}\\.xlsx")))
+      << path;
+
+  xlsx::Workbook wb(path);
+  auto& s = wb.active_sheet();
+  const auto text = [&](int r, int c) { return s.value(r, c).text; };
+  EXPECT_EQ(text(1, 1), "ООО \"Ромашка\" 5 / № 12/2024 от 05.03.2024");
+  EXPECT_EQ(text(2, 1), "5000.0|3234.5|1765.5|5000|0|3234|50|три тысячи двести тридцать четыре");
+  EXPECT_EQ(text(3, 1), "Иванов И.И., Инженер, Отдел снабжения, 0042, Канцтовары");
+  EXPECT_EQ(text(3, 2), "Директор Петров П.П. Сидорова С.С. Козлова К.К. 5 марта 24 5");
+  EXPECT_EQ(s.value(4, 1).kind, CellKind::kFormula);
+  EXPECT_EQ(text(4, 1), "CONCATENATE(\"Орг: ООО \"\"Ромашка\"\" 5\", 3234, \"Иванов И.И.\")");
+  EXPECT_EQ(text(4, 2), "SUM(Y63:Y70)");
+  EXPECT_EQ(s.value(4, 4).kind, CellKind::kText);
+  EXPECT_EQ(text(4, 4), "=3234");
+  EXPECT_EQ(text(5, 2), "{{DAY}}");  // covered: never looked at
+  EXPECT_EQ(s.value(11, 36).kind, CellKind::kNumber);
+  EXPECT_EQ(text(11, 36), "5000");
+  EXPECT_EQ(text(11, 50), "0");
+  EXPECT_EQ(text(16, 39), "5");
+  EXPECT_EQ(text(16, 42), "марта");
+  EXPECT_EQ(text(16, 52), "24");
+  const struct {
+    int row, column;
+    const char* text;
+  } rows[] = {
+      {63, 1, "1"},         {63, 6, "2024-03-01"}, {63, 11, "Ч-1"},  {63, 16, "Бумага, Ручки"},
+      {63, 25, "1234.5"},   {63, 37, "1234.5"},    {64, 1, "2"},     {64, 6, "под объединением"},
+      {64, 16, "ООО Канц"}, {64, 37, "2000"},      {64, 50, "keep"}, {69, 1, ""},
+      {72, 38, "5"},        {72, 41, "марта"},     {72, 51, "24"}};
+  for (const auto& c : rows) EXPECT_EQ(text(c.row, c.column), c.text) << c.row << "," << c.column;
+  EXPECT_EQ(s.value(64, 5).kind, CellKind::kEmpty);  // the merge's top-left was cleared
+
+  const auto py = xlsx::testing::run_python(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+left = [c.coordinate for row in ws.iter_rows() for c in row
+        if isinstance(c.value, str) and "{{" in c.value]
+print(left, sorted(map(str, ws.merged_cells.ranges)))
+for ref in ("AJ11", "AX11", "Y63", "AK64", "A64", "D4", "A4", "AL72"):
+    print(ref, ws[ref].data_type, repr(ws[ref].value), ws[ref].style_id)
+)",
+                                            {path.string()}, root_.path());
+  ASSERT_EQ(py.status, 0) << py.output;
+  // openpyxl gives a covered cell no value, so B5 does not show among the leftovers.
+  EXPECT_EQ(py.output,
+            "[] ['A5:B5', 'E64:F64']\n"
+            "AJ11 n 5000 1\nAX11 n 0 1\nY63 n 1234.5 0\nAK64 n 2000 0\nA64 n 2 0\n"
+            "D4 s '=3234' 0\n"
+            "A4 f '=CONCATENATE(\"Орг: ООО \"\"Ромашка\"\" 5\", 3234, \"Иванов И.И.\")' 0\n"
+            "AL72 s '5' 1\n");
+}
+
+TEST_F(TemplateExportTest, ExpectedFailuresComeBackAsEnvelopes) {
+  EXPECT_EQ(export_to_template("no-such-report"),
+            (Json{{"success", false}, {"error", "Отчет не найден"}}));
+  const std::string empty = report("1", "2024-03-05", 0, {});
+  EXPECT_EQ(export_to_template(empty),
+            (Json{{"success", false}, {"error", "Нет чеков для экспорта"}}));
+  const std::string id = report("1", "2024-03-05", 0, {kPaper});
+  EXPECT_EQ(export_to_template(id), (Json{{"success", false}, {"error", "Шаблон не найден"}}));
+  EXPECT_TRUE(exported().empty());
+}
+
+TEST_F(TemplateExportTest, UnexpectedFailuresTraceAndWriteNothing) {
+  std::ofstream(program_ / "template.xlsx") << "not a workbook";
+  const std::string id = report("1", "2024-03-05", 0, {kPaper});
+  ::testing::internal::CaptureStderr();
+  const Json broken = export_to_template(id);
+  const std::string trace = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(broken["success"].get<bool>());
+  EXPECT_NE(broken["error"].get<std::string>().find("не является книгой Excel"), std::string::npos);
+  EXPECT_NE(trace.find("открытие шаблона"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(broken["error"].get<std::string>()), std::string::npos) << trace;
+
+  write_template("template.xlsx");
+  Json huge = kPaper;
+  huge["total_amount"] = 1e12;
+  const std::string big = report("2", "2024-03-05", 0, {huge});
+  ::testing::internal::CaptureStderr();
+  const Json too_big = export_to_template(big);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(too_big["success"].get<bool>());
+  EXPECT_NE(too_big["error"].get<std::string>().find("999 999 999 999"), std::string::npos);
+  EXPECT_TRUE(exported().empty());
+}
+
+TEST_F(TemplateExportTest, RetriesWithSecondsWhenTheSaveIsRefused) {
+  write_template("template.xlsx");
+  const std::string id = report("АО/15: март", "05.03.2024", 1000, {kPaper});
+  std::tm tm{};
+  tm.tm_year = 2024 - 1900, tm.tm_mon = 2, tm.tm_mday = 5, tm.tm_hour = 14, tm.tm_min = 30,
+  tm.tm_sec = 7, tm.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  std::vector<fs::path> attempts;
+  TemplateExportHooks hooks{[&] { return when; },
+                            [&](const xlsx::Workbook& wb, const fs::path& path) {
+                              attempts.push_back(path);
+                              if (attempts.size() == 1) throw xlsx::SaveRefusedError("занят");
+                              wb.save(path);
+                            }};
+  const Json result = export_to_template(id, nullptr, hooks);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[0].filename(), "АО-1_АО_15_ март_20240305_1430.xlsx");
+  EXPECT_EQ(attempts[1].filename(), "АО-1_АО_15_ март_20240305_143007.xlsx");
+  EXPECT_EQ(result["path"], attempts[1].string());
+
+  // A second refusal is an unexpected failure; other failures are not retried.
+  attempts.clear();
+  hooks.save = [&](const xlsx::Workbook&, const fs::path& path) {
+    attempts.push_back(path);
+    throw xlsx::SaveRefusedError("занят");
+  };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(export_to_template(id, nullptr, hooks)["error"], "занят");
+  hooks.save = [&](const xlsx::Workbook&, const fs::path& path) {
+    attempts.push_back(path);
+    throw xlsx::XlsxError("диск полон");
+  };
+  EXPECT_EQ(export_to_template(id, nullptr, hooks)["error"], "диск полон");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(attempts.size(), 3u);
+}
+
+TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
+  write_template("template.xlsx");
+  const std::string fifty(50, 'x');
+  Json exact = kPaper, longer = kPaper, no_supplier = kNoItems, russian = kPaper;
+  exact["items"] = {{{"name", fifty.substr(0, 24)}}, {{"name", fifty.substr(0, 24)}}};
+  longer["items"] = {{{"name", fifty}}, {{"name", "y"}}};
+  no_supplier["supplier_name"] = nullptr;
+  russian["items"] = {
+      {{"name", "Ж"}}, {{"name", std::string(26, 'a')}}, {{"name", "ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ"}}};
+  const std::string id =
+      report(nullptr, nullptr, 0, {exact, longer, no_supplier, russian}, /*with_people=*/false);
+  // A null report number cannot name the file.
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(export_to_template(id)["success"].get<bool>());
+  ::testing::internal::GetCapturedStderr();
+  db_update_report(id, {{"report_number", ""}});
+  const Json result = export_to_template(id);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  EXPECT_TRUE(std::regex_match(fs::path(result["path"].get<std::string>()).filename().string(),
+                               std::regex("АО-1__\\d{8}_\\d{4}\\.xlsx")));
+  xlsx::Workbook wb(result["path"].get<std::string>());
+  auto& s = wb.active_sheet();
+  EXPECT_EQ(s.value(63, 16).text, fifty.substr(0, 24) + ", " + fifty.substr(0, 24));
+  EXPECT_EQ(s.value(64, 16).text, fifty.substr(0, 47) + "...");
+  EXPECT_EQ(s.value(65, 16).kind, CellKind::kEmpty);
+  EXPECT_EQ(s.value(66, 16).text, "Ж, " + std::string(26, 'a') + ", ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ...");
+  // No employee, no company, no date: their placeholders are empty, the date cells kept.
+  EXPECT_EQ(s.value(3, 1).text, ", , , , Канцтовары");
+  EXPECT_EQ(s.value(16, 39).text, "д");
+  EXPECT_EQ(s.value(72, 38).text, "д");
+}
+
+TEST_F(TemplateExportTest, PyExportTemplatePrefersExcelXlsxAndReturnsTheFile) {
+  write_template("template.xlsx");
+  auto parts = small_template();
+  parts[4].second.replace(parts[4].second.find("top"), 3, "из Excel.xlsx");
+  xlsx::testing::write_zip(program_ / "Excel.xlsx", parts);
+  const std::string id = report("7", "2024-03-05", 0, {kPaper});
+  const Json result = py_export_template(id);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  const fs::path path = result["path"].get<std::string>();
+  EXPECT_EQ(result["file_name"], path.filename().string());
+  EXPECT_EQ(result["file_data"], base64_encode(xlsx::testing::read_file(path)));
+  EXPECT_EQ(xlsx::Workbook(path).active_sheet().value(5, 1).text, "из Excel.xlsx");
+  EXPECT_EQ(py_export_template("missing"),
+            (Json{{"success", false}, {"error", "Отчет не найден"}}));
+}
+
+// The shipped template, as the build puts it into the program folder.
+class ShippedTemplateTest : public TemplateExportTest {
+ protected:
+  void SetUp() override {
+    const char* dist = std::getenv("AVANS_DIST_DIR");
+    shipped_ = fs::path(dist ? dist : "") / "template.xlsx";
+    if (!fs::exists(shipped_)) GTEST_SKIP() << "the shipped template is not built";
+    TemplateExportTest::SetUp();
+    fs::copy_file(shipped_, program_ / "template.xlsx");
+  }
+
+  fs::path export_receipts(int count) {
+    std::vector<Json> receipts;
+    for (int i = 0; i < count; ++i) {
+      Json r = kPaper;
+      r["receipt_number"] = "Ч-" + std::to_string(i + 1);
+      receipts.push_back(r);
+    }
+    const std::string id = report("12/2024", "2024-03-05", 5000, receipts);
+    const Json result = export_to_template(id);
+    EXPECT_TRUE(result["success"].get<bool>()) << result.dump();
+    return result.value("path", "");
+  }
+
+  fs::path shipped_;
+};
+
+const char kTearOffAndBelow[] = R"(
+import sys, openpyxl
+shift = int(sys.argv[3])
+a = openpyxl.load_workbook(sys.argv[1]).active
+b = openpyxl.load_workbook(sys.argv[2]).active
+dates = {(83, 38), (83, 41), (83, 51)}
+# Every form line below the table moved down by the inserted rows, with its styles; only the
+# placeholders and the tear-off date changed.
+for row in a.iter_rows(min_row=78, max_row=a.max_row):
+    for ca in row:
+        cb = b.cell(row=ca.row + shift, column=ca.column)
+        filled = (ca.row, ca.column) in dates or (isinstance(ca.value, str) and "{{" in ca.value)
+        if not filled and ca.value != cb.value:
+            print("value", ca.coordinate, repr(ca.value), repr(cb.value))
+        if ca.style_id != cb.style_id:
+            print("style", ca.coordinate, ca.style_id, cb.style_id)
+    if a.row_dimensions[ca.row].height != b.row_dimensions[ca.row + shift].height:
+        print("height", ca.row)
+below = lambda ws, first: sorted((r.min_row, r.min_col, r.max_row, r.max_col)
+                                 for r in ws.merged_cells.ranges if r.min_row >= first)
+if [(r + shift, c, r2 + shift, c2) for r, c, r2, c2 in below(a, 78)] != below(b, 78 + shift):
+    print("merges below the table differ")
+print("tear-off", [b.cell(row=83 + shift, column=c).value for c in (1, 38, 41, 51)][1:])
+print("label", b.cell(row=83 + shift, column=1).value.startswith("Расписка"))
+print("print area", b.print_area)
+print("last receipt", b.cell(row=62 + int(sys.argv[4]), column=1).value,
+      b.cell(row=62 + int(sys.argv[4]), column=11).value)
+left = [c.coordinate for row in b.iter_rows() for c in row
+        if isinstance(c.value, str) and "{{" in c.value]
+print("placeholders left", left)
+)";
+
+TEST_F(ShippedTemplateTest, FillsAShortReport) {
+  const fs::path path = export_receipts(3);
+  xlsx::Workbook wb(path);
+  auto& s = wb.active_sheet();
+  EXPECT_EQ(s.value(11, 36).kind, CellKind::kNumber);
+  EXPECT_EQ(s.value(11, 36).text, "5000");
+  EXPECT_EQ(s.value(11, 50).text, "0");
+  EXPECT_EQ(s.value(16, 39).text, "5");
+  EXPECT_EQ(s.value(65, 11).text, "Ч-3");
+  EXPECT_EQ(s.value(65, 25).number, 1234.5);
+  const auto py = xlsx::testing::run_python(
+      kTearOffAndBelow, {shipped_.string(), path.string(), "0", "3"}, root_.path());
+  ASSERT_EQ(py.status, 0) << py.output;
+  EXPECT_NE(py.output.find("tear-off ['5', 'марта', '24']\nlabel True\n"), std::string::npos)
+      << py.output;
+  EXPECT_NE(py.output.find("last receipt 3 Ч-3\nplaceholders left []\n"), std::string::npos)
+      << py.output;
+  EXPECT_EQ(py.output.find("value"), std::string::npos) << py.output;
+}
+
+TEST_F(ShippedTemplateTest, ALongReportKeepsTheTearOffAndEveryLineBelowTheTable) {
+  const fs::path path = export_receipts(40);
+  // 40 receipts and 5 spare rows need rows 63-107; the table ends at 77, so 30 rows come in.
+  const int shift = 30;
+  xlsx::Workbook wb(path);
+  EXPECT_EQ(wb.defined_range("receipt_rows")->range.last.row, 77 + shift);
+  const auto py = xlsx::testing::run_python(
+      kTearOffAndBelow, {shipped_.string(), path.string(), std::to_string(shift), "40"},
+      root_.path());
+  ASSERT_EQ(py.status, 0) << py.output;
+  EXPECT_EQ(py.output,
+            "tear-off ['5', 'марта', '24']\nlabel True\nprint area ['$A$1:$BH$118']\n"
+            "last receipt 40 Ч-40\nplaceholders left []\n");
+}
+
+}  // namespace
+}  // namespace avans
