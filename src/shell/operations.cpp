@@ -1,6 +1,7 @@
 #include "shell/operations.h"
 
 #include "export/reverse_sheet.h"
+#include "export/template_export.h"
 #include "recognition/receipt_intake.h"
 #include "shell/settings.h"
 #include "store/store_operations.h"
@@ -23,7 +24,7 @@ const std::vector<Operation>& exposed_operations() {
       {"py_add_employee", 1, {}, [](A a) { return py_add_employee(a[0]); }},
       {"py_update_employee", 2, {}, [](A a) { return py_update_employee(a[0], a[1]); }},
       {"py_delete_employee", 1, {}, [](A a) { return py_delete_employee(a[0]); }},
-      // py_export_template (report_id) goes here, with its library linked in CMakeLists.txt.
+      {"py_export_template", 1, {}, [](A a) { return py_export_template(a[0]); }},
       {"py_get_report", 1, {}, [](A a) { return py_get_report(a[0]); }},
       {"py_update_report", 2, {}, [](A a) { return py_update_report(a[0], a[1]); }},
       {"py_delete_report", 1, {}, [](A a) { return py_delete_report(a[0]); }},
