@@ -49,12 +49,23 @@ Json receipts() {
   return all;
 }
 
-fs::path scratch() {
-  static const fs::path folder = [] {
+// One scratch folder for the whole run, removed when the program ends.
+class Scratch {
+ public:
+  Scratch() {
     std::string pattern = (fs::temp_directory_path() / "bench_reverse_XXXXXX").string();
-    return fs::path(mkdtemp(pattern.data()));
-  }();
-  return folder;
+    path_ = mkdtemp(pattern.data());
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+fs::path scratch() {
+  static const Scratch folder;
+  return folder.path();
 }
 
 void BM_ReverseSheetFromRecords(benchmark::State& state) {
