@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 
 #include "shell/scratch_user.h"
 #include "store/database.h"
@@ -28,23 +27,13 @@ const Operation& find(const std::string& name) {
   return *it;
 }
 
-TEST(ExposedOperations, OnlyKnownNamesInTheirOrderEachOnce) {
-  // Operations of other subsystems join the table as they land; whatever is there must keep
-  // the order of the full list, with no name twice and no name from outside it.
-  auto next = kAllNames.begin();
-  std::set<std::string> seen;
+TEST(ExposedOperations, ExactlyTheSeventeenInTheirOrder) {
+  std::vector<std::string> names;
   for (const Operation& op : exposed_operations()) {
-    EXPECT_TRUE(seen.insert(op.name).second) << op.name;
-    next = std::find(next, kAllNames.end(), op.name);
-    ASSERT_NE(next, kAllNames.end()) << op.name << " is unknown or out of order";
+    names.push_back(op.name);
     EXPECT_LE(op.defaults.size(), op.arity) << op.name;
   }
-  for (const char* name :
-       {"py_get_settings", "py_save_settings", "py_get_reports", "py_create_report",
-        "py_get_company", "py_save_company", "py_get_employees", "py_add_employee",
-        "py_update_employee", "py_delete_employee", "py_get_report", "py_update_report",
-        "py_delete_report", "py_delete_receipt"})
-    EXPECT_TRUE(seen.count(name)) << name;
+  EXPECT_EQ(names, kAllNames);
 }
 
 TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
@@ -52,8 +41,9 @@ TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
     const char* name;
     std::size_t required, arity;
   } cases[] = {
-      {"py_get_settings", 0, 0},    {"py_save_settings", 1, 1}, {"py_create_report", 2, 5},
-      {"py_update_employee", 2, 2}, {"py_update_report", 2, 2}, {"py_delete_receipt", 1, 1},
+      {"py_get_settings", 0, 0},          {"py_save_settings", 1, 1}, {"py_create_report", 2, 5},
+      {"py_update_employee", 2, 2},       {"py_update_report", 2, 2}, {"py_delete_receipt", 1, 1},
+      {"py_add_receipt_to_report", 3, 3}, {"py_export_excel", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find(c.name).required(), c.required) << c.name;

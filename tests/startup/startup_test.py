@@ -10,6 +10,13 @@ import unittest
 from program_run import PROMPT, Program, call, sha256, token_of
 
 
+EXPOSED = [
+    "py_get_settings", "py_save_settings", "py_get_reports", "py_create_report", "py_get_company",
+    "py_save_company", "py_get_employees", "py_add_employee", "py_update_employee",
+    "py_delete_employee", "py_export_template", "py_get_report", "py_update_report",
+    "py_delete_report", "py_delete_receipt", "py_add_receipt_to_report", "py_export_excel"]
+
+
 class StartupTest(unittest.TestCase):
     def setUp(self):
         self.program = Program()
@@ -53,7 +60,11 @@ class StartupTest(unittest.TestCase):
         for what, (status, body) in refused:
             self.assertEqual(status, 403, what)
             self.assertIn("error", body, what)
-        self.assertEqual(call(token, "py_no_such_thing")[0], 404)
+        # Every exposed name is there (too many arguments: refused before it runs), no other.
+        for name in EXPOSED:
+            self.assertEqual(call(token, name, [0] * 6)[0], 400, name)
+        for name in ("py_no_such_thing", "db_get_report", "load_settings", "init_db"):
+            self.assertEqual(call(token, name)[0], 404, name)
         self.assertEqual(call(token, "py_get_reports", body='{"a": 1}')[0], 400)
         self.assertEqual(call(token, "py_get_reports", body="not json")[0], 400)
         self.assertEqual(call(token, "py_get_reports", origin="http://" + here), (200, []))
@@ -151,6 +162,8 @@ class StartupTest(unittest.TestCase):
     def test_port_taken_is_a_failed_window_call(self):
         holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.addCleanup(holder.close)
+        # Connections of earlier tests may linger in TIME_WAIT; the listener is still exclusive.
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         holder.bind(("127.0.0.1", 8000))
         holder.listen(1)
         p = self.program
