@@ -278,6 +278,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     const {title, cells} = readCells(shown, ['D4', 'E4', 'D5', 'E5']);
     assert.equal(title, 'Авансовый отчет АО-1');
     assert.deepEqual(cells, {D4: 'Товары/услуги', E4: 2000, D5: 'Итого', E5: 2000});
+    await screenshot(page, 'report-exported');
   });
 
   await step('the list shows the report, and a stray report is deleted by name', async () => {

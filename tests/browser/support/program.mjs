@@ -119,18 +119,22 @@ export async function startProgram({prepare} = {}) {
         await exited(child);
         throw new Error(`the program did not end after its window closed:\n${output}`);
       }
+      // The folders are kept after a failed step, for a look at what the program left.
+      if (!handle.failed) fs.rmSync(root, {recursive: true, force: true});
       return child.exitCode;
     })();
     return stopped;
   }
 
-  return {
+  const handle = {
     page, context, url, programDir, home, problems, stop,
+    failed: false,
     downloads: path.join(home, 'Downloads'),
     output: () => output,
     // The page's own address without the token, for moving between pages.
     pageUrl: (name) => new URL(name, url).href.replace(/#.*$/, ''),
   };
+  return handle;
 }
 
 export async function screenshot(page, name) {

@@ -5,7 +5,9 @@
 export function steps(t, program) {
   let failed = false;
   t.after(() => {
-    if (failed) console.log(`--- the program's console ---\n${program.output()}`);
+    if (!failed) return;
+    console.log(`--- the program's folder: ${program.programDir} ---`);
+    console.log(`--- the program's console ---\n${program.output()}`);
   });
   return (name, body) => t.test(name, async (st) => {
     if (failed) {
@@ -16,6 +18,7 @@ export function steps(t, program) {
       await body(st);
     } catch (error) {
       failed = true;
+      program.failed = true;
       throw error;
     }
   });
