@@ -28,6 +28,10 @@ struct SourceDeleter {
   void operator()(zip_source_t* s) const { zip_source_free(s); }
 };
 
+// Parts written anew are deflated for speed: XML shrinks well even so, and libzip's own default
+// (the best compression) costs several times the time of the whole rest of an export.
+constexpr zip_uint32_t kDeflateLevel = 1;
+
 bool permission_errno(int e) { return e == EACCES || e == EPERM; }
 
 [[noreturn]] void throw_file_error(const std::string& what, const std::filesystem::path& path,
@@ -166,7 +170,7 @@ std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>
       method = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE
                                                                                    : ZIP_CM_DEFAULT;
     }
-    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, 0);
+    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, kDeflateLevel);
   }
   if (zip_close(out) != 0) throw fail("запись архива");
 

@@ -1,0 +1,97 @@
+// The template export of 10 and 200 receipts on the shipped template, against the floor of any
+// export: unzipping the same template and zipping every entry again into a new file.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/program_paths.h"
+#include "common/record_id.h"
+#include "export/export_to_template.h"
+#include "store/database.h"
+#include "store/reports.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+  fs::path root = fs::temp_directory_path() / ("avans-bench-template-" + avans::new_record_id());
+  fs::path program = root / "program";
+  fs::path home = root / "home";
+  Folder() {
+    fs::create_directories(program);
+    fs::create_directories(home / "Downloads");
+    fs::copy_file(fs::path(AVANS_DIST_DIR) / "template.xlsx", program / "template.xlsx");
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    avans::set_program_folder(program);
+    avans::init_db();
+  }
+  ~Folder() { fs::remove_all(root); }
+};
+
+Folder& folder() {
+  static Folder f;
+  return f;
+}
+
+std::string report_with(int receipts) {
+  folder();
+  const std::string id =
+      avans::db_create_report("12/2024", "2024-03-05", nullptr, "Канцтовары", 100000);
+  for (int i = 0; i < receipts; ++i) {
+    avans::db_add_receipt(id, {{"supplier_name", "ООО Канц"},
+                               {"receipt_number", "Ч-" + std::to_string(i)},
+                               {"receipt_date", "2024-03-01"},
+                               {"total_amount", 123.45},
+                               {"items", {{{"name", "Бумага А4"}}, {{"name", "Ручки"}}}}});
+  }
+  return id;
+}
+
+void BM_TemplateExport(benchmark::State& state) {
+  const std::string id = report_with(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const avans::Json result = avans::export_to_template(id);
+    if (!result["success"].get<bool>()) throw std::runtime_error(result.dump());
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_TemplateExport)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Every entry read out whole and deflated again into a new file beside the exports, at the
+// fast level the export itself uses for the parts it writes.
+void BM_UnzipRezipFloor(benchmark::State& state) {
+  const fs::path in = folder().program / "template.xlsx";
+  const fs::path out = folder().home / "Downloads" / "floor.xlsx";
+  for (auto _ : state) {
+    int error = 0;
+    zip_t* src = zip_open(in.c_str(), ZIP_RDONLY, &error);
+    zip_t* dst = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    std::vector<std::string> data(zip_get_num_entries(src, 0));
+    for (zip_int64_t i = 0; i < zip_get_num_entries(src, 0); ++i) {
+      zip_stat_t st;
+      zip_stat_index(src, i, 0, &st);
+      data[i].resize(st.size);
+      zip_file_t* f = zip_fopen_index(src, i, 0);
+      zip_fread(f, data[i].data(), st.size);
+      zip_fclose(f);
+      zip_source_t* s = zip_source_buffer(dst, data[i].data(), data[i].size(), 0);
+      const zip_int64_t added = zip_file_add(dst, st.name, s, ZIP_FL_ENC_UTF_8);
+      zip_set_file_compression(dst, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1);
+    }
+    if (zip_close(dst) != 0) throw std::runtime_error("zip_close");
+    zip_discard(src);
+  }
+}
+BENCHMARK(BM_UnzipRezipFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
