@@ -271,8 +271,10 @@ test('an accountant keeps a report from the first receipt to the exported form',
 
   await step('the reverse side is saved and its place is shown', async () => {
     await page.click('#export-reverse');
-    await page.locator('#export-status[data-kind="success"]', {hasText: 'Оборотная сторона'}).waitFor();
-    const shown = (await page.textContent('#export-status')).replace('Оборотная сторона сохранена: ', '');
+    await page.locator('#reverse-status[data-kind="success"]').waitFor();
+    const shown = (await page.textContent('#reverse-status')).replace('Оборотная сторона сохранена: ', '');
+    // The message of the first export stays beside it.
+    assert.match(await page.textContent('#export-status'), /^Форма АО-1 «АО-1_12_2024_/);
     assert.equal(path.dirname(shown), program.downloads);
     assert.match(path.basename(shown), /^Авансовый_отчет_12_2024_\d{8}\.xlsx$/);
     const {title, cells} = readCells(shown, ['D4', 'E4', 'D5', 'E5']);

@@ -237,8 +237,7 @@ async function refresh({withForm = false} = {}) {
   byId('report-content').hidden = false;
 }
 
-async function runExport(button, work) {
-  const status = byId('export-status');
+async function runExport(button, status, work) {
   const label = button.textContent;
   button.disabled = true;
   button.textContent = 'Формируется…';
@@ -303,14 +302,17 @@ async function start() {
   }
   form.addEventListener('submit', saveDetails);
   byId('recount').addEventListener('click', recount);
-  byId('export-template').addEventListener('click', (e) => runExport(e.currentTarget, exportTemplate));
-  byId('export-reverse').addEventListener('click', (e) => runExport(e.currentTarget, exportReverse));
+  byId('export-template').addEventListener('click',
+    (e) => runExport(e.currentTarget, byId('export-status'), exportTemplate));
+  byId('export-reverse').addEventListener('click',
+    (e) => runExport(e.currentTarget, byId('reverse-status'), exportReverse));
   const queue = new ReceiptQueue({
     reportId,
     list: byId('queue'),
     onStored: () => {
-      // An earlier export message no longer describes the report.
+      // Earlier export messages no longer describe the report.
       say(byId('export-status'), '', 'info');
+      say(byId('reverse-status'), '', 'info');
       return refresh().catch((error) =>
         say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error'));
     },
