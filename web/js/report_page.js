@@ -6,7 +6,7 @@ import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {confirmDialog} from './dialog.js';
-import {amountOf, formatDate, formatMoney, statusLabel, toPickerDate, STATUSES} from './format.js';
+import {amountOf, formatDate, formatMoney, toPickerDate, STATUSES} from './format.js';
 import {fillEmployeeSelect} from './employee_options.js';
 import {ReceiptQueue} from './receipt_queue.js';
 import {downloadBase64} from './download.js';
