@@ -133,7 +133,7 @@ TEST_F(Settings, ValueThatIsNotAMapIsWrittenAndLoadsAsDefaults) {
   EXPECT_EQ(load_settings(), default_settings());
 }
 
-TEST_F(Settings, FailedSaveReturnsTheMessageAndKeepsThePreviousFile) {
+TEST_F(Settings, FailedSaveReturnsTheMessageAndLeavesNoScratchFile) {
   fs::create_directory(settings_path());  // rename cannot put a file over a folder
   const Json result = py_save_settings(Json{{"ai_provider", "llama"}});
   ASSERT_EQ(result.size(), 2u);
