@@ -28,7 +28,7 @@ class ChatBody {
   std::string render(const Json& body) const;
 
  private:
-  const std::string& prompt_;
+  std::string prompt_;
   bool has_image_;
   std::string_view image_b64_;
   std::string mime_type_;

@@ -2,15 +2,20 @@
 
 #include <map>
 #include <memory>
-#include <regex>
 #include <utility>
 
 #include "common/base64.h"
 #include "recognition/ai_service.h"
 #include "recognition/local_test_server.h"
+#include "recognition/unicode_pattern.h"
 
 namespace avans {
 namespace {
+
+// Whether all of `text` matches `pattern`.
+bool matches(const std::string& pattern, const std::string& text) {
+  return UnicodePattern("\\A(?:" + pattern + ")\\z").find(text).has_value();
+}
 
 const char* kOAuth = "/oauth";
 const char* kFiles = "/api/v1/files";
@@ -68,9 +73,8 @@ TEST_F(GigaChat, SignsInUploadsTheImageAsksWithItAndDeletesIt) {
   const auto seen = server_->requests();
 
   EXPECT_EQ(seen[0].header("Authorization"), "Basic Y2xpZW50OnNlY3JldA==");
-  EXPECT_TRUE(std::regex_match(seen[0].header("RqUID"),
-                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
-                                          "[0-9a-f]{12}")))
+  EXPECT_TRUE(matches("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}",
+                      seen[0].header("RqUID")))
       << seen[0].header("RqUID");
   EXPECT_EQ(seen[0].header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(seen[0].body, "scope=GIGACHAT_API_PERS");

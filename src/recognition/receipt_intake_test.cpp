@@ -5,17 +5,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "common/base64.h"
 #include "common/program_paths.h"
 #include "common/record_id.h"
 #include "recognition/local_test_server.h"
+#include "recognition/unicode_pattern.h"
 #include "store/database.h"
 #include "store/reports.h"
 
 namespace avans {
 namespace {
+
+// Whether all of `text` matches `pattern`.
+bool matches(const std::string& pattern, const std::string& text) {
+  return UnicodePattern("\\A(?:" + pattern + ")\\z").find(text).has_value();
+}
 
 std::string completion(const std::string& content) {
   return Json{
@@ -84,8 +89,7 @@ TEST_F(ReceiptIntake, StoresTheRecognisedReceiptAndLeavesNoScratchFile) {
   EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
             "data:image/jpeg;base64," + base64_encode(image));
   ASSERT_EQ(scratch_names_.size(), 1u);
-  EXPECT_TRUE(std::regex_match(scratch_names_[0], std::regex("[0-9a-f]{32}\\.JPG")))
-      << scratch_names_[0];
+  EXPECT_TRUE(matches("[0-9a-f]{32}\\.JPG", scratch_names_[0])) << scratch_names_[0];
   EXPECT_TRUE(uploads_empty());
 
   const Json stored = db_get_receipts(report_id_);
@@ -108,7 +112,7 @@ TEST_F(ReceiptIntake, TheScratchFileTakesTheExtensionOfTheNameAloneAndLiesInUplo
   for (const auto& c : cases) {
     py_add_receipt_to_report(report_id_, base64_encode("img"), c.file_name);
     ASSERT_EQ(scratch_names_.size(), 1u) << c.file_name;
-    EXPECT_TRUE(std::regex_match(scratch_names_[0], std::regex(c.pattern))) << scratch_names_[0];
+    EXPECT_TRUE(matches(c.pattern, scratch_names_[0])) << scratch_names_[0];
   }
   EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
             "data:image/jpeg;base64," + base64_encode("img"));  // .hidden has no extension
