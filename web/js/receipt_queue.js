@@ -88,6 +88,11 @@ export class ReceiptQueue {
     this.running = false;
   }
 
+  // True while a file is with the program or waiting for its turn.
+  get busy() {
+    return this.running || this.waiting.length > 0;
+  }
+
   add(files) {
     for (const file of files) {
       const entry = new Entry(file);

@@ -318,6 +318,10 @@ async function start() {
     },
   });
   setUpDropzone(queue);
+  // Leaving the page would drop the files still waiting in the queue.
+  window.addEventListener('beforeunload', (event) => {
+    if (queue.busy) event.preventDefault();
+  });
 }
 
 start();
