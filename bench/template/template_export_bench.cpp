@@ -67,30 +67,42 @@ BENCHMARK(BM_TemplateExport)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Every entry read out whole and deflated again into a new file beside the exports, at the
 // fast level the export itself uses for the parts it writes.
-void BM_UnzipRezipFloor(benchmark::State& state) {
-  const fs::path in = folder().program / "template.xlsx";
-  const fs::path out = folder().home / "Downloads" / "floor.xlsx";
-  for (auto _ : state) {
-    int error = 0;
-    zip_t* src = zip_open(in.c_str(), ZIP_RDONLY, &error);
-    zip_t* dst = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    std::vector<std::string> data(zip_get_num_entries(src, 0));
-    for (zip_int64_t i = 0; i < zip_get_num_entries(src, 0); ++i) {
-      zip_stat_t st;
-      zip_stat_index(src, i, 0, &st);
-      data[i].resize(st.size);
-      zip_file_t* f = zip_fopen_index(src, i, 0);
-      zip_fread(f, data[i].data(), st.size);
-      zip_fclose(f);
-      zip_source_t* s = zip_source_buffer(dst, data[i].data(), data[i].size(), 0);
-      const zip_int64_t added = zip_file_add(dst, st.name, s, ZIP_FL_ENC_UTF_8);
-      zip_set_file_compression(dst, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1);
-    }
-    if (zip_close(dst) != 0) throw std::runtime_error("zip_close");
-    zip_discard(src);
+void unzip_rezip(const fs::path& in, const fs::path& out) {
+  int error = 0;
+  zip_t* src = zip_open(in.c_str(), ZIP_RDONLY, &error);
+  zip_t* dst = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!src || !dst) throw std::runtime_error("zip_open");
+  std::vector<std::string> data(zip_get_num_entries(src, 0));
+  for (zip_int64_t i = 0; i < zip_get_num_entries(src, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(src, i, 0, &st);
+    data[i].resize(st.size);
+    zip_file_t* f = zip_fopen_index(src, i, 0);
+    zip_fread(f, data[i].data(), st.size);
+    zip_fclose(f);
+    zip_source_t* s = zip_source_buffer(dst, data[i].data(), data[i].size(), 0);
+    const zip_int64_t added = zip_file_add(dst, st.name, s, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(dst, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1);
   }
+  if (zip_close(dst) != 0) throw std::runtime_error("zip_close");
+  zip_discard(src);
 }
-BENCHMARK(BM_UnzipRezipFloor)->Unit(benchmark::kMillisecond);
+
+// The floor of every export: the shipped template unzipped and zipped again.
+void BM_UnzipRezipTemplate(benchmark::State& state) {
+  const fs::path in = folder().program / "template.xlsx";
+  for (auto _ : state) unzip_rezip(in, folder().home / "floor.xlsx");
+}
+BENCHMARK(BM_UnzipRezipTemplate)->Unit(benchmark::kMillisecond);
+
+// For scale: the same on the workbook that an export of 200 receipts produces, whose sheet is
+// several times the template's.
+void BM_UnzipRezipExportOf200(benchmark::State& state) {
+  const avans::Json result = avans::export_to_template(report_with(200));
+  const fs::path in = result["path"].get<std::string>();
+  for (auto _ : state) unzip_rezip(in, folder().home / "floor.xlsx");
+}
+BENCHMARK(BM_UnzipRezipExportOf200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

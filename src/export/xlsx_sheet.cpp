@@ -408,19 +408,21 @@ void Worksheet::insert_rows(int at_row, int count) {
   shift_rows_below(at_row, count);
   shift_sheet_refs(at_row, count);
   copy_pattern_rows(at_row - 1, at_row, count);
-  index();
   index_merges();
   modified_ = true;
 }
 
 void Worksheet::shift_rows_below(int at_row, int count) {
-  for (auto it = rows_.rbegin(); it != rows_.rend() && it->first >= at_row; ++it) {
+  std::map<int, Row> moved;
+  for (auto it = rows_.lower_bound(at_row); it != rows_.end(); it = rows_.erase(it)) {
     const int new_row = it->first + count;
     set_attr(it->second.node, "r", std::to_string(new_row));
     for (auto& [column, c] : it->second.cells) {
       set_attr(c, "r", format_cell_ref({new_row, column}));
     }
+    moved.emplace_hint(moved.end(), new_row, std::move(it->second));
   }
+  rows_.merge(moved);  // every moved row lies below every row that stayed
 }
 
 void Worksheet::shift_sheet_refs(int at_row, int count) {
@@ -486,11 +488,14 @@ void Worksheet::copy_pattern_rows(int pattern_row, int at_row, int count) {
       row.append_attribute(a.name()).set_value(a.value());
     }
     set_attr(row, "r", std::to_string(row_number));
+    Row entry{row, {}};
     for (const auto& [column, source] : pattern->second.cells) {
       auto c = row.append_child(source.name());
-      set_attr(c, "r", format_cell_ref({row_number, column}));
-      if (auto s = source.attribute("s")) set_attr(c, "s", s.value());
+      c.append_attribute("r").set_value(format_cell_ref({row_number, column}).c_str());
+      if (auto s = source.attribute("s")) c.append_attribute("s").set_value(s.value());
+      entry.cells.emplace_hint(entry.cells.end(), column, c);
     }
+    rows_.emplace(row_number, std::move(entry));
     after = row;
   }
   auto merge_cells = child_named(doc_->document_element(), "mergeCells");

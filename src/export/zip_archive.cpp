@@ -97,6 +97,11 @@ std::optional<size_t> ZipReader::find(std::string_view part_name) const {
 }
 
 std::string ZipReader::read(size_t index) const {
+  if (index < verified_.size() && verified_[index]) return *verified_[index];
+  return read_entry(index);
+}
+
+std::string ZipReader::read_entry(size_t index) const {
   const auto fail = [&](const std::string& why) -> XlsxError {
     return XlsxError("Книга «" + display_name_ + "» повреждена: часть «" + names_[index] +
                      "» не читается (" + why + ")");
@@ -125,9 +130,10 @@ std::string ZipReader::read(size_t index) const {
 }
 
 void ZipReader::verify_all() const {
+  verified_.assign(names_.size(), std::nullopt);
   for (size_t i = 0; i < names_.size(); ++i) {
     if (!names_[i].empty() && names_[i].back() == '/') continue;
-    read(i);
+    verified_[i] = read_entry(i);
   }
 }
 

@@ -30,7 +30,8 @@ class ZipReader {
   std::optional<size_t> find(std::string_view part_name) const;
   // The entry's uncompressed bytes; throws XlsxError on a damaged entry (bad CRC, bad data).
   std::string read(size_t index) const;
-  // Reads every entry once so that a damaged one is found before anything is written.
+  // Reads every entry once so that a damaged one is found before anything is written; the
+  // bytes are kept for read().
   void verify_all() const;
 
   struct zip* handle() const {
@@ -39,8 +40,11 @@ class ZipReader {
   const std::string& display_name() const { return display_name_; }
 
  private:
+  std::string read_entry(size_t index) const;
+
   struct zip* archive_ = nullptr;
   std::vector<std::string> names_;
+  mutable std::vector<std::optional<std::string>> verified_;
   std::string display_name_;
 };
 
