@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace avans {
@@ -96,19 +97,19 @@ std::string python_float_repr(double value) {
 
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);  // e.g. "-1.2345e+02", shortest round trip
-  std::string sign;
-  if (sci[0] == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));  // "-1.2345e+02"
+  const bool negative = sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
   const auto epos = sci.find('e');
-  std::string digits = sci.substr(0, epos);
-  if (digits.size() > 1) digits.erase(1, 1);  // drop the point: "12345"
-  const int exp10 = std::atoi(sci.c_str() + epos + 1);
+  std::string digits(sci.substr(0, 1));  // the mantissa's digits without the point: "12345"
+  if (epos > 1) digits += sci.substr(2, epos - 2);
+  int exp10 = 0;
+  const char* exp_begin = sci.data() + epos + 1;
+  if (*exp_begin == '+') ++exp_begin;  // from_chars takes no plus sign
+  std::from_chars(exp_begin, sci.data() + sci.size(), exp10);
   const int decpt = exp10 + 1;  // value = 0.digits × 10^decpt
 
-  std::string out = sign;
+  std::string out = negative ? "-" : "";
   if (decpt > -4 && decpt <= 16) {
     if (decpt <= 0) {
       out += "0.";
