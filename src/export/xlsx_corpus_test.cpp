@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 fs::path corpus_dir() {
   const char* source = std::getenv("AVANS_SOURCE_DIR");
-  return fs::path(source ? source : ".") / ".." / "shared" / "xlsx-corpus";
+  return fs::path(source ? source : ".") / "tests" / "xlsx-corpus";
 }
 
 // The used range, bounded so that a sheet with a stray far cell stays quick to walk.
@@ -72,7 +72,7 @@ print("problems", problems)
 
 TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
   const fs::path corpus = corpus_dir();
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no workbook corpus beside the source tree";
+  ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
   testing::ScratchDir out_dir;
   // An encrypted file (no zip), an entry with a bad CRC, and a workbook that opens on a chart
   // sheet, which has no cells to fill.
