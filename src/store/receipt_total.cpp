@@ -61,7 +61,12 @@ std::optional<double> parse_decimal(std::string_view text) {
 }
 
 double counted_total(const Json& stored_total) {
-  if (stored_total.is_number()) return stored_total.get<double>();
+  if (stored_total.is_number()) {
+    // The engine keeps text such as "1e999" as infinity. Infinity is no amount, and it would
+    // leave the running total infinite and then null (infinity minus infinity) for good.
+    const double value = stored_total.get<double>();
+    return std::isfinite(value) ? value : 0.0;
+  }
   if (stored_total.is_string()) {
     return parse_decimal(stored_total.get_ref<const std::string&>()).value_or(0.0);
   }

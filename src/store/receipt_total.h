@@ -1,6 +1,7 @@
-// How much a stored receipt total counts in its report's running total. A number counts as
-// itself; text counts only when it is wholly a decimal number (surrounding blanks allowed), so
-// "12abc" counts 0 and never as the engine's numeric prefix 12; null and anything else count 0.
+// How much a stored receipt total counts in its report's running total. A finite number counts
+// as itself; text counts only when it is wholly a decimal number (surrounding blanks allowed), so
+// "12abc" counts 0 and never as the engine's numeric prefix 12; null, infinity and anything else
+// count 0.
 // Addition and deletion both apply this rule to the value as stored, so a deletion takes off
 // exactly what the addition put on.
 #pragma once

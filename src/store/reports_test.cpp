@@ -85,6 +85,9 @@ TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
       {Json{{"total_amount", "abc"}}, 0.0},   {Json{{"total_amount", ""}}, 0.0},
       {Json{{"total_amount", nullptr}}, 0.0}, {Json::object(), 0.0},
       {Json{{"total_amount", true}}, 1.0},    {Json{{"total_amount", -3}}, -3.0},
+      // The engine reads this text as infinity, which would leave the report's total
+      // infinite, and null once the receipt is deleted again.
+      {Json{{"total_amount", "1e999"}}, 0.0}, {Json{{"total_amount", "-1e999"}}, 0.0},
   };
   for (const auto& [receipt, counted] : cases) {
     SCOPED_TRACE(receipt.dump());
