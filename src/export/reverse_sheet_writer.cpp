@@ -164,6 +164,8 @@ void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
   std::string cause;
   if (error == EACCES || error == EPERM || error == EROFS) {
     cause = "нет прав на запись в папку " + target.parent_path().string();
+  } else if (error == ENAMETOOLONG) {
+    cause = "имя файла слишком длинное";
   } else {
     cause = std::strerror(error);
   }
@@ -171,10 +173,10 @@ void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
 }
 
 // A new empty file beside `target`, created by us alone (O_EXCL), with the permissions an
-// ordinary new file gets.
+// ordinary new file gets. Its name does not grow with the target's, so any name the folder can
+// hold can be saved.
 fs::path create_temporary_beside(const fs::path& target) {
-  const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + "." + new_record_id() + ".tmp");
+  const fs::path temporary = target.parent_path() / ("." + new_record_id() + ".xlsx.tmp");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw_save_failure(target, errno);
   ::close(fd);

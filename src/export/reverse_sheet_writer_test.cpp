@@ -268,6 +268,26 @@ TEST_F(ReverseSheetWriterTest, ReplacesAFileOfTheSameNameAndLeavesNothingElse) {
   EXPECT_EQ(files_in_folder(), 1u);
 }
 
+// Nothing in a report number is shortened, so a long number gives a long file name: one the
+// folder can hold is saved, one it cannot is refused with the cause named.
+TEST_F(ReverseSheetWriterTest, SavesUnderTheLongestNameTheFolderTakes) {
+  const long name_max = pathconf(folder_.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) GTEST_SKIP() << "the file system names no limit";
+  const std::string longest = std::string(static_cast<size_t>(name_max) - 5, 'x') + ".xlsx";
+  EXPECT_EQ(save_reverse_sheet(ReverseSheet{}, folder_, longest), folder_ / longest);
+  EXPECT_EQ(files_in_folder(), 1u);
+
+  const std::string too_long = "y" + longest;
+  try {
+    save_reverse_sheet(ReverseSheet{}, folder_, too_long);
+    ADD_FAILURE() << "saved a name longer than the folder takes";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Не удалось сохранить файл " + (folder_ / too_long).string() +
+                                         ": имя файла слишком длинное");
+  }
+  EXPECT_EQ(files_in_folder(), 1u);
+}
+
 // Runs `save` as an unprivileged user when the tests run as root (root writes anywhere), and
 // returns the message of the failure it raised, or "" when it succeeded.
 std::string failure_of_unprivileged_save(const fs::path& folder, const std::string& name) {
