@@ -218,6 +218,27 @@ TEST_F(ReverseSheetWriterTest, TextWithLineBreaksAndMarkupSurvives) {
   EXPECT_EQ(value(view, "D4"), "x\ny");
 }
 
+// A workbook has no place for U+FFFE, U+FFFF or bytes that are no UTF-8 (a record read from a
+// database edited elsewhere), and a NUL would cut the text short: each becomes U+FFFD, and the
+// file stays readable with the rest of the text kept.
+TEST_F(ReverseSheetWriterTest, TextAWorkbookCannotHoldBecomesAReplacementCharacter) {
+  const std::string nul_inside("e\0f", 3);
+  const Json items = Json::array({{{"name", nul_inside}, {"amount", 1}},
+                                  {{"name", "g\xFF\xC3(h\xED\xA0\x80i"}, {"amount", 2}},
+                                  {{"name", "\xF0\x9F\x98\x80 ёж \xEF\xBF\xBD"}, {"amount", 3}}});
+  const Json readable =
+      written(Json::array({receipt("a\xEF\xBF\xBF"
+                                   "b",
+                                   "c\xEF\xBF\xBE"
+                                   "d",
+                                   items, 6)}));
+  EXPECT_EQ(value(readable, "B4"), "a\uFFFDb");
+  EXPECT_EQ(value(readable, "C4"), "c\uFFFDd");
+  EXPECT_EQ(value(readable, "D4"), "e\uFFFDf");
+  EXPECT_EQ(value(readable, "D5"), "g\uFFFD\uFFFD(h\uFFFD\uFFFD\uFFFDi");
+  EXPECT_EQ(value(readable, "D6"), "\U0001F600 ёж \uFFFD");  // valid text passes unchanged
+}
+
 TEST(ReverseSheetFromReceipts, RefusesAnAmountThatIsNoNumber) {
   struct Case {
     Json receipts;
