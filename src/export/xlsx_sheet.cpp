@@ -77,6 +77,24 @@ bool needs_space_preserve(std::string_view text) {
          text.find("  ") != std::string_view::npos;
 }
 
+using Cells = std::vector<std::pair<int, pugi::xml_node>>;
+
+Cells::const_iterator lower_cell(const Cells& cells, int column) {
+  return std::lower_bound(cells.begin(), cells.end(), column,
+                          [](const auto& cell, int c) { return cell.first < c; });
+}
+
+// Adds a cell at its column's place; a second cell for a column already held is passed over,
+// the first one read standing for the place.
+void add_cell(Cells& cells, int column, pugi::xml_node node) {
+  if (cells.empty() || cells.back().first < column) {
+    cells.emplace_back(column, node);
+    return;
+  }
+  const auto at = lower_cell(cells, column);
+  if (at->first != column) cells.emplace(at, column, node);
+}
+
 std::string double_text(double value) {
   char buf[32];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
@@ -156,7 +174,7 @@ void Worksheet::index() {
       const int column = ref ? ref->column : next_column;
       if (!ref) set_attr(c, "r", format_cell_ref({row_number, column}));
       next_column = column + 1;
-      entry.cells.emplace(column, c);
+      add_cell(entry.cells, column, c);
       const auto f = child_named(c, "f");
       if (f && std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref")) {
         const std::string text = element_text(f);
@@ -179,11 +197,13 @@ void Worksheet::index_merges() {
     const int index = static_cast<int>(merges_.size());
     merges_.push_back(*range);
     if (range->last.row - range->first.row < kIndexedMergeHeight) {
-      for (int r = range->first.row; r <= range->last.row; ++r) merges_by_row_[r].push_back(index);
+      for (int r = range->first.row; r <= range->last.row; ++r)
+        merges_by_row_.emplace_back(r, index);
     } else {
       tall_merges_.push_back(index);
     }
   }
+  std::sort(merges_by_row_.begin(), merges_by_row_.end());
 }
 
 int Worksheet::max_row() const {
@@ -196,7 +216,7 @@ int Worksheet::max_row() const {
 int Worksheet::max_column() const {
   int column = 1;
   for (const auto& [r, row] : rows_) {
-    if (!row.cells.empty()) column = std::max(column, row.cells.rbegin()->first);
+    if (!row.cells.empty()) column = std::max(column, row.cells.back().first);
   }
   return column;
 }
@@ -206,10 +226,10 @@ bool Worksheet::is_covered(int row, int column) const {
     const CellRange& m = merges_[index];
     return m.contains(row, column) && !(row == m.first.row && column == m.first.column);
   };
-  if (auto it = merges_by_row_.find(row); it != merges_by_row_.end()) {
-    for (int index : it->second) {
-      if (covers(index)) return true;
-    }
+  for (auto it = std::lower_bound(merges_by_row_.begin(), merges_by_row_.end(),
+                                  std::pair<int, int>(row, 0));
+       it != merges_by_row_.end() && it->first == row; ++it) {
+    if (covers(it->second)) return true;
   }
   for (int index : tall_merges_) {
     if (covers(index)) return true;
@@ -220,8 +240,9 @@ bool Worksheet::is_covered(int row, int column) const {
 pugi::xml_node Worksheet::cell_node(int row, int column) const {
   const auto r = rows_.find(row);
   if (r == rows_.end()) return {};
-  const auto c = r->second.cells.find(column);
-  return c == r->second.cells.end() ? pugi::xml_node() : c->second;
+  const auto& cells = r->second.cells;
+  const auto c = lower_cell(cells, column);
+  return c == cells.end() || c->first != column ? pugi::xml_node() : c->second;
 }
 
 std::string Worksheet::formula_text(pugi::xml_node cell, pugi::xml_node f) const {
@@ -278,9 +299,9 @@ pugi::xml_node Worksheet::ensure_cell(int row, int column) {
     it = rows_.emplace(row, Row{node, {}}).first;
   }
   Row& entry = it->second;
-  if (auto c = entry.cells.find(column); c != entry.cells.end()) return c->second;
+  const auto next = lower_cell(entry.cells, column);
+  if (next != entry.cells.end() && next->first == column) return next->second;
   const std::string qname = qualified(entry.node, "c");
-  const auto next = entry.cells.upper_bound(column);
   auto c = next == entry.cells.end() ? insert_before_any(entry.node, qname, {"extLst"})
                                      : entry.node.insert_child_before(qname.c_str(), next->second);
   set_attr(c, "r", format_cell_ref({row, column}));
@@ -291,7 +312,7 @@ pugi::xml_node Worksheet::ensure_cell(int row, int column) {
   }
   // Spans are a reader's hint; a stale one is worse than none.
   entry.node.remove_attribute("spans");
-  entry.cells.emplace(column, c);
+  entry.cells.emplace(next, column, c);
   return c;
 }
 
@@ -493,7 +514,7 @@ void Worksheet::copy_pattern_rows(int pattern_row, int at_row, int count) {
       auto c = row.append_child(source.name());
       c.append_attribute("r").set_value(format_cell_ref({row_number, column}).c_str());
       if (auto s = source.attribute("s")) c.append_attribute("s").set_value(s.value());
-      entry.cells.emplace_hint(entry.cells.end(), column, c);
+      entry.cells.emplace_back(column, c);
     }
     rows_.emplace(row_number, std::move(entry));
     after = row;
@@ -521,7 +542,7 @@ std::string Worksheet::serialize() const {
       if (row.cells.empty()) continue;
       if (!min_row) min_row = r;
       max_r = r;
-      const int first = row.cells.begin()->first, last = row.cells.rbegin()->first;
+      const int first = row.cells.front().first, last = row.cells.back().first;
       min_col = min_col ? std::min(min_col, first) : first;
       max_col = std::max(max_col, last);
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "export/xlsx_cell_ref.h"
@@ -70,9 +71,12 @@ class Worksheet {
   std::string serialize() const;
 
  private:
+  // A row's cells by column, in ascending order: rows are short and filled left to right, so a
+  // sorted vector is both the cheapest to build and to search.
+  using Cells = std::vector<std::pair<int, pugi::xml_node>>;
   struct Row {
     pugi::xml_node node;
-    std::map<int, pugi::xml_node> cells;
+    Cells cells;
   };
   struct SharedGroup {
     CellRef master;
@@ -100,8 +104,8 @@ class Worksheet {
   pugi::xml_node sheet_data_;
   std::map<int, Row> rows_;
   std::vector<CellRange> merges_;
-  std::unordered_map<int, std::vector<int>> merges_by_row_;  // row -> merge indices
-  std::vector<int> tall_merges_;                             // merges too tall to index row by row
+  std::vector<std::pair<int, int>> merges_by_row_;  // (row, merge index), sorted
+  std::vector<int> tall_merges_;                    // merges too tall to index row by row
   std::unordered_map<std::string, SharedGroup> shared_groups_;
   bool modified_ = false;
 };
