@@ -12,8 +12,10 @@ namespace {
 // Compiled once: the pattern never changes, and PCRE2 code is safe to share for matching.
 const pcre2_code* unsafe_character_pattern() {
   static const std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code = [] {
-    // UCP gives \w its Unicode meaning (letters and digits of every script, plus "_").
-    static const char kPattern[] = R"([^\w\-_. ])";
+    // Letters and digits of every script, "_", "-", "." and the space stay. The classes are
+    // spelt out rather than written \w: from PCRE2 10.43 on, \w under UCP also takes
+    // combining marks and connector punctuation, which must still become "_".
+    static const char kPattern[] = R"([^\p{L}\p{N}_\-. ])";
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
     pcre2_code* compiled =
