@@ -58,6 +58,9 @@ std::string class_text(int value, int class_index) {
 }
 
 // Truncation toward zero needs a finite value; 2^63 bounds what a whole number can hold here.
+const char kTooLargeForWords[] =
+    "Сумма слишком велика для записи прописью: допускается не более 999 999 999 999";
+
 double checked_trunc(double value) {
   if (!std::isfinite(value)) {
     throw std::runtime_error("Сумма не является конечным числом");
@@ -93,8 +96,7 @@ std::vector<std::pair<int, std::string>> parse_number(std::int64_t whole) {
     whole /= 1000;
     if (value > 0) {
       if (class_index >= static_cast<int>(class_names().size())) {
-        throw std::runtime_error(
-            "Сумма слишком велика для записи прописью: допускается не более 999 999 999 999");
+        throw std::runtime_error(kTooLargeForWords);
       }
       classes.emplace_back(class_index, class_text(value, class_index));
     }
@@ -105,6 +107,11 @@ std::vector<std::pair<int, std::string>> parse_number(std::int64_t whole) {
 
 std::string number_to_words_russian(std::optional<double> num) {
   if (!num) return "";
+  if (!std::isfinite(*num)) throw std::runtime_error("Сумма не является конечным числом");
+  // A negative whole part has no words, however large; only then is the range checked, so
+  // an amount like -1e30 gives empty words rather than a failure.
+  if (std::trunc(*num) <= -1) return "";
+  if (std::trunc(*num) >= 1e12) throw std::runtime_error(kTooLargeForWords);
   const auto whole = static_cast<std::int64_t>(checked_trunc(*num));
   if (whole == 0) return "ноль";
   std::string text;

@@ -17,6 +17,7 @@ TEST(NumberToWordsRussian, SpellsTheWholeRubles) {
       {0.99, "ноль"},
       {-0.5, "ноль"},
       {-5, ""},
+      {-1e30, ""},  // however large, a negative amount has no words and is no failure
       {1, "один"},
       {10, "десять"},
       {12, "двенадцать"},
@@ -57,7 +58,7 @@ TEST(NumberToWordsRussian, NullGivesEmptyText) {
 }
 
 TEST(NumberToWordsRussian, FailsBeyondBillionsAndForNonFinite) {
-  for (double v : {1e12, 1e12 + 5, 1e15, 5e18}) {
+  for (double v : {1e12, 1e12 + 5, 1e15, 5e18, 1e30}) {
     EXPECT_THROW(number_to_words_russian(v), std::runtime_error) << v;
   }
   EXPECT_THROW(number_to_words_russian(std::numeric_limits<double>::infinity()),
