@@ -29,7 +29,7 @@ RublesKopecks split_amount(double amount);
 // `gender` 0 is masculine, 1 feminine; empty text for digit 0.
 std::string get_units(int digit, int gender);
 // Chooses among the three forms of a class name for a class value 0..999 (1: "тысяча",
-// 2: "тысячи", 3: "тысяч"), returning a form index 0..2 into `forms`.
+// 2: "тысячи", 3: "тысяч"), returning the chosen form of `forms`.
 const std::string& get_declension(int value, const std::vector<std::string>& forms);
 // (class index, class text) pairs for a whole number, highest class first; classes with value
 // 0 are left out. Throws for a class index beyond billions.
