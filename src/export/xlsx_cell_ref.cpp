@@ -1,6 +1,7 @@
 #include "export/xlsx_cell_ref.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace avans::xlsx {
 namespace {
@@ -24,13 +25,14 @@ std::optional<int> column_number(std::string_view letters) {
 }
 
 std::string column_letters(int column) {
-  std::string letters;
-  while (column > 0) {
-    const int rest = (column - 1) % 26;
-    letters.insert(letters.begin(), static_cast<char>('A' + rest));
+  char buf[8];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  while (column > 0 && p > buf) {
+    *--p = static_cast<char>('A' + (column - 1) % 26);
     column = (column - 1) / 26;
   }
-  return letters;
+  return std::string(p, end);
 }
 
 std::optional<CellRef> parse_cell_ref(std::string_view text) {
@@ -52,8 +54,23 @@ std::optional<CellRef> parse_cell_ref(std::string_view text) {
   return CellRef{static_cast<int>(row), *column};
 }
 
+size_t format_cell_ref(CellRef ref, char* out) {
+  char letters[8];
+  int n = 0;
+  for (int column = ref.column; column > 0 && n < 8; column = (column - 1) / 26) {
+    letters[n++] = static_cast<char>('A' + (column - 1) % 26);
+  }
+  size_t size = 0;
+  while (n > 0) out[size++] = letters[--n];
+  const auto [end, ec] = std::to_chars(out + size, out + kCellRefChars - 1, ref.row);
+  size = ec == std::errc() ? static_cast<size_t>(end - out) : size;
+  out[size] = '\0';
+  return size;
+}
+
 std::string format_cell_ref(CellRef ref) {
-  return column_letters(ref.column) + std::to_string(ref.row);
+  char buf[kCellRefChars];
+  return std::string(buf, format_cell_ref(ref, buf));
 }
 
 std::optional<CellRange> parse_range(std::string_view text) {

@@ -3,6 +3,7 @@
 // 1 048 576 rows and 16 384 columns (XFD).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ std::string column_letters(int column);
 // "AJ11" or "$AJ$11"; nullopt when the text is not exactly one reference.
 std::optional<CellRef> parse_cell_ref(std::string_view text);
 std::string format_cell_ref(CellRef ref);
+// The same written into `out` (kCellRefChars at least) with a closing NUL, without allocating;
+// returns its length.
+constexpr size_t kCellRefChars = 24;
+size_t format_cell_ref(CellRef ref, char* out);
 
 // "A1:B2", "$A$1:$B$2" or a single cell "C3"; the corners are put in order.
 std::optional<CellRange> parse_range(std::string_view text);

@@ -34,5 +34,16 @@ TEST(XlsxCellRef, ParsesCellsAndRanges) {
   EXPECT_EQ(format_range({{3, 3}, {3, 3}}), "C3");
 }
 
+TEST(XlsxCellRef, FormatsCellsIntoBuffersAndStrings) {
+  for (const CellRef ref : {CellRef{1, 1}, CellRef{63, 49}, CellRef{kMaxRow, kMaxColumn}}) {
+    char buf[kCellRefChars];
+    const size_t n = format_cell_ref(ref, buf);
+    EXPECT_EQ(std::string(buf, n), format_cell_ref(ref));
+    EXPECT_EQ(buf[n], '\0');
+    EXPECT_EQ(parse_cell_ref(buf), ref) << buf;
+  }
+  EXPECT_EQ(format_cell_ref({kMaxRow, kMaxColumn}), "XFD1048576");
+}
+
 }  // namespace
 }  // namespace avans::xlsx

@@ -95,6 +95,21 @@ void add_cell(Cells& cells, int column, pugi::xml_node node) {
   if (at->first != column) cells.emplace(at, column, node);
 }
 
+// A row whose children are its indexed cells and nothing else, each with only its place ("r",
+// first) and its style.
+bool is_plain_row(const pugi::xml_node& node, const Cells& cells) {
+  auto child = node.first_child();
+  for (const auto& cell : cells) {
+    if (child != cell.second || child.first_child()) return false;
+    auto a = child.first_attribute();
+    if (!a || std::string_view(a.name()) != "r") return false;
+    a = a.next_attribute();
+    if (a && (std::string_view(a.name()) != "s" || a.next_attribute())) return false;
+    child = child.next_sibling();
+  }
+  return !child;
+}
+
 std::string double_text(double value) {
   char buf[32];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
@@ -497,26 +512,54 @@ void Worksheet::shift_sheet_refs(int at_row, int count) {
   }
 }
 
+pugi::xml_node Worksheet::new_pattern_row(const Row& pattern) {
+  auto row = sheet_data_.insert_child_after(pattern.node.name(), pattern.node);
+  for (auto a = pattern.node.first_attribute(); a; a = a.next_attribute()) {
+    if (std::string_view(a.name()) == "r" || std::string_view(a.name()) == "spans") continue;
+    row.append_attribute(a.name()).set_value(a.value());
+  }
+  row.append_attribute("r");
+  for (const auto& [column, source] : pattern.cells) {
+    auto c = row.append_child(source.name());
+    c.append_attribute("r");
+    if (auto s = source.attribute("s")) c.append_attribute("s").set_value(s.value());
+  }
+  return row;
+}
+
 void Worksheet::copy_pattern_rows(int pattern_row, int at_row, int count) {
   const auto pattern = rows_.find(pattern_row);
   if (pattern == rows_.end()) return;
-  pugi::xml_node after = pattern->second.node;
+  // A new row takes the pattern's row attributes and each cell's place and style. A pattern
+  // that holds no more than that is copied as it is, its names and values shared with the
+  // copies; any other is first built anew without the rest.
+  const bool plain = is_plain_row(pattern->second.node, pattern->second.cells);
+  const pugi::xml_node source = plain ? pattern->second.node : new_pattern_row(pattern->second);
+  pugi::xml_node after = plain ? pattern->second.node : source;
+  const auto below = rows_.lower_bound(at_row);  // the first of the rows moved down
   for (int k = 0; k < count; ++k) {
     const int row_number = at_row + k;
-    auto row = sheet_data_.insert_child_after(pattern->second.node.name(), after);
-    for (auto a = pattern->second.node.first_attribute(); a; a = a.next_attribute()) {
-      if (std::string_view(a.name()) == "r" || std::string_view(a.name()) == "spans") continue;
-      row.append_attribute(a.name()).set_value(a.value());
+    auto row = !plain && k == 0 ? source : sheet_data_.insert_copy_after(source, after);
+    if (plain) {
+      // As a built row has them: no spans, the number last.
+      row.remove_attribute("spans");
+      row.remove_attribute("r");
+      row.append_attribute("r");
     }
-    set_attr(row, "r", std::to_string(row_number));
+    char number[kCellRefChars];
+    *std::to_chars(number, number + sizeof number - 1, row_number).ptr = '\0';
+    row.attribute("r").set_value(number);
     Row entry{row, {}};
-    for (const auto& [column, source] : pattern->second.cells) {
-      auto c = row.append_child(source.name());
-      c.append_attribute("r").set_value(format_cell_ref({row_number, column}).c_str());
-      if (auto s = source.attribute("s")) c.append_attribute("s").set_value(s.value());
-      entry.cells.emplace_back(column, c);
+    entry.cells.reserve(pattern->second.cells.size());
+    auto c = row.first_child();
+    for (const auto& cell : pattern->second.cells) {
+      char ref[kCellRefChars];
+      format_cell_ref({row_number, cell.first}, ref);
+      c.first_attribute().set_value(ref);
+      entry.cells.emplace_back(cell.first, c);
+      c = c.next_sibling();
     }
-    rows_.emplace(row_number, std::move(entry));
+    rows_.emplace_hint(below, row_number, std::move(entry));
     after = row;
   }
   auto merge_cells = child_named(doc_->document_element(), "mergeCells");
@@ -525,10 +568,11 @@ void Worksheet::copy_pattern_rows(int pattern_row, int at_row, int count) {
   for (const auto& m : merges_) {
     if (m.first.row == pattern_row && m.last.row == pattern_row) row_merges.push_back(m);
   }
+  const std::string qname = qualified(merge_cells, "mergeCell");
   for (int k = 0; k < count; ++k) {
     for (auto m : row_merges) {
       m.first.row = m.last.row = at_row + k;
-      auto node = merge_cells.append_child(qualified(merge_cells, "mergeCell").c_str());
+      auto node = merge_cells.append_child(qname.c_str());
       node.append_attribute("ref").set_value(format_range(m).c_str());
     }
   }

@@ -96,6 +96,9 @@ class Worksheet {
   void shift_rows_below(int at_row, int count);
   void shift_sheet_refs(int at_row, int count);
   void copy_pattern_rows(int pattern_row, int at_row, int count);
+  // A row after the pattern with its attributes but the number, and its cells' places (no
+  // number yet) and styles.
+  pugi::xml_node new_pattern_row(const Row& pattern);
 
   std::string name_;
   std::string part_name_;

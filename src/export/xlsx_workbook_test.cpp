@@ -202,6 +202,36 @@ print(str(ws.print_area).endswith("$A$1:$D$7']"))
             "True None below =SUM(D1:D2)+D5\nTrue\n");
 }
 
+// A pattern row of bare styled cells is copied as it is; one with content gives only places and
+// styles. Both give the same XML, and a written cell of a new row keeps its style.
+TEST(XlsxWorkbook, NewRowsHoldThePatternsPlacesAndStylesOnly) {
+  const std::string plain =
+      "<row r=\"2\" spans=\"1:3\" ht=\"20\" customHeight=\"1\"><c r=\"A2\" s=\"1\"/>"
+      "<c r=\"C2\"/></row>";
+  const std::string with_content =
+      "<row r=\"2\" spans=\"1:3\" ht=\"20\" customHeight=\"1\"><c r=\"A2\" s=\"1\" "
+      "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C2\"><v>1</v></c></row>";
+  for (const std::string& pattern : {plain, with_content}) {
+    WorkbookSpec spec;
+    spec.sheet_data = pattern + "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>";
+    ScratchDir dir;
+    testing::write_zip(dir / "in.xlsx", testing::workbook_parts(spec));
+    {
+      Workbook wb(dir / "in.xlsx");
+      wb.insert_rows(3, 2);
+      wb.active_sheet().set_number(4, 1, std::int64_t{5});
+      wb.save(dir / "out.xlsx");
+    }
+    const std::string xml = entry_text(dir / "out.xlsx", "xl/worksheets/sheet1.xml");
+    EXPECT_NE(xml.find("<row ht=\"20\" customHeight=\"1\" r=\"3\"><c r=\"A3\" s=\"1\"/>"
+                       "<c r=\"C3\"/></row><row ht=\"20\" customHeight=\"1\" r=\"4\">"
+                       "<c r=\"A4\" s=\"1\"><v>5</v></c><c r=\"C4\"/></row><row r=\"5\">"
+                       "<c r=\"A5\"><v>7</v></c></row>"),
+              std::string::npos)
+        << xml;
+  }
+}
+
 TEST(XlsxWorkbook, RefusesWhatIsNotAWorkbookClearly) {
   ScratchDir dir;
   std::ofstream(dir / "text.xlsx") << "not a zip at all";
