@@ -104,7 +104,12 @@ std::string seal_secret(const std::string& secret) {
 std::string open_secret(const std::string& stored) {
   if (!is_sealed(stored) || sodium_init() < 0) return "";
   const auto sealed = from_base64(std::string_view(stored).substr(kMark.size()));
-  const auto key = read_key();
+  std::optional<Key> key;
+  try {
+    key = read_key();
+  } catch (const std::exception&) {
+    return "";  // no home folder to hold a key file: the value cannot be opened
+  }
   constexpr std::size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
   if (!sealed || !key || sealed->size() < overhead) return "";
   std::string secret(sealed->size() - overhead, '\0');
