@@ -104,12 +104,14 @@ std::string seal_secret(const std::string& secret) {
 std::string open_secret(const std::string& stored) {
   if (!is_sealed(stored) || sodium_init() < 0) return "";
   const auto sealed = from_base64(std::string_view(stored).substr(kMark.size()));
-  std::optional<Key> key;
-  try {
-    key = read_key();
-  } catch (const std::exception&) {
-    return "";  // no home folder to hold a key file: the value cannot be opened
-  }
+  // Without a home folder to hold a key file the value cannot be opened.
+  const std::optional<Key> key = [] {
+    try {
+      return read_key();
+    } catch (const std::exception&) {
+      return std::optional<Key>();
+    }
+  }();
   constexpr std::size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
   if (!sealed || !key || sealed->size() < overhead) return "";
   std::string secret(sealed->size() - overhead, '\0');
