@@ -223,29 +223,26 @@ Json receipt_item_text(const Json& receipt) {
 
 void replace_placeholders(Worksheet& sheet,
                           const std::vector<std::pair<std::string, Json>>& placeholders) {
-  const int last_row = sheet.max_row();
-  const int last_column = sheet.max_column();
-  for (int row = 1; row <= last_row; ++row) {
-    for (int column = 1; column <= last_column; ++column) {
-      if (sheet.is_covered(row, column)) continue;
-      const auto v = sheet.value(row, column);
-      if ((v.kind != CellKind::kText && v.kind != CellKind::kFormula) || v.text.empty()) continue;
-      if (v.text.find("{{") == std::string::npos) continue;  // no placeholder can be in it
-      std::string text = v.text;
-      for (const auto& [placeholder, value] : placeholders) {
-        if (text.find(placeholder) == std::string::npos) continue;
-        if (v.kind == CellKind::kFormula) {
-          replace_in_formula(text, placeholder, value);
-        } else {
-          replace_all(text, placeholder, value_text(value));
-        }
-      }
-      if (text == v.text) continue;
+  // Every place of the used range without a cell is empty: only the cells need a look.
+  for (const auto [row, column] : sheet.cell_refs()) {
+    const auto v = sheet.value(row, column);
+    if ((v.kind != CellKind::kText && v.kind != CellKind::kFormula) || v.text.empty()) continue;
+    if (v.text.find("{{") == std::string::npos) continue;  // no placeholder can be in it
+    if (sheet.is_covered(row, column)) continue;
+    std::string text = v.text;
+    for (const auto& [placeholder, value] : placeholders) {
+      if (text.find(placeholder) == std::string::npos) continue;
       if (v.kind == CellKind::kFormula) {
-        sheet.set_formula(row, column, text);
+        replace_in_formula(text, placeholder, value);
       } else {
-        sheet.set_text(row, column, text);
+        replace_all(text, placeholder, value_text(value));
       }
+    }
+    if (text == v.text) continue;
+    if (v.kind == CellKind::kFormula) {
+      sheet.set_formula(row, column, text);
+    } else {
+      sheet.set_text(row, column, text);
     }
   }
 }

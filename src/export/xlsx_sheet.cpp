@@ -219,6 +219,8 @@ void Worksheet::index_merges() {
     }
   }
   std::sort(merges_by_row_.begin(), merges_by_row_.end());
+  cached_row_ = 0;
+  cached_first_ = cached_last_ = 0;
 }
 
 int Worksheet::max_row() const {
@@ -236,15 +238,29 @@ int Worksheet::max_column() const {
   return column;
 }
 
+std::vector<CellRef> Worksheet::cell_refs() const {
+  std::vector<CellRef> refs;
+  for (const auto& [r, row] : rows_) {
+    for (const auto& cell : row.cells) refs.push_back({r, cell.first});
+  }
+  return refs;
+}
+
 bool Worksheet::is_covered(int row, int column) const {
   const auto covers = [&](int index) {
     const CellRange& m = merges_[index];
     return m.contains(row, column) && !(row == m.first.row && column == m.first.column);
   };
-  for (auto it = std::lower_bound(merges_by_row_.begin(), merges_by_row_.end(),
-                                  std::pair<int, int>(row, 0));
-       it != merges_by_row_.end() && it->first == row; ++it) {
-    if (covers(it->second)) return true;
+  if (row != cached_row_) {
+    const auto [first, last] =
+        std::equal_range(merges_by_row_.begin(), merges_by_row_.end(), std::pair<int, int>(row, 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    cached_row_ = row;
+    cached_first_ = static_cast<size_t>(first - merges_by_row_.begin());
+    cached_last_ = static_cast<size_t>(last - merges_by_row_.begin());
+  }
+  for (size_t i = cached_first_; i < cached_last_; ++i) {
+    if (covers(merges_by_row_[i].second)) return true;
   }
   for (int index : tall_merges_) {
     if (covers(index)) return true;
@@ -272,7 +288,7 @@ std::string Worksheet::formula_text(pugi::xml_node cell, pugi::xml_node f) const
 
 CellValue Worksheet::value(int row, int column) const {
   const auto c = cell_node(row, column);
-  if (!c) return {};
+  if (!c || !c.first_child()) return {};  // content lives in child elements only
   if (const auto f = child_named(c, "f")) return {CellKind::kFormula, formula_text(c, f)};
   const std::string_view type = c.attribute("t").value();
   const auto v = child_named(c, "v");
@@ -378,11 +394,27 @@ void Worksheet::expand_all_shared_groups() {
 }
 
 void Worksheet::remove_content(pugi::xml_node cell) {
-  unshare(cell);
-  for (const char* local : {"f", "v", "is"}) {
-    while (auto child = child_named(cell, local)) cell.remove_child(child);
+  if (cell.first_child()) {  // most cells of a form are bare styled places
+    unshare(cell);
+    for (const char* local : {"f", "v", "is"}) {
+      while (auto child = child_named(cell, local)) cell.remove_child(child);
+    }
   }
-  for (const char* attr : {"t", "vm", "cm"}) cell.remove_attribute(attr);
+  // The first attribute of each of these names, in one pass over the cell's few attributes.
+  bool seen_t = false, seen_vm = false, seen_cm = false;
+  for (auto a = cell.first_attribute(); a;) {
+    const auto next = a.next_attribute();
+    const std::string_view name = a.name();
+    bool* seen = name == "t"    ? &seen_t
+                 : name == "vm" ? &seen_vm
+                 : name == "cm" ? &seen_cm
+                                : nullptr;
+    if (seen && !*seen) {
+      *seen = true;
+      cell.remove_attribute(a);
+    }
+    a = next;
+  }
 }
 
 void Worksheet::set_text(int row, int column, std::string_view text) {

@@ -47,6 +47,9 @@ class Worksheet {
   int max_row() const;
   int max_column() const;
 
+  // The place of every cell element, by row and within a row by column.
+  std::vector<CellRef> cell_refs() const;
+
   const std::vector<CellRange>& merged_ranges() const { return merges_; }
   bool is_covered(int row, int column) const;
 
@@ -109,6 +112,10 @@ class Worksheet {
   std::vector<CellRange> merges_;
   std::vector<std::pair<int, int>> merges_by_row_;  // (row, merge index), sorted
   std::vector<int> tall_merges_;                    // merges too tall to index row by row
+  // The span of merges_by_row_ for the row looked up last: callers go row by row.
+  mutable int cached_row_ = 0;
+  mutable size_t cached_first_ = 0;
+  mutable size_t cached_last_ = 0;
   std::unordered_map<std::string, SharedGroup> shared_groups_;
   bool modified_ = false;
 };
