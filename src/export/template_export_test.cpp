@@ -44,7 +44,8 @@ std::string inline_cell(const std::string& ref, const std::string& text, int sty
 
 // A small template with the form's places: placeholders in text and in a formula, the fixed
 // cells of rows 11 and 16, sample receipt rows from 63, a covered receipt cell, and a tear-off
-// label below an older one that the clearing removes.
+// label below an older one that the clearing removes and below a covered cell whose stray text
+// the search must not take for the label.
 xlsx::testing::Parts small_template() {
   xlsx::testing::WorkbookSpec spec;
   spec.shared = {"<si><t>{{COMPANY_NAME}} / № {{REPORT_NUMBER}} от {{REPORT_DATE}}</t></si>"};
@@ -71,11 +72,12 @@ xlsx::testing::Parts small_template() {
       inline_cell("A63", "образец") + inline_cell("F63", "образец") + "</row><row r=\"64\">" +
       inline_cell("E64", "объединено") + inline_cell("F64", "под объединением") +
       inline_cell("AX64", "keep") + "</row><row r=\"69\">" + inline_cell("A69", "расписка старая") +
+      "</row><row r=\"71\">" + inline_cell("A71", "расписка под объединением") +
       "</row><row r=\"72\">" + inline_cell("A72", "РАСПИСКА. Принят к проверке") +
       inline_cell("AL72", "д", 1) + "<c r=\"AO72\" s=\"1\"/><c r=\"AY72\" s=\"1\"/></row>";
   spec.after_data =
-      "<mergeCells count=\"2\"><mergeCell ref=\"A5:B5\"/><mergeCell ref=\"E64:F64\"/>"
-      "</mergeCells>";
+      "<mergeCells count=\"3\"><mergeCell ref=\"A5:B5\"/><mergeCell ref=\"E64:F64\"/>"
+      "<mergeCell ref=\"A70:A71\"/></mergeCells>";
   return xlsx::testing::workbook_parts(spec);
 }
 
@@ -190,7 +192,7 @@ for ref in ("AJ11", "AX11", "Y63", "AK64", "A64", "D4", "A4", "AL72"):
   ASSERT_EQ(py.status, 0) << py.output;
   // openpyxl gives a covered cell no value, so B5 does not show among the leftovers.
   EXPECT_EQ(py.output,
-            "[] ['A5:B5', 'E64:F64']\n"
+            "[] ['A5:B5', 'A70:A71', 'E64:F64']\n"
             "AJ11 n 5000 1\nAX11 n 0 1\nY63 n 1234.5 0\nAK64 n 2000 0\nA64 n 2 0\n"
             "D4 s '=3234' 0\n"
             "A4 f '=CONCATENATE(\"Орг: ООО \"\"Ромашка\"\" 5\", 3234, \"Иванов И.И.\")' 0\n"

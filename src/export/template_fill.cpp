@@ -184,6 +184,7 @@ void write_tear_off(Worksheet& sheet, const DateParts& date, int shift) {
   try {
     const int last = std::min(kTearOffLastRow + shift, sheet.max_row());
     for (int row = kTearOffFirstRow + shift; row <= last; ++row) {
+      if (covered(sheet, row, 1)) continue;  // a covered cell has no content of its own
       const std::string text = content_text(sheet, row, 1);
       if (text.empty() || lower_case(text).find("расписк") == std::string::npos) continue;
       if (!date.day.empty() && !covered(sheet, row, 38)) sheet.set_text(row, 38, date.day);
