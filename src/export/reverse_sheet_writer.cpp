@@ -12,6 +12,7 @@
 
 #include "common/record_id.h"
 #include "export/amount_value.h"
+#include "export/read_only_target.h"
 #include "export/safe_number.h"
 
 namespace avans {
@@ -301,6 +302,10 @@ std::string reverse_sheet_file_name(const Json& report, const std::string& date8
 fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
                             const std::string& file_name) {
   const fs::path target = folder / file_name;
+  if (is_read_only_target(target)) {
+    throw std::runtime_error("Не удалось сохранить файл " + target.string() +
+                             ": файл защищен от записи");
+  }
   TemporaryFile temporary(create_temporary_beside(target));
   {
     WorkbookPtr workbook(workbook_new(temporary.path().c_str()));

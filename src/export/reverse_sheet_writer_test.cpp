@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "export/openpyxl_readback.h"
+#include "export/xlsx_errors.h"
+#include "export/zip_archive.h"
 
 namespace avans {
 namespace {
@@ -311,7 +314,7 @@ TEST_F(ReverseSheetWriterTest, SavesUnderTheLongestNameTheFolderTakes) {
 
 // Runs `save` as an unprivileged user when the tests run as root (root writes anywhere), and
 // returns the message of the failure it raised, or "" when it succeeded.
-std::string failure_of_unprivileged_save(const fs::path& folder, const std::string& name) {
+std::string failure_of_unprivileged(const std::function<void()>& save) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return "pipe failed";
   pid_t child = fork();
@@ -326,7 +329,7 @@ std::string failure_of_unprivileged_save(const fs::path& folder, const std::stri
     }
     if (message.empty()) {
       try {
-        save_reverse_sheet(ReverseSheet{}, folder, name);
+        save();
       } catch (const std::exception& e) {
         message = e.what();
       }
@@ -352,7 +355,8 @@ TEST_F(ReverseSheetWriterTest, ARefusedSaveNamesItsCauseAndLeavesNoFile) {
   for (fs::path up = folder_.parent_path(); up != up.root_path(); up = up.parent_path()) {
     if (access(up.c_str(), X_OK) != 0) GTEST_SKIP() << "scratch folder not reachable";
   }
-  const std::string message = failure_of_unprivileged_save(folder_, "out.xlsx");
+  const std::string message =
+      failure_of_unprivileged([&] { save_reverse_sheet(ReverseSheet{}, folder_, "out.xlsx"); });
   EXPECT_EQ(message, "Не удалось сохранить файл " + (folder_ / "out.xlsx").string() +
                          ": нет прав на запись в папку " + folder_.string());
   EXPECT_EQ(files_in_folder(), 0u);
@@ -362,6 +366,40 @@ TEST_F(ReverseSheetWriterTest, AFailedRenameLeavesNoTemporaryFile) {
   fs::create_directory(folder_ / "out.xlsx");  // a folder where the file should go
   fs::create_directory(folder_ / "out.xlsx" / "inside");
   EXPECT_THROW(written(Json::array({receipt("d", "n", nullptr, 1)})), std::runtime_error);
+  EXPECT_EQ(files_in_folder(), 1u);
+}
+
+}  // namespace
+}  // namespace avans
+
+namespace avans {
+namespace {
+
+// A rename needs only the folder's permission; a file the user made read-only must still
+// refuse the save, as an ordinary write into it would, in both exports' savers.
+TEST_F(ReverseSheetWriterTest, AReadOnlyFileOfThatNameIsNotReplaced) {
+  for (fs::path up = folder_.parent_path(); up != up.root_path(); up = up.parent_path()) {
+    if (access(up.c_str(), X_OK) != 0) GTEST_SKIP() << "scratch folder not reachable";
+  }
+  fs::permissions(folder_, fs::perms::all);  // anyone may create files here
+  const fs::path kept = folder_ / "out.xlsx";
+  std::ofstream(kept) << "the user's own file";
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  EXPECT_EQ(
+      failure_of_unprivileged([&] { save_reverse_sheet(ReverseSheet{}, folder_, "out.xlsx"); }),
+      "Не удалось сохранить файл " + kept.string() + ": файл защищен от записи");
+  const std::string refused = failure_of_unprivileged([&] {
+    try {
+      xlsx::write_file_replacing(kept, "new bytes");
+    } catch (const xlsx::SaveRefusedError&) {
+      throw std::runtime_error("refused for lack of permission");
+    }
+  });
+  EXPECT_EQ(refused, "refused for lack of permission");
+
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file");
   EXPECT_EQ(files_in_folder(), 1u);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/record_id.h"
+#include "export/read_only_target.h"
 #include "export/xlsx_errors.h"
 
 namespace avans::xlsx {
@@ -200,9 +201,11 @@ std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>
 }
 
 void write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
+  if (is_read_only_target(target)) throw_file_error("Не удалось сохранить файл", target, EACCES);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  const std::filesystem::path temp =
-      folder / ("." + target.filename().string() + "." + new_record_id() + ".tmp");
+  // A short name of its own: one built from the final name could outgrow the folder's name
+  // limit where the final name still fits.
+  const std::filesystem::path temp = folder / ("." + new_record_id() + ".xlsx.tmp");
   // 0666 less the umask, as any new file of the user's.
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw_file_error("Не удалось сохранить файл", target, errno);
