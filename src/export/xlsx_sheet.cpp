@@ -173,6 +173,7 @@ Worksheet::Worksheet(std::string name, std::string part_name,
 Worksheet::~Worksheet() = default;
 
 void Worksheet::index() {
+  found_row_ = nullptr;
   rows_.clear();
   shared_groups_.clear();
   int next_row = 1;
@@ -268,10 +269,19 @@ bool Worksheet::is_covered(int row, int column) const {
   return false;
 }
 
+const Worksheet::Row* Worksheet::find_row(int row) const {
+  if (row == found_row_number_ && found_row_) return found_row_;
+  const auto it = rows_.find(row);
+  if (it == rows_.end()) return nullptr;
+  found_row_number_ = row;
+  found_row_ = &it->second;
+  return found_row_;
+}
+
 pugi::xml_node Worksheet::cell_node(int row, int column) const {
-  const auto r = rows_.find(row);
-  if (r == rows_.end()) return {};
-  const auto& cells = r->second.cells;
+  const Row* entry = find_row(row);
+  if (!entry) return {};
+  const auto& cells = entry->cells;
   const auto c = lower_cell(cells, column);
   return c == cells.end() || c->first != column ? pugi::xml_node() : c->second;
 }
@@ -481,6 +491,7 @@ void Worksheet::insert_rows(int at_row, int count) {
 }
 
 void Worksheet::shift_rows_below(int at_row, int count) {
+  found_row_ = nullptr;  // the moved rows' entries are new ones
   std::map<int, Row> moved;
   for (auto it = rows_.lower_bound(at_row); it != rows_.end(); it = rows_.erase(it)) {
     const int new_row = it->first + count;

@@ -88,6 +88,8 @@ class Worksheet {
 
   void index();
   void index_merges();
+  // The row's entry, or null; the last one found is kept, as lookups come row by row.
+  const Row* find_row(int row) const;
   pugi::xml_node cell_node(int row, int column) const;
   pugi::xml_node ensure_cell(int row, int column);
   pugi::xml_node writable_cell(int row, int column);
@@ -112,6 +114,8 @@ class Worksheet {
   std::vector<CellRange> merges_;
   std::vector<std::pair<int, int>> merges_by_row_;  // (row, merge index), sorted
   std::vector<int> tall_merges_;                    // merges too tall to index row by row
+  mutable int found_row_number_ = 0;
+  mutable const Row* found_row_ = nullptr;
   // The span of merges_by_row_ for the row looked up last: callers go row by row.
   mutable int cached_row_ = 0;
   mutable size_t cached_first_ = 0;

@@ -43,6 +43,17 @@ void append_utf8(std::string& out, unsigned code) {
   }
 }
 
+// `name` is `local` or "prefix:local"; one pass over the name, for the lookups every cell takes.
+bool has_local_name(const char* name, std::string_view local) {
+  const char* start = name;
+  const char* p = name;
+  for (; *p; ++p) {
+    if (*p == ':' && start == name) start = p + 1;  // the first colon ends the prefix
+  }
+  return static_cast<size_t>(p - start) == local.size() &&
+         std::memcmp(start, local.data(), local.size()) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<pugi::xml_document> parse_part(const std::string& bytes,
@@ -85,14 +96,14 @@ std::string_view local_name(const pugi::xml_attribute& attr) {
 
 pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local) {
   for (auto c = parent.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && local_name(c) == local) return c;
+    if (c.type() == pugi::node_element && has_local_name(c.name(), local)) return c;
   }
   return {};
 }
 
 pugi::xml_node next_named(const pugi::xml_node& node, std::string_view local) {
   for (auto c = node.next_sibling(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && local_name(c) == local) return c;
+    if (c.type() == pugi::node_element && has_local_name(c.name(), local)) return c;
   }
   return {};
 }
