@@ -1,7 +1,9 @@
 // The template export of 10 and 200 receipts on the shipped template, against the floor of any
 // export: unzipping the same template and zipping every entry again into a new file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -94,6 +96,20 @@ void BM_UnzipRezipTemplate(benchmark::State& state) {
   for (auto _ : state) unzip_rezip(in, folder().home / "floor.xlsx");
 }
 BENCHMARK(BM_UnzipRezipTemplate)->Unit(benchmark::kMillisecond);
+
+// The same floor saved as safely as an export saves: the new file is on disk (fsync) before
+// the next one begins. libzip already writes a temporary file and renames it.
+void BM_UnzipRezipTemplateSynced(benchmark::State& state) {
+  const fs::path in = folder().program / "template.xlsx";
+  const fs::path out = folder().home / "floor.xlsx";
+  for (auto _ : state) {
+    unzip_rezip(in, out);
+    const int fd = ::open(out.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("fsync");
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_UnzipRezipTemplateSynced)->Unit(benchmark::kMillisecond);
 
 // For scale: the same on the workbook that an export of 200 receipts produces, whose sheet is
 // several times the template's.
