@@ -36,22 +36,26 @@ std::string column_letters(int column) {
 }
 
 std::optional<CellRef> parse_cell_ref(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && text[i] == '$') ++i;
-  const size_t letters_start = i;
-  while (i < text.size() && (is_upper(text[i]) || is_lower(text[i]))) ++i;
-  const auto column = column_number(text.substr(letters_start, i - letters_start));
-  if (!column) return std::nullopt;
-  if (i < text.size() && text[i] == '$') ++i;
-  const size_t digits_start = i;
-  long row = 0;
-  while (i < text.size() && is_digit(text[i]) && row <= kMaxRow) {
-    row = row * 10 + (text[i] - '0');
-    ++i;
+  // One pass: every cell of a sheet is read through here.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p < end && *p == '$') ++p;
+  int column = 0;
+  int letters = 0;
+  for (; p < end && (is_upper(*p) || is_lower(*p)); ++p) {
+    if (++letters > 3) return std::nullopt;
+    column = column * 26 + ((*p & ~0x20) - 'A' + 1);
   }
-  if (i == digits_start || i != text.size() || text[digits_start] == '0') return std::nullopt;
-  if (row < 1 || row > kMaxRow) return std::nullopt;
-  return CellRef{static_cast<int>(row), *column};
+  if (letters == 0 || column > kMaxColumn) return std::nullopt;
+  if (p < end && *p == '$') ++p;
+  if (p == end || *p < '1' || *p > '9') return std::nullopt;  // a row, without a leading zero
+  int row = 0;
+  for (; p < end; ++p) {
+    if (!is_digit(*p)) return std::nullopt;
+    row = row * 10 + (*p - '0');
+    if (row > kMaxRow) return std::nullopt;
+  }
+  return CellRef{row, column};
 }
 
 size_t format_cell_ref(CellRef ref, char* out) {

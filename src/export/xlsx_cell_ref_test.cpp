@@ -26,6 +26,10 @@ TEST(XlsxCellRef, ParsesCellsAndRanges) {
   for (const char* bad : {"", "A", "11", "A0", "A01", "A1B", "A1048577", "1A", "A 1"}) {
     EXPECT_EQ(parse_cell_ref(bad), std::nullopt) << bad;
   }
+  EXPECT_EQ(parse_cell_ref("$xfd$1048576"), (CellRef{kMaxRow, kMaxColumn}));
+  for (const char* bad : {"XFE1", "AAAA1", "A1$", "$$A1", "A$$1", "A99999999999"}) {
+    EXPECT_EQ(parse_cell_ref(bad), std::nullopt) << bad;
+  }
   EXPECT_EQ(parse_range("B5:A1"), (CellRange{{1, 1}, {5, 2}}));
   EXPECT_EQ(parse_range("$A$63:$AW$70"), (CellRange{{63, 1}, {70, 49}}));
   EXPECT_EQ(parse_range("C3"), (CellRange{{3, 3}, {3, 3}}));
