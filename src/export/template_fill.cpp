@@ -224,8 +224,8 @@ Json receipt_item_text(const Json& receipt) {
 
 void replace_placeholders(Worksheet& sheet,
                           const std::vector<std::pair<std::string, Json>>& placeholders) {
-  // Every place of the used range without a cell is empty: only the cells need a look.
-  for (const auto [row, column] : sheet.cell_refs()) {
+  // Every other place of the used range is empty: only the cells with content need a look.
+  for (const auto [row, column] : sheet.content_cell_refs()) {
     const auto v = sheet.value(row, column);
     if ((v.kind != CellKind::kText && v.kind != CellKind::kFormula) || v.text.empty()) continue;
     if (v.text.find("{{") == std::string::npos) continue;  // no placeholder can be in it

@@ -239,10 +239,12 @@ int Worksheet::max_column() const {
   return column;
 }
 
-std::vector<CellRef> Worksheet::cell_refs() const {
+std::vector<CellRef> Worksheet::content_cell_refs() const {
   std::vector<CellRef> refs;
   for (const auto& [r, row] : rows_) {
-    for (const auto& cell : row.cells) refs.push_back({r, cell.first});
+    for (const auto& [column, c] : row.cells) {
+      if (c.first_child()) refs.push_back({r, column});  // content lives in child elements only
+    }
   }
   return refs;
 }

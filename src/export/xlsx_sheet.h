@@ -47,8 +47,9 @@ class Worksheet {
   int max_row() const;
   int max_column() const;
 
-  // The place of every cell element, by row and within a row by column.
-  std::vector<CellRef> cell_refs() const;
+  // The place of every cell element that holds content (a value, a formula, text), by row and
+  // within a row by column; the bare styled cells that make up most of a form are left out.
+  std::vector<CellRef> content_cell_refs() const;
 
   const std::vector<CellRange>& merged_ranges() const { return merges_; }
   bool is_covered(int row, int column) const;
