@@ -47,9 +47,9 @@ std::string inline_cell(const std::string& ref, const std::string& text, int sty
 // label below an older one that the clearing removes and below a covered cell whose stray text
 // the search must not take for the label.
 xlsx::testing::Parts small_template() {
-  xlsx::testing::WorkbookSpec spec;
-  spec.shared = {"<si><t>{{COMPANY_NAME}} / № {{REPORT_NUMBER}} от {{REPORT_DATE}}</t></si>"};
-  spec.sheet_data =
+  xlsx::testing::WorkbookLayout layout;
+  layout.shared = {"<si><t>{{COMPANY_NAME}} / № {{REPORT_NUMBER}} от {{REPORT_DATE}}</t></si>"};
+  layout.sheet_data =
       "<row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c></row>"
       "<row r=\"2\">" +
       inline_cell("A2",
@@ -75,10 +75,10 @@ xlsx::testing::Parts small_template() {
       "</row><row r=\"71\">" + inline_cell("A71", "расписка под объединением") +
       "</row><row r=\"72\">" + inline_cell("A72", "РАСПИСКА. Принят к проверке") +
       inline_cell("AL72", "д", 1) + "<c r=\"AO72\" s=\"1\"/><c r=\"AY72\" s=\"1\"/></row>";
-  spec.after_data =
+  layout.after_data =
       "<mergeCells count=\"3\"><mergeCell ref=\"A5:B5\"/><mergeCell ref=\"E64:F64\"/>"
       "<mergeCell ref=\"A70:A71\"/></mergeCells>";
-  return xlsx::testing::workbook_parts(spec);
+  return xlsx::testing::workbook_parts(layout);
 }
 
 class TemplateExportTest : public ::testing::Test {

@@ -68,7 +68,7 @@ inline const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/20
 // `after_data` (elements after it: mergeCells, pageSetup, ...). `shared` are shared strings,
 // `defined_names` the inside of <definedNames>; with `calc_chain` a calculation chain is added
 // in all three of its places.
-struct WorkbookSpec {
+struct WorkbookLayout {
   std::string sheet_data;
   std::string after_data;
   std::vector<std::string> shared;
@@ -78,7 +78,7 @@ struct WorkbookSpec {
   std::string before_data;  // <cols> and the like
 };
 
-inline Parts workbook_parts(const WorkbookSpec& spec) {
+inline Parts workbook_parts(const WorkbookLayout& layout) {
   const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   std::string types =
       xml +
@@ -92,12 +92,12 @@ inline Parts workbook_parts(const WorkbookSpec& spec) {
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
       "<Override PartName=\"/xl/styles.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
-  if (!spec.shared.empty()) {
+  if (!layout.shared.empty()) {
     types +=
         "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
         "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
   }
-  if (spec.calc_chain) {
+  if (layout.calc_chain) {
     types +=
         "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
         "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>";
@@ -112,9 +112,9 @@ inline Parts workbook_parts(const WorkbookSpec& spec) {
       xml + "<workbook xmlns=\"" + kMainNs +
       "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
       "<bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"" +
-      spec.sheet_name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>";
-  if (!spec.defined_names.empty()) {
-    workbook += "<definedNames>" + spec.defined_names + "</definedNames>";
+      layout.sheet_name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>";
+  if (!layout.defined_names.empty()) {
+    workbook += "<definedNames>" + layout.defined_names + "</definedNames>";
   }
   workbook += "<calcPr calcId=\"124519\"/></workbook>";
   const std::string rel = "<Relationship Id=\"rId";
@@ -126,9 +126,9 @@ inline Parts workbook_parts(const WorkbookSpec& spec) {
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
       rel + "1" + type + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" + rel + "2" + type +
       "styles\" Target=\"styles.xml\"/>";
-  if (!spec.shared.empty())
+  if (!layout.shared.empty())
     wb_rels += rel + "3" + type + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
-  if (spec.calc_chain) wb_rels += rel + "4" + type + "calcChain\" Target=\"calcChain.xml\"/>";
+  if (layout.calc_chain) wb_rels += rel + "4" + type + "calcChain\" Target=\"calcChain.xml\"/>";
   wb_rels += "</Relationships>";
   const std::string styles =
       xml + "<styleSheet xmlns=\"" + kMainNs +
@@ -146,17 +146,17 @@ inline Parts workbook_parts(const WorkbookSpec& spec) {
       xml + "<worksheet xmlns=\"" + kMainNs +
       "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
       "<dimension ref=\"A1\"/>" +
-      spec.before_data + "<sheetData>" + spec.sheet_data + "</sheetData>" + spec.after_data +
+      layout.before_data + "<sheetData>" + layout.sheet_data + "</sheetData>" + layout.after_data +
       "</worksheet>";
   Parts parts = {{"[Content_Types].xml", types},      {"_rels/.rels", root_rels},
                  {"xl/workbook.xml", workbook},       {"xl/_rels/workbook.xml.rels", wb_rels},
                  {"xl/worksheets/sheet1.xml", sheet}, {"xl/styles.xml", styles}};
-  if (!spec.shared.empty()) {
+  if (!layout.shared.empty()) {
     std::string sst = xml + "<sst xmlns=\"" + kMainNs + "\">";
-    for (const auto& s : spec.shared) sst += s;
+    for (const auto& s : layout.shared) sst += s;
     parts.emplace_back("xl/sharedStrings.xml", sst + "</sst>");
   }
-  if (spec.calc_chain) {
+  if (layout.calc_chain) {
     parts.emplace_back("xl/calcChain.xml", xml + "<calcChain xmlns=\"" + kMainNs +
                                                "\"><c r=\"A1\" i=\"1\"/></calcChain>");
   }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using testing::entry_text;
 using testing::raw_entries;
 using testing::ScratchDir;
-using testing::WorkbookSpec;
+using testing::WorkbookLayout;
 
 const char kCells[] =
     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\" s=\"1\"><v>1</v></c>"
@@ -29,16 +29,16 @@ const char kCells[] =
     "<c r=\"H3\" t=\"str\"><f t=\"shared\" ref=\"H3:H4\" si=\"0\">A3&amp;B$1</f><v>x</v></c></row>"
     "<row r=\"4\"><c r=\"H4\" t=\"str\"><f t=\"shared\" si=\"0\"/><v>x</v></c></row>";
 
-WorkbookSpec sample_spec() {
-  WorkbookSpec spec;
-  spec.sheet_data = kCells;
-  spec.shared = {"<si><t>{{COMPANY_NAME}}</t></si>",
+WorkbookLayout sample_spec() {
+  WorkbookLayout layout;
+  layout.sheet_data = kCells;
+  layout.shared = {"<si><t>{{COMPANY_NAME}}</t></si>",
                  "<si><r><rPr><b/></rPr><t>rich </t></r><r><t xml:space=\"preserve\">runs</t></r>"
                  "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh></si>",
                  "<si><t>line_x000D_break</t></si>"};
-  spec.after_data = "<mergeCells count=\"1\"><mergeCell ref=\"A3:B4\"/></mergeCells>";
-  spec.calc_chain = true;
-  return spec;
+  layout.after_data = "<mergeCells count=\"1\"><mergeCell ref=\"A3:B4\"/></mergeCells>";
+  layout.calc_chain = true;
+  return layout;
 }
 
 TEST(XlsxWorkbook, ReadsEveryKindOfCell) {
@@ -142,25 +142,25 @@ print(a1.data_type, repr(a1.value), b1.value, b1.style_id == ws["A3"].style_id !
 }
 
 TEST(XlsxWorkbook, InsertsRowsMovingEverythingBelow) {
-  WorkbookSpec spec;
-  spec.sheet_data =
+  WorkbookLayout layout;
+  layout.sheet_data =
       "<row r=\"2\" ht=\"20\" customHeight=\"1\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>row"
       "</t></is></c><c r=\"B2\" s=\"1\"/><c r=\"D2\"><v>1</v></c></row>"
       "<row r=\"3\" ht=\"40\" customHeight=\"1\"><c r=\"A3\" t=\"inlineStr\"><is><t>below</t>"
       "</is></c><c r=\"D3\"><f>SUM(D1:D2)+D3</f></c></row>"
       "<row r=\"5\"><c r=\"A5\"><f>Sheet1!A3&amp;A2</f></c></row>";
-  spec.after_data =
+  layout.after_data =
       "<mergeCells count=\"2\"><mergeCell ref=\"B2:C2\"/><mergeCell ref=\"A3:C4\"/></mergeCells>"
       "<conditionalFormatting sqref=\"A3:A5 D2\"><cfRule type=\"expression\" priority=\"1\">"
       "<formula>A3&gt;0</formula></cfRule></conditionalFormatting>"
       "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
       "footer=\"0.3\"/><rowBreaks count=\"2\" manualBreakCount=\"2\"><brk id=\"1\" max=\"16383\" "
       "man=\"1\"/><brk id=\"3\" max=\"16383\" man=\"1\"/></rowBreaks>";
-  spec.defined_names =
+  layout.defined_names =
       "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Sheet1!$A$1:$D$5"
       "</definedName><definedName name=\"receipt_rows\">Sheet1!$A$2:$D$2</definedName>";
   ScratchDir dir;
-  testing::write_zip(dir / "in.xlsx", testing::workbook_parts(spec));
+  testing::write_zip(dir / "in.xlsx", testing::workbook_parts(layout));
   {
     Workbook wb(dir / "in.xlsx");
     const auto table = wb.defined_range("receipt_rows");
@@ -212,10 +212,10 @@ TEST(XlsxWorkbook, NewRowsHoldThePatternsPlacesAndStylesOnly) {
       "<row r=\"2\" spans=\"1:3\" ht=\"20\" customHeight=\"1\"><c r=\"A2\" s=\"1\" "
       "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C2\"><v>1</v></c></row>";
   for (const std::string& pattern : {plain, with_content}) {
-    WorkbookSpec spec;
-    spec.sheet_data = pattern + "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>";
+    WorkbookLayout layout;
+    layout.sheet_data = pattern + "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>";
     ScratchDir dir;
-    testing::write_zip(dir / "in.xlsx", testing::workbook_parts(spec));
+    testing::write_zip(dir / "in.xlsx", testing::workbook_parts(layout));
     {
       Workbook wb(dir / "in.xlsx");
       wb.insert_rows(3, 2);
