@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "export/xlsx_errors.h"
@@ -182,16 +183,18 @@ void Worksheet::index() {
     const int row_number = (r && *r >= 1 && *r <= kMaxRow) ? *r : next_row;
     if (!r) set_attr(row, "r", std::to_string(row_number));
     next_row = row_number + 1;
-    Row& entry = rows_[row_number];
+    Row& entry = rows_.try_emplace(rows_.end(), row_number)->second;  // rows come in order
     if (!entry.node) entry.node = row;
     int next_column = 1;
     for (auto c = child_named(row, "c"); c; c = next_named(c, "c")) {
-      const auto ref = parse_cell_ref(c.attribute("r").value());
+      auto r_attribute = c.first_attribute();  // where writers put it
+      if (!r_attribute || std::strcmp(r_attribute.name(), "r") != 0) r_attribute = c.attribute("r");
+      const auto ref = parse_cell_ref(r_attribute.value());
       const int column = ref ? ref->column : next_column;
       if (!ref) set_attr(c, "r", format_cell_ref({row_number, column}));
       next_column = column + 1;
       add_cell(entry.cells, column, c);
-      const auto f = child_named(c, "f");
+      const auto f = c.first_child() ? child_named(c, "f") : pugi::xml_node();
       if (f && std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref")) {
         const std::string text = element_text(f);
         if (!text.empty()) {
@@ -204,17 +207,20 @@ void Worksheet::index() {
 
 void Worksheet::index_merges() {
   merges_.clear();
-  merges_by_row_.clear();
-  tall_merges_.clear();
   const auto merge_cells = child_named(doc_->document_element(), "mergeCells");
   for (auto m = child_named(merge_cells, "mergeCell"); m; m = next_named(m, "mergeCell")) {
-    const auto range = parse_range(m.attribute("ref").value());
-    if (!range) continue;
-    const int index = static_cast<int>(merges_.size());
-    merges_.push_back(*range);
-    if (range->last.row - range->first.row < kIndexedMergeHeight) {
-      for (int r = range->first.row; r <= range->last.row; ++r)
-        merges_by_row_.emplace_back(r, index);
+    if (const auto range = parse_range(m.attribute("ref").value())) merges_.push_back(*range);
+  }
+  index_merge_rows();
+}
+
+void Worksheet::index_merge_rows() {
+  merges_by_row_.clear();
+  tall_merges_.clear();
+  for (int index = 0; index < static_cast<int>(merges_.size()); ++index) {
+    const CellRange& range = merges_[index];
+    if (range.last.row - range.first.row < kIndexedMergeHeight) {
+      for (int r = range.first.row; r <= range.last.row; ++r) merges_by_row_.emplace_back(r, index);
     } else {
       tall_merges_.push_back(index);
     }
@@ -488,7 +494,7 @@ void Worksheet::insert_rows(int at_row, int count) {
   shift_rows_below(at_row, count);
   shift_sheet_refs(at_row, count);
   copy_pattern_rows(at_row - 1, at_row, count);
-  index_merges();
+  index_merge_rows();
   modified_ = true;
 }
 
@@ -507,6 +513,13 @@ void Worksheet::shift_rows_below(int at_row, int count) {
 }
 
 void Worksheet::shift_sheet_refs(int at_row, int count) {
+  // The merged ranges as their moved text will read: a range pushed past the last row no longer
+  // reads as one.
+  for (auto& m : merges_) {
+    if (m.first.row >= at_row) m.first.row += count;
+    if (m.last.row >= at_row) m.last.row += count;
+  }
+  std::erase_if(merges_, [](const CellRange& m) { return m.last.row > kMaxRow; });
   const auto shift_formula = [&](pugi::xml_node node) {
     const std::string text = element_text(node);
     if (!text.empty()) set_element_text(node, shift_formula_rows(text, name_, true, at_row, count));
@@ -617,8 +630,14 @@ void Worksheet::copy_pattern_rows(int pattern_row, int at_row, int count) {
   for (int k = 0; k < count; ++k) {
     for (auto m : row_merges) {
       m.first.row = m.last.row = at_row + k;
-      auto node = merge_cells.append_child(qname.c_str());
-      node.append_attribute("ref").set_value(format_range(m).c_str());
+      char ref[2 * kCellRefChars];
+      size_t n = format_cell_ref(m.first, ref);
+      if (!(m.first == m.last)) {
+        ref[n++] = ':';
+        format_cell_ref(m.last, ref + n);
+      }
+      merge_cells.append_child(qname.c_str()).append_attribute("ref").set_value(ref);
+      merges_.push_back(m);
     }
   }
 }

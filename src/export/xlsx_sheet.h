@@ -89,6 +89,8 @@ class Worksheet {
 
   void index();
   void index_merges();
+  // merges_by_row_ and tall_merges_ for merges_ as they stand.
+  void index_merge_rows();
   // The row's entry, or null; the last one found is kept, as lookups come row by row.
   const Row* find_row(int row) const;
   pugi::xml_node cell_node(int row, int column) const;
