@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace avans {
 namespace {
@@ -53,39 +54,55 @@ void append_scalar(std::string& out, const Json& v) {
   }
 }
 
-struct Layout {
-  int indent;  // < 0 means one line
-};
-
-void append_value(std::string& out, const Json& v, const Layout& layout, int depth) {
-  const bool one_line = layout.indent < 0;
-  auto newline = [&](int d) {
+// Written with a stack of open containers in place of recursion, so a value of any depth is
+// written without touching the call stack's limit (the reading side bounds depth, but a value
+// built in memory is not bound by it). The indented form of a value nested n deep holds n lines
+// of up to n indents each, which is the form's own size, not the writer's.
+void append_value(std::string& out, const Json& root, int indent) {
+  const bool one_line = indent < 0;  // one line, else `indent` spaces per level
+  auto newline = [&](std::size_t depth) {
     out += '\n';
-    out.append(static_cast<std::size_t>(layout.indent * d), ' ');
+    out.append(static_cast<std::size_t>(indent) * depth, ' ');
   };
-  if (v.is_array() || v.is_object()) {
-    const bool obj = v.is_object();
-    if (v.empty()) {
-      out += obj ? "{}" : "[]";
-      return;
+  struct Open {
+    const Json* container;
+    Json::const_iterator next;
+    bool first;
+  };
+  std::vector<Open> open;
+  const Json* v = &root;
+  while (v) {
+    if ((v->is_array() || v->is_object()) && !v->empty()) {
+      out += v->is_object() ? '{' : '[';
+      open.push_back(Open{v, v->begin(), true});
+    } else if (v->is_array() || v->is_object()) {
+      out += v->is_object() ? "{}" : "[]";
+    } else {
+      append_scalar(out, *v);
     }
-    out += obj ? '{' : '[';
-    bool first = true;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!first) out += one_line ? ", " : ",";
-      first = false;
-      if (!one_line) newline(depth + 1);
-      if (obj) {
-        append_string(out, it.key());
-        out += ": ";
+    // The next value to write: the next member of the innermost container that has one,
+    // closing each finished container on the way out.
+    v = nullptr;
+    while (!open.empty()) {
+      Open& top = open.back();
+      const bool obj = top.container->is_object();
+      if (top.next != top.container->end()) {
+        if (!top.first) out += one_line ? ", " : ",";
+        top.first = false;
+        if (!one_line) newline(open.size());
+        if (obj) {
+          append_string(out, top.next.key());
+          out += ": ";
+        }
+        v = &*top.next;
+        ++top.next;
+        break;
       }
-      append_value(out, *it, layout, depth + 1);
+      if (!one_line) newline(open.size() - 1);
+      out += obj ? '}' : ']';
+      open.pop_back();
     }
-    if (!one_line) newline(depth);
-    out += obj ? '}' : ']';
-    return;
   }
-  append_scalar(out, v);
 }
 
 }  // namespace
@@ -141,13 +158,13 @@ std::string python_float_repr(double value) {
 
 std::string to_json_line(const Json& value) {
   std::string out;
-  append_value(out, value, Layout{-1}, 0);
+  append_value(out, value, -1);
   return out;
 }
 
 std::string to_json_indented(const Json& value, int indent) {
   std::string out;
-  append_value(out, value, Layout{indent}, 0);
+  append_value(out, value, indent);
   return out;
 }
 

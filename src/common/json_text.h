@@ -3,7 +3,8 @@
 //  - one-line form (receipt items in the database): ", " between elements, ": " after keys;
 //  - indented form (the settings file): one member per line, "," at line ends, ": " after keys.
 // Both write keys in map order, non-ASCII as itself, whole numbers as integers and doubles in
-// their shortest round-trip form with Python's layout (1.0, 0.1, 1e+16, 1e-05).
+// their shortest round-trip form with Python's layout (1.0, 0.1, 1e+16, 1e-05). Neither
+// recurses, so a value of any depth is written.
 #pragma once
 
 #include <string>

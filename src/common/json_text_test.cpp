@@ -74,5 +74,29 @@ TEST(JsonIndented, MatchesPythonIndentTwo) {
   EXPECT_EQ(to_json_indented(Json("x")), "\"x\"");
 }
 
+// A value nested far deeper than any stack allows recursion for; nlohmann builds and frees it
+// without recursing, and the writers must too.
+TEST(JsonWriters, WriteValuesOfAnyDepth) {
+  constexpr std::size_t kDepth = 200000;
+  const std::string lists = std::string(kDepth, '[') + std::string(kDepth, ']');
+  const Json deep = Json::parse(lists);
+  EXPECT_EQ(to_json_line(deep), lists);
+
+  std::string maps;
+  for (std::size_t i = 0; i < kDepth; ++i) maps += "{\"a\": ";
+  maps += "1";
+  maps += std::string(kDepth, '}');
+  EXPECT_EQ(to_json_line(Json::parse(maps)), maps);
+
+  // Indent 0 keeps the line breaks without the spaces that would make the text quadratic.
+  std::string broken;
+  for (std::size_t i = 0; i < kDepth; ++i) broken += "[\n";
+  broken += "0";
+  for (std::size_t i = 0; i < kDepth; ++i) broken += "\n]";
+  EXPECT_EQ(to_json_indented(Json::parse(broken), 0), broken);
+  EXPECT_EQ(to_json_indented(Json::parse("[[1, [[], 2]], {\"k\": [3]}]"), 1),
+            "[\n [\n  1,\n  [\n   [],\n   2\n  ]\n ],\n {\n  \"k\": [\n   3\n  ]\n }\n]");
+}
+
 }  // namespace
 }  // namespace avans
