@@ -149,6 +149,38 @@ TEST_F(WebShellTest, ServesTheWebFolderWithoutCachingAndWithItsPolicy) {
   EXPECT_EQ(client_->Get("/index_av.html", {{"Host", "evil.example"}})->status, 403);
 }
 
+TEST_F(WebShellTest, LinksAreServedOnlyWhenTheyStayInsideTheWebFolder) {
+  const fs::path secret = web_.parent_path() / (web_.filename().string() + "-secret.txt");
+  fs::create_symlink(secret, web_ / "leak.txt");
+  fs::create_symlink("../" + secret.filename().string(), web_ / "css" / "up.css");
+  fs::create_symlink("css/app.css", web_ / "app.css");
+  fs::create_directory(web_ / "folder.html");
+  for (const char* path : {"/leak.txt", "/css/up.css", "/folder.html", "/css/../leak.txt"}) {
+    auto r = client_->Get(path, {{"Host", host()}});
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 404) << path;
+    EXPECT_EQ(r->body.find("secret"), std::string::npos) << path;
+  }
+  auto r = client_->Get("/app.css", {{"Host", host()}});
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "p{}");
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/css; charset=utf-8");
+}
+
+TEST_F(WebShellTest, ArgumentsNestedTooDeepAreRefusedNotFollowed) {
+  const std::size_t depth = 1'000'000;
+  const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+  auto r = post("echo", deep, good_headers());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  const std::string in_a_map = R"([{"a": )" + std::string(200'000, '[') +
+                               std::string(200'000, ']') + R"(, "b": 1}, 2])";
+  r = post("echo", in_a_map, good_headers());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(post("text", "[]", good_headers())->status, 200);  // and the server lives on
+}
+
 TEST_F(WebShellTest, SecondServerCannotShareThePort) {
   WebShell second(web_, shell_->port());
   EXPECT_THROW(second.start(), std::runtime_error);

@@ -1,0 +1,544 @@
+#include "shell/http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include "common/json_text.h"
+
+namespace avans {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+// After a refusal the unread rest of a request is read and dropped for a little while before
+// closing, so the client sees our answer instead of a reset; a flood is cut off at these.
+constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
+constexpr std::chrono::milliseconds kDrainTime{2'000};
+constexpr std::chrono::milliseconds kTick{100};
+
+enum class State {
+  kIdle,         // waiting for the first byte of a request
+  kReadingHead,  // some of a head has arrived
+  kReadingBody,
+  kCalling,   // the request is with a worker
+  kWriting,   // a response is going out
+  kDraining,  // answered and shut for writing; dropping what the client still sends
+};
+
+struct Connection {
+  int fd = -1;
+  std::uint64_t id = 0;
+  State state = State::kIdle;
+  Clock::time_point since;  // when the current state's waiting began
+  std::string in;           // bytes received and not yet consumed
+  std::size_t scanned = 0;  // how far `in` was searched for the head's end
+  HttpRequest request;
+  std::size_t body_received = 0;
+  std::string out_head;  // the response going out: head, then body
+  std::string out_body;
+  std::size_t out_sent = 0;  // bytes of head and body sent
+  bool close_after = false;
+  std::size_t drained = 0;
+};
+
+struct Job {
+  int fd;
+  std::uint64_t id;
+  HttpRequest request;
+};
+
+struct Done {
+  int fd;
+  std::uint64_t id;
+  HttpResponse response;
+};
+
+std::string json_error(std::string_view message) {
+  return Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+HttpResponse refusal(int status, std::string_view message) {
+  HttpResponse r;
+  r.status = status;
+  r.content_type = "application/json; charset=utf-8";
+  r.body = json_error(message);
+  r.close = true;
+  return r;
+}
+
+}  // namespace
+
+std::string_view http_reason(int status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    default: return "Unknown";
+  }
+}
+
+struct HttpServer::Impl {
+  HttpServerOptions options;
+  Screen screen;
+  Handler handler;
+
+  int listen_fd = -1;
+  int epoll_fd = -1;
+  int wake_fd = -1;  // eventfd: a worker finished, or stop was asked
+  int bound_port = 0;
+  std::atomic<bool> stopping{false};
+  std::thread loop_thread;
+  std::vector<std::thread> workers;
+
+  std::unordered_map<int, Connection> connections;  // loop thread only
+  std::uint64_t next_id = 1;
+
+  std::mutex mutex;  // guards jobs, done, quit
+  std::condition_variable job_ready;
+  std::deque<Job> jobs;
+  std::deque<Done> done;
+  bool quit = false;
+
+  ~Impl() {
+    for (int fd : {listen_fd, epoll_fd, wake_fd})
+      if (fd >= 0) ::close(fd);
+  }
+
+  // --- workers -------------------------------------------------------------------------------
+
+  void work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex);
+        job_ready.wait(lock, [&] { return quit || !jobs.empty(); });
+        if (quit) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      HttpResponse response;
+      try {
+        response = handler(job.request);
+      } catch (...) {
+        response = refusal(500, "Внутренняя ошибка сервера");
+        response.close = false;
+      }
+      {
+        std::lock_guard lock(mutex);
+        done.push_back(Done{job.fd, job.id, std::move(response)});
+      }
+      const std::uint64_t one = 1;
+      [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
+    }
+  }
+
+  // --- the loop ------------------------------------------------------------------------------
+
+  void watch(int fd, std::uint32_t events, int op) {
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.fd = fd;
+    epoll_ctl(epoll_fd, op, fd, &ev);
+  }
+
+  void close_connection(int fd) {
+    epoll_ctl(epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    connections.erase(fd);
+  }
+
+  void enter(Connection& c, State state) {
+    c.state = state;
+    c.since = Clock::now();
+    std::uint32_t events = 0;
+    switch (state) {
+      case State::kIdle:
+      case State::kReadingHead:
+      case State::kReadingBody:
+      case State::kDraining: events = EPOLLIN | EPOLLRDHUP; break;
+      case State::kWriting: events = EPOLLOUT; break;
+      case State::kCalling: events = 0; break;
+    }
+    watch(c.fd, events, EPOLL_CTL_MOD);
+  }
+
+  // The oldest connection that is not in a call or answering one, to make room for a new one.
+  void shed_one() {
+    Connection* oldest = nullptr;
+    for (auto& [fd, c] : connections) {
+      if (c.state == State::kCalling || c.state == State::kWriting) continue;
+      if (!oldest || c.since < oldest->since) oldest = &c;
+    }
+    if (oldest) close_connection(oldest->fd);
+  }
+
+  void accept_all() {
+    for (;;) {
+      const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) return;  // EAGAIN, or a connection that vanished before we took it
+      if (connections.size() >= options.max_connections) shed_one();
+      if (connections.size() >= options.max_connections) {
+        ::close(fd);  // every slot is in a call: the newcomer waits for none of them
+        continue;
+      }
+      // A reply goes out as head then body; with Nagle's algorithm the body would wait for the
+      // client's delayed acknowledgement, some 40 ms per call.
+      int yes = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      Connection& c = connections[fd];
+      c.fd = fd;
+      c.id = next_id++;
+      watch(fd, 0, EPOLL_CTL_ADD);
+      enter(c, State::kIdle);
+    }
+  }
+
+  std::string serialize(const HttpResponse& r, bool close) const {
+    std::string head;
+    head.reserve(256);
+    head += "HTTP/1.1 ";
+    head += std::to_string(r.status);
+    head += ' ';
+    head += http_reason(r.status);
+    head += "\r\n";
+    if (!r.content_type.empty()) head += "Content-Type: " + r.content_type + "\r\n";
+    head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    for (const auto& [name, value] : options.default_headers) head += name + ": " + value + "\r\n";
+    head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    return head;
+  }
+
+  // Sends `response`; the connection may be closed (and `c` gone) when this returns.
+  void respond(Connection& c, HttpResponse response) {
+    c.close_after = c.close_after || response.close || stopping;
+    c.out_head = serialize(response, c.close_after);
+    c.out_body = response.omit_body ? std::string() : std::move(response.body);
+    c.out_sent = 0;
+    enter(c, State::kWriting);
+    write_some(c);
+  }
+
+  void refuse(Connection& c, int status, std::string_view message) {
+    c.close_after = true;
+    respond(c, refusal(status, message));
+  }
+
+  // Consumes a complete head in c.in, or refuses it; true when the connection moved on.
+  void try_head(Connection& c) {
+    const HeadResult head = read_request_head(c.in, c.scanned, options.limits, c.request);
+    switch (head.status) {
+      case HeadStatus::kIncomplete:
+        if (!c.in.empty() && c.state == State::kIdle) enter(c, State::kReadingHead);
+        return;
+      case HeadStatus::kMalformed:
+        return refuse(c, 400, "Запрос отклонён: " + head.problem);
+      case HeadStatus::kTooLarge:
+        return refuse(c, 431, "Запрос отклонён: " + head.problem);
+      case HeadStatus::kNotImplemented:
+        return refuse(c, 501, "Запрос отклонён: " + head.problem);
+      case HeadStatus::kComplete:
+        break;
+    }
+    c.in.erase(0, head.head_size);
+    c.scanned = 0;
+    c.close_after = !c.request.keep_alive();
+    if (std::optional<HttpResponse> refused = screen(c.request)) {
+      refused->close = true;
+      return respond(c, std::move(*refused));
+    }
+    if (c.request.content_length > options.limits.max_body_bytes) {
+      return refuse(c, 413,
+                    "Запрос слишком велик: больше " +
+                        std::to_string(options.limits.max_body_bytes / (1024 * 1024)) +
+                        " МБ. Выберите файл поменьше");
+    }
+    // The rest of the request, with a pipelined next one possibly behind it.
+    c.request.body.resize(c.request.content_length);
+    const std::size_t take = std::min(c.in.size(), c.request.content_length);
+    std::memcpy(c.request.body.data(), c.in.data(), take);
+    c.in.erase(0, take);
+    c.body_received = take;
+    if (c.body_received < c.request.content_length) {
+      std::string expect = c.request.header("Expect");
+      std::transform(expect.begin(), expect.end(), expect.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      if (expect == "100-continue") {
+        static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        [[maybe_unused]] auto n = ::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
+      }
+      return enter(c, State::kReadingBody);
+    }
+    dispatch(c);
+  }
+
+  void dispatch(Connection& c) {
+    enter(c, State::kCalling);
+    {
+      std::lock_guard lock(mutex);
+      jobs.push_back(Job{c.fd, c.id, std::move(c.request)});
+    }
+    c.request = HttpRequest{};
+    job_ready.notify_one();
+  }
+
+  // Reads what the socket holds; false when the connection was closed (and `c` is gone).
+  bool read_some(Connection& c) {
+    const int fd = c.fd;
+    for (;;) {
+      char* into;
+      std::size_t room;
+      if (c.state == State::kReadingBody) {
+        into = c.request.body.data() + c.body_received;
+        room = c.request.content_length - c.body_received;
+      } else {
+        const std::size_t old = c.in.size();
+        // A head never needs more than its limit; refuse rather than buffer past it.
+        room = c.state == State::kDraining ? kReadChunk
+                                           : std::min(kReadChunk, options.limits.max_head_bytes + 1);
+        c.in.resize(old + room);
+        into = c.in.data() + old;
+      }
+      const ssize_t n = ::recv(c.fd, into, room, 0);
+      if (c.state != State::kReadingBody) c.in.resize(c.in.size() - room + std::max<ssize_t>(n, 0));
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        close_connection(c.fd);
+        return false;
+      }
+      if (n < 0) return true;
+      switch (c.state) {
+        case State::kDraining:
+          c.drained += static_cast<std::size_t>(n);
+          c.in.clear();
+          if (c.drained > kMaxDrainBytes) {
+            close_connection(c.fd);
+            return false;
+          }
+          break;
+        case State::kReadingBody:
+          c.body_received += static_cast<std::size_t>(n);
+          c.since = Clock::now();
+          if (c.body_received == c.request.content_length) {
+            dispatch(c);
+            return true;
+          }
+          break;
+        case State::kIdle:
+        case State::kReadingHead:
+          try_head(c);
+          if (!connections.count(fd)) return false;
+          if (c.state != State::kIdle && c.state != State::kReadingHead &&
+              c.state != State::kReadingBody)
+            return true;
+          break;
+        default:
+          return true;
+      }
+    }
+  }
+
+  // Sends what it can; false when the connection was closed (and `c` is gone).
+  bool write_some(Connection& c) {
+    const int fd = c.fd;
+    const std::size_t total = c.out_head.size() + c.out_body.size();
+    while (c.out_sent < total) {
+      iovec parts[2];
+      int count = 0;
+      if (c.out_sent < c.out_head.size()) {
+        parts[count++] = {c.out_head.data() + c.out_sent, c.out_head.size() - c.out_sent};
+        if (!c.out_body.empty()) parts[count++] = {c.out_body.data(), c.out_body.size()};
+      } else {
+        const std::size_t at = c.out_sent - c.out_head.size();
+        parts[count++] = {c.out_body.data() + at, c.out_body.size() - at};
+      }
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = static_cast<std::size_t>(count);
+      const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close_connection(fd);
+        return false;
+      }
+      c.out_sent += static_cast<std::size_t>(n);
+      c.since = Clock::now();
+    }
+    c.out_head = std::string();
+    c.out_body = std::string();
+    if (c.close_after) {
+      ::shutdown(c.fd, SHUT_WR);
+      c.in.clear();
+      c.drained = 0;
+      enter(c, State::kDraining);
+      return true;
+    }
+    enter(c, State::kIdle);
+    // A request that came in behind the last one is served now.
+    if (!c.in.empty()) {
+      try_head(c);
+      return connections.count(fd) > 0;
+    }
+    return true;
+  }
+
+  void collect_done() {
+    std::uint64_t count;
+    [[maybe_unused]] auto n = ::read(wake_fd, &count, sizeof count);
+    std::deque<Done> finished;
+    {
+      std::lock_guard lock(mutex);
+      finished.swap(done);
+    }
+    for (Done& d : finished) {
+      auto it = connections.find(d.fd);
+      if (it == connections.end() || it->second.id != d.id) continue;  // gone meanwhile
+      respond(it->second, std::move(d.response));
+    }
+  }
+
+  void enforce_deadlines() {
+    const auto now = Clock::now();
+    std::vector<int> expired;
+    for (auto& [fd, c] : connections) {
+      const auto waited = now - c.since;
+      const bool late = (c.state == State::kIdle && waited > options.idle_timeout) ||
+                        (c.state == State::kReadingHead && waited > options.head_deadline) ||
+                        (c.state == State::kReadingBody && waited > options.silence) ||
+                        (c.state == State::kWriting && waited > options.silence) ||
+                        (c.state == State::kDraining && waited > kDrainTime);
+      if (late) expired.push_back(fd);
+    }
+    for (int fd : expired) close_connection(fd);
+  }
+
+  void loop() {
+    std::vector<epoll_event> events(64);
+    auto last_check = Clock::now();
+    while (!stopping) {
+      const int n = epoll_wait(epoll_fd, events.data(), static_cast<int>(events.size()),
+                               static_cast<int>(kTick.count()));
+      for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == listen_fd) {
+          accept_all();
+        } else if (fd == wake_fd) {
+          collect_done();
+        } else {
+          auto it = connections.find(fd);
+          if (it == connections.end()) continue;
+          Connection& c = it->second;
+          if (c.state == State::kWriting) {
+            write_some(c);
+          } else if (c.state != State::kCalling) {
+            read_some(c);
+          }
+        }
+      }
+      if (Clock::now() - last_check >= kTick) {
+        enforce_deadlines();
+        last_check = Clock::now();
+      }
+    }
+    std::vector<int> open;
+    for (auto& [fd, c] : connections) open.push_back(fd);
+    for (int fd : open) close_connection(fd);
+  }
+
+  void open_socket(const std::string& address, int port) {
+    listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listen_fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    // SO_REUSEADDR alone still refuses a second listener on Linux (SO_REUSEPORT would let a
+    // second program take half of the calls), and lets a restart bind while old connections
+    // linger in TIME_WAIT.
+    int yes = 1;
+    setsockopt(listen_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
+        ::bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd, 128) != 0) {
+      const int error = errno;
+      ::close(listen_fd);
+      listen_fd = -1;
+      throw std::runtime_error("Не удалось занять порт " + std::to_string(port) + " на " +
+                               address + ": " + std::strerror(error));
+    }
+    socklen_t len = sizeof addr;
+    getsockname(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    bound_port = ntohs(addr.sin_port);
+  }
+};
+
+HttpServer::HttpServer(HttpServerOptions options, Screen screen, Handler handler)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+  impl_->screen = std::move(screen);
+  impl_->handler = std::move(handler);
+}
+
+HttpServer::~HttpServer() { stop(); }
+
+void HttpServer::listen(const std::string& address, int port) {
+  Impl& d = *impl_;
+  d.open_socket(address, port);
+  d.epoll_fd = epoll_create1(EPOLL_CLOEXEC);
+  d.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (d.epoll_fd < 0 || d.wake_fd < 0)
+    throw std::runtime_error(std::string("epoll: ") + std::strerror(errno));
+  d.watch(d.listen_fd, EPOLLIN, EPOLL_CTL_ADD);
+  d.watch(d.wake_fd, EPOLLIN, EPOLL_CTL_ADD);
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, d.options.workers); ++i)
+    d.workers.emplace_back([&d] { d.work(); });
+  d.loop_thread = std::thread([&d] { d.loop(); });
+}
+
+int HttpServer::port() const { return impl_->bound_port; }
+
+void HttpServer::stop() {
+  Impl& d = *impl_;
+  if (!d.loop_thread.joinable()) return;
+  d.stopping = true;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(d.wake_fd, &one, sizeof one);
+  d.loop_thread.join();
+  {
+    std::lock_guard lock(d.mutex);
+    d.quit = true;
+    d.jobs.clear();
+  }
+  d.job_ready.notify_all();
+  for (std::thread& t : d.workers) t.join();
+  d.workers.clear();
+  ::close(d.listen_fd);
+  d.listen_fd = -1;
+}
+
+}  // namespace avans

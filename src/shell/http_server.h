@@ -1,0 +1,83 @@
+// A small HTTP/1.1 server for the program's own window, made to stay answerable whatever a
+// hostile page or a stuck client does to it. One event-loop thread (epoll) owns every socket
+// and does all reading and writing, so a slow or idle connection costs a few bytes of state and
+// never a thread; the requests that pass the screen run on a fixed pool of worker threads.
+//
+// Limits, each chosen so that a browser never meets it:
+//  - the head (request line and fields) is capped in bytes and fields, and must arrive within a
+//    deadline counted from its first byte; an open connection without a request is closed after
+//    an idle time;
+//  - a request's body is capped; an announced body over the cap is refused with 413 before a
+//    byte of it is read;
+//  - the screen sees every head before its body is read; a request it refuses, and every
+//    malformed one, is answered and the connection closed, the unread body never read as a
+//    next request;
+//  - at most max_connections are open; a new one then takes the place of the oldest that has
+//    no call running.
+//
+// Thread-safety: construct, then listen(); the screen runs on the loop thread, the handler on
+// worker threads, several at a time. stop() (or the destructor) waits for calls in progress.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/http_request.h"
+
+namespace avans {
+
+struct HttpResponse {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  bool close = false;      // close the connection after this response
+  bool omit_body = false;  // an answer to HEAD: the length is told, the body not sent
+};
+
+struct HttpServerOptions {
+  HttpLimits limits;
+  std::chrono::milliseconds head_deadline{10'000};  // first byte of a head to its blank line
+  std::chrono::milliseconds idle_timeout{5'000};    // an open connection between requests
+  std::chrono::milliseconds silence{10'000};  // a body coming in or an answer going out stalls
+  std::size_t max_connections = 256;
+  std::size_t workers = 16;
+  std::vector<std::pair<std::string, std::string>> default_headers;  // on every response
+};
+
+class HttpServer {
+ public:
+  // Called on the loop thread with a request's head: a response refuses the request unread
+  // (the server closes the connection after it); nullopt lets it go on. Must not block.
+  using Screen = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+  // Called on a worker thread with the whole request.
+  using Handler = std::function<HttpResponse(HttpRequest&)>;
+
+  HttpServer(HttpServerOptions options, Screen screen, Handler handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds `address`:`port` (0: any free port) without SO_REUSEPORT, so that no other program
+  // can share the port, and starts serving. Throws std::runtime_error when it cannot bind.
+  void listen(const std::string& address, int port);
+  // The bound port once listening.
+  int port() const;
+  // Stops accepting, closes every connection and waits for the calls in progress. Safe to
+  // call more than once.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The standard reason phrase of the statuses the server uses.
+std::string_view http_reason(int status);
+
+}  // namespace avans

@@ -1,0 +1,256 @@
+#include "shell/http_server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace avans {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A raw client socket, for what no well-behaved client library would send.
+class RawClient {
+ public:
+  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+
+  bool connected() const { return connected_; }
+
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+
+  // Everything the server sends until it closes, or until `limit` passes without its close.
+  // `closed` tells which.
+  std::string read_until_closed(std::chrono::milliseconds limit, bool& closed) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    closed = false;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// A server whose screen refuses requests that carry "X-Refuse", and whose handler counts its
+// calls and echoes the path and body.
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void start(HttpServerOptions options = {}) {
+    server_ = std::make_unique<HttpServer>(
+        options,
+        [](const HttpRequest& r) -> std::optional<HttpResponse> {
+          if (!r.has_header("X-Refuse")) return std::nullopt;
+          return HttpResponse{403, "application/json", R"({"error": "нет"})"};
+        },
+        [this](HttpRequest& r) {
+          ++calls_;
+          return HttpResponse{200, "text/plain", r.path + ":" + r.body};
+        });
+    server_->listen("127.0.0.1", 0);
+  }
+
+  int port() const { return server_->port(); }
+
+  std::unique_ptr<HttpServer> server_;
+  std::atomic<int> calls_{0};
+};
+
+TEST_F(HttpServerTest, ARefusalIsAnsweredAndClosedWithoutReadingTheBody) {
+  HttpServerOptions options;
+  options.limits.max_body_bytes = 1 << 20;
+  start(options);
+  struct Case {
+    const char* what;
+    std::string head;
+    const char* status_line;
+  } cases[] = {
+      {"refused by the screen, with a body far over the cap announced",
+       "POST /x HTTP/1.1\r\nX-Refuse: 1\r\nContent-Length: 1073741824\r\n\r\n",
+       "HTTP/1.1 403 Forbidden"},
+      {"refused by the screen", "POST /x HTTP/1.1\r\nX-Refuse: 1\r\nContent-Length: 40\r\n\r\n",
+       "HTTP/1.1 403 Forbidden"},
+      {"body over the cap", "POST /x HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large"},
+      {"malformed", "POST /x HTTP/1.1\r\nContent-Length: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"chunked", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "HTTP/1.1 501 Not Implemented"},
+  };
+  for (const Case& c : cases) {
+    RawClient client(port());
+    ASSERT_TRUE(client.connected());
+    // The body is a request of its own: it must never be served.
+    ASSERT_TRUE(client.send(c.head + "GET /smuggled HTTP/1.1\r\n\r\n"));
+    bool closed = false;
+    const std::string answer = client.read_until_closed(5s, closed);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ": " << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+    EXPECT_NE(answer.find("\"error\""), std::string::npos) << c.what;
+    EXPECT_TRUE(closed) << c.what;
+  }
+  EXPECT_EQ(calls_, 0);
+}
+
+TEST_F(HttpServerTest, AHeadOverTheLimitIsRefusedBeforeItEnds) {
+  start();
+  const std::string long_line = "GET /" + std::string(70 * 1024, 'a');  // no line end, ever
+  std::string many_fields = "GET / HTTP/1.1\r\n";
+  for (int i = 0; i < 101; ++i) many_fields += "F" + std::to_string(i) + ": 1\r\n";
+  std::string big_fields = "GET / HTTP/1.1\r\n";
+  for (int i = 0; i < 9; ++i) big_fields += "F" + std::to_string(i) + ": " + std::string(8000, 'v') + "\r\n";
+  for (const std::string& head : {long_line, many_fields + "\r\n", big_fields}) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send(head));
+    bool closed = false;
+    const std::string answer = client.read_until_closed(5s, closed);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 431 ")) << answer.substr(0, 80);
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_EQ(calls_, 0);
+}
+
+TEST_F(HttpServerTest, SlowAndIdleConnectionsDoNotStarveACall) {
+  HttpServerOptions options;
+  options.workers = 2;
+  start(options);
+  std::vector<std::unique_ptr<RawClient>> idle, dripping;
+  for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<RawClient>(port()));
+  for (int i = 0; i < 100; ++i) {
+    dripping.push_back(std::make_unique<RawClient>(port()));
+    dripping.back()->send("GET /slow HTTP/1.1\r\nX-A: ");
+  }
+  std::atomic<bool> drip{true};
+  std::thread dripper([&] {
+    while (drip) {
+      for (auto& c : dripping) c->send("a");
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  httplib::Client client("127.0.0.1", port());
+  client.set_read_timeout(5, 0);  // the old server needed more than 8 s here
+  for (int i = 0; i < 5; ++i) {
+    auto r = client.Post("/call", "[]", "application/json");
+    ASSERT_TRUE(r) << "call " << i << " got no answer";
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "/call:[]");
+  }
+  drip = false;
+  dripper.join();
+}
+
+TEST_F(HttpServerTest, AHeadThatTricklesPastItsDeadlineIsCutOff) {
+  HttpServerOptions options;
+  options.head_deadline = 300ms;
+  options.idle_timeout = 300ms;
+  start(options);
+  RawClient dripping(port()), idle(port());
+  ASSERT_TRUE(dripping.send("G"));
+  bool closed = false;
+  const auto begin = std::chrono::steady_clock::now();
+  while (!closed && std::chrono::steady_clock::now() - begin < 10s) {
+    dripping.send("E");  // bytes keep coming, the head never ends
+    dripping.read_until_closed(50ms, closed);
+  }
+  EXPECT_TRUE(closed) << "a head that never ends keeps its connection";
+  idle.read_until_closed(10s, closed);
+  EXPECT_TRUE(closed) << "an idle connection is kept for ever";
+}
+
+TEST_F(HttpServerTest, ANewConnectionTakesTheOldestIdleOnesPlaceAtTheCap) {
+  HttpServerOptions options;
+  options.max_connections = 8;
+  start(options);
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<RawClient>(port()));
+  httplib::Client client("127.0.0.1", port());
+  client.set_read_timeout(5, 0);
+  auto r = client.Get("/past-the-cap");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "/past-the-cap:");
+  bool closed = false;
+  idle.front()->read_until_closed(2s, closed);
+  EXPECT_TRUE(closed) << "the oldest idle connection made room";
+}
+
+TEST_F(HttpServerTest, KeepsTheConnectionForRequestsSentTogether) {
+  start();
+  RawClient client(port());
+  ASSERT_TRUE(client.send(
+      "POST /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /b HTTP/1.1\r\n\r\n"
+      "POST /c HTTP/1.1\r\nContent-Length: 2\r\nConnection: close\r\n\r\nxy"));
+  bool closed = false;
+  const std::string answer = client.read_until_closed(5s, closed);
+  const std::size_t a = answer.find("/a:abc"), b = answer.find("/b:"), c = answer.find("/c:xy");
+  ASSERT_NE(a, std::string::npos) << answer;
+  ASSERT_NE(b, std::string::npos) << answer;
+  ASSERT_NE(c, std::string::npos) << answer;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(HttpServerTest, AClientThatExpectsContinueGetsIt) {
+  start();
+  RawClient client(port());
+  ASSERT_TRUE(client.send("POST /e HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n"));
+  bool closed = false;
+  EXPECT_EQ(client.read_until_closed(300ms, closed), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(client.send("ok"));
+  EXPECT_NE(client.read_until_closed(1s, closed).find("/e:ok"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, StopWaitsForTheCallsInProgressAndEndsServing) {
+  std::atomic<bool> finished{false};
+  server_ = std::make_unique<HttpServer>(
+      HttpServerOptions{}, [](const HttpRequest&) { return std::nullopt; },
+      [&](HttpRequest&) {
+        std::this_thread::sleep_for(300ms);
+        finished = true;
+        return HttpResponse{200, "text/plain", "done"};
+      });
+  server_->listen("127.0.0.1", 0);
+  const int port = server_->port();
+  RawClient client(port);
+  ASSERT_TRUE(client.send("GET / HTTP/1.1\r\n\r\n"));
+  std::this_thread::sleep_for(100ms);
+  server_->stop();
+  EXPECT_TRUE(finished);
+  server_->stop();
+  RawClient late(port);
+  EXPECT_FALSE(late.connected());
+}
+
+}  // namespace
+}  // namespace avans
