@@ -1,6 +1,7 @@
 #include "store/reports.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -57,6 +58,15 @@ Json stored_receipt_total(Connection& db, const std::string& receipt_id) {
   Statement select(db, "SELECT total_amount FROM receipts WHERE id = ?");
   select.bind(1, receipt_id);
   return select.step() ? select.column(0) : Json();
+}
+
+// False when the report's running total has become infinite (or not a number).
+bool report_total_is_finite(Connection& db, const Json& report_id) {
+  Statement select(db, "SELECT total_amount FROM reports WHERE id = ?");
+  select.bind(1, report_id, "report_id");
+  if (!select.step()) return true;
+  const Json total = select.column(0);
+  return !total.is_number_float() || std::isfinite(total.get<double>());
 }
 
 struct StoredReceipt {
@@ -184,6 +194,10 @@ std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
   // The total counts as the column holds it after the engine's conversion, the same value a
   // later deletion reads, so the two always move the totals by the same amount.
   move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
+  // Two totals near the largest double would make the report's total infinite, and it would
+  // stay so (null on the page) even after both receipts are deleted: such a receipt is refused.
+  if (!report_total_is_finite(db, report_id))
+    throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
   tx.commit();
   return id;
 }

@@ -100,6 +100,16 @@ TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
   }
 }
 
+TEST_F(Reports, AReceiptThatWouldMakeTheTotalInfiniteIsRefusedAndNotStored) {
+  const std::string id = db_create_report("1", "d");
+  const std::string first = db_add_receipt(id, {{"total_amount", 1.7e308}});
+  EXPECT_THROW(db_add_receipt(id, {{"total_amount", 1.7e308}}), std::runtime_error);
+  EXPECT_EQ(totals(id), Json::array({1.7e308, 1}));
+  EXPECT_EQ(query("SELECT count(*) AS n FROM receipts")[0]["n"], 1);
+  db_delete_receipt(first);
+  EXPECT_EQ(totals(id), Json::array({0.0, 0}));
+}
+
 TEST_F(Reports, UpdateSetsOnlyTheAllowedKeys) {
   const std::string id = db_create_report("1", "d");
   const Json before = db_get_report(id);
