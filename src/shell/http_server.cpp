@@ -28,10 +28,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-// After a refusal the unread rest of a request is read and dropped for a little while before
-// closing, so the client sees our answer instead of a reset; a flood is cut off at these.
-constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
-constexpr std::chrono::milliseconds kDrainTime{2'000};
+// After a refusal the unread rest of a request is read and dropped for a while before closing,
+// so that the client, still sending, sees our answer instead of a reset (a browser shows a
+// reset as a dead program). Dropped bytes cost no memory; a flood is cut off at these.
+constexpr std::size_t kMaxDrainBytes = 256u * 1024 * 1024;
+constexpr std::chrono::milliseconds kDrainTime{5'000};
 constexpr std::chrono::milliseconds kTick{100};
 
 enum class State {
@@ -274,10 +275,7 @@ struct HttpServer::Impl {
       return respond(c, std::move(*refused));
     }
     if (c.request.content_length > options.limits.max_body_bytes) {
-      return refuse(c, 413,
-                    "Запрос слишком велик: больше " +
-                        std::to_string(options.limits.max_body_bytes / (1024 * 1024)) +
-                        " МБ. Выберите файл поменьше");
+      return refuse(c, 413, options.body_too_large);
     }
     // The rest of the request, with a pipelined next one possibly behind it.
     c.request.body.resize(c.request.content_length);

@@ -138,6 +138,12 @@ void WebShell::start() {
   options.default_headers = {{"Cache-Control", "no-store"},
                              {"Content-Security-Policy", "default-src 'self'"},
                              {"X-Content-Type-Options", "nosniff"}};
+  // A receipt travels as Base64 (4 bytes for 3) inside the call's JSON.
+  options.body_too_large = "Запрос слишком велик: больше " +
+                           std::to_string(options.limits.max_body_bytes >> 20) +
+                           " МБ. Файл чека должен быть не больше " +
+                           std::to_string((options.limits.max_body_bytes >> 20) * 3 / 4 - 1) +
+                           " МБ";
   d.server = std::make_unique<HttpServer>(
       std::move(options), [&d](const HttpRequest& req) { return d.screen(req); },
       [&d](HttpRequest& req) { return d.handle(req); });

@@ -181,6 +181,28 @@ TEST_F(WebShellTest, ArgumentsNestedTooDeepAreRefusedNotFollowed) {
   EXPECT_EQ(post("text", "[]", good_headers())->status, 200);  // and the server lives on
 }
 
+TEST_F(WebShellTest, ABodyOverTheCapIsRefusedWithAMessageAndTheCallDoesNotRun) {
+  HttpServerOptions options;
+  options.limits.max_body_bytes = 4u << 20;
+  WebShell small(web_, 0, options);
+  bool ran = false;
+  small.register_operation({"take", 1, {}, [&](const Arguments&) {
+                              ran = true;
+                              return Json(true);
+                            }});
+  small.start();
+  httplib::Client client("127.0.0.1", small.port());
+  const std::string host = "127.0.0.1:" + std::to_string(small.port());
+  const std::string body = "[\"" + std::string(5u << 20, 'A') + "\"]";
+  auto r = client.Post("/api/take", {{"Host", host}, {"X-App-Token", small.token()}}, body,
+                       "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 413);
+  EXPECT_EQ(Json::parse(r->body)["error"],
+            "Запрос слишком велик: больше 4 МБ. Файл чека должен быть не больше 2 МБ");
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(WebShellTest, SecondServerCannotShareThePort) {
   WebShell second(web_, shell_->port());
   EXPECT_THROW(second.start(), std::runtime_error);
