@@ -1,5 +1,6 @@
 #include "shell/browser.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -39,10 +41,15 @@ std::optional<fs::path> on_path(std::string_view path_env, const std::string& na
   }
 }
 
+// The browser's main process while it is not yet reaped (so its pid cannot have been reused),
+// else 0; and whether a close was asked for, which cuts the wait for the helpers short.
 volatile sig_atomic_t g_browser_pid = 0;
+volatile sig_atomic_t g_close_asked = 0;
 
 void close_window(int) {
-  if (g_browser_pid > 0) ::kill(g_browser_pid, SIGTERM);
+  g_close_asked = 1;
+  const pid_t pid = g_browser_pid;
+  if (pid > 0) ::kill(pid, SIGTERM);
 }
 
 const int kForwarded[] = {SIGINT, SIGTERM, SIGHUP};
@@ -51,6 +58,7 @@ const int kForwarded[] = {SIGINT, SIGTERM, SIGHUP};
 class ForwardSignals {
  public:
   explicit ForwardSignals(pid_t pid) {
+    g_close_asked = 0;
     g_browser_pid = pid;
     struct sigaction sa {};
     sa.sa_handler = close_window;
@@ -69,7 +77,10 @@ class ForwardSignals {
 };
 
 // The browser's own console chatter (GPU, D-Bus, fonts) is not the program's: it goes to
-// /dev/null, and the browser never reads the console that waits for Enter.
+// /dev/null, and the browser never reads the console that waits for Enter. It leads a process
+// group of its own, so that its helpers can be told apart from everything else and waited for;
+// it starts with no signal blocked or ignored whatever the web shell did with its own (an
+// ignored SIGPIPE would otherwise carry over into the browser).
 pid_t spawn(const fs::path& program, const std::vector<std::string>& args) {
   std::vector<std::string> argv_text = {program.string()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -82,8 +93,20 @@ pid_t spawn(const fs::path& program, const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);  // a new group led by the browser
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     throw std::runtime_error("Не удалось запустить браузер " + program.string() + ": " +
@@ -92,12 +115,83 @@ pid_t spawn(const fs::path& program, const std::vector<std::string>& args) {
   return pid;
 }
 
+// Blocks until `pid` has ended and reaps it, returning its status. It is first waited for
+// without reaping: the pid stays taken, so the signal handler may still aim at it, until the
+// handler has been told to stop.
 int wait_for(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) throw std::runtime_error("Не удалось дождаться окна браузера");
+  }
+  g_browser_pid = 0;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("Не удалось дождаться окна браузера");
   }
   return status;
+}
+
+// True while a process of group `group` is running. A zombie counts for nothing: it writes
+// nothing, and one whose parent has died waits for whoever adopts orphans here, which may be
+// slow or never reap at all in a container.
+bool group_running(pid_t group) {
+  if (::kill(-group, 0) != 0 && errno == ESRCH) return false;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return true;  // cannot tell zombies apart: take the group as running
+  bool running = false;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const std::string stat_path = std::string("/proc/") + entry->d_name + "/stat";
+    const int fd = ::open(stat_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;  // ended while we looked
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    text[n] = '\0';
+    // "pid (name) state ppid pgrp ...": the name may hold anything, but nothing after it
+    // holds a parenthesis.
+    const char* after_name = std::strrchr(text, ')');
+    char state = 0;
+    int parent = 0, process_group = 0;
+    if (after_name == nullptr ||
+        std::sscanf(after_name + 1, " %c %d %d", &state, &parent, &process_group) != 3) {
+      continue;
+    }
+    if (process_group == group && state != 'Z' && state != 'X') {
+      running = true;
+      break;
+    }
+  }
+  ::closedir(proc);
+  return running;
+}
+
+// Waits for what is left of the browser's group after its main process has ended: patiently
+// for the grace, unless a close is asked for meanwhile, then with SIGTERM, then with SIGKILL.
+void end_group(pid_t group, const HelperGrace& grace) {
+  using Clock = std::chrono::steady_clock;
+  enum class Step { patient, terminated, killed } step = Step::patient;
+  Clock::time_point deadline = Clock::now() + grace.before_term;
+  while (group_running(group)) {
+    const Clock::time_point now = Clock::now();
+    if (step == Step::patient && g_close_asked) deadline = now;
+    if (now >= deadline) {
+      if (step == Step::patient) {
+        ::kill(-group, SIGTERM);
+        step = Step::terminated;
+        deadline = now + grace.before_kill;
+      } else if (step == Step::terminated) {
+        ::kill(-group, SIGKILL);
+        step = Step::killed;
+        deadline = now + grace.after_kill;
+      } else {
+        return;  // stuck in the kernel: nothing more can be done from here
+      }
+    }
+    const timespec pause{0, 20'000'000};  // a signal ends the pause early, which is as well
+    ::nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -136,6 +230,7 @@ void SystemBrowser::run(const std::vector<std::string>& args) {
   {
     ForwardSignals forward(pid);
     status = wait_for(pid);
+    end_group(pid, grace_);  // the browser led its group: the group has the browser's pid
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     throw std::runtime_error("Браузер завершился с ошибкой, код " +

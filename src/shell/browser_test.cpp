@@ -1,13 +1,17 @@
 #include "shell/browser.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "common/record_id.h"
 
@@ -47,6 +51,29 @@ class BrowserTest : public ::testing::Test {
     return out.str();
   }
 
+  // The scripts' own folder first, then the system's for the commands they run.
+  void use_browser_folder() {
+    setenv("PATH", ((root_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  }
+
+  // The pid a script wrote to `name`, once it is there.
+  pid_t pid_in(const std::string& name) {
+    const fs::path path = root_ / name;
+    for (int i = 0; i < 6000 && read(path).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return static_cast<pid_t>(std::stol(read(path)));
+  }
+
+  // Alive and not a zombie (an orphan that nobody has reaped yet has ended all the same).
+  static bool running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return false;
+    const std::size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() &&
+           stat[name_end + 2] != 'Z';
+  }
+
   fs::path root_;
   std::string saved_path_;
 };
@@ -74,7 +101,7 @@ TEST_F(BrowserTest, SkipsWhatCannotRunThenTriesWellKnownPaths) {
 TEST_F(BrowserTest, RunsTheBrowserWithTheArgumentsAndWaitsForIt) {
   const fs::path out = root_ / "args";
   script("bin", "google-chrome", "sleep 0.3; printf '%s\\n' \"$@\" > " + out.string());
-  setenv("PATH", (root_ / "bin").c_str(), 1);
+  use_browser_folder();
   SystemBrowser(kNoWellKnown).run({"--one", "two words", "--three=3"});
   EXPECT_EQ(read(out), "--one\ntwo words\n--three=3\n");  // written before run() returned
 }
@@ -91,6 +118,52 @@ TEST_F(BrowserTest, FailureStatusOrNoBrowserFailsAndAKilledWindowDoesNot) {
 
   script("bin", "google-chrome", "exit 0");
   EXPECT_NO_THROW(SystemBrowser(kNoWellKnown).run({}));
+}
+
+// Chrome's helpers go on writing into the profile for a while after its main process has
+// gone; the caller removes the profile as soon as run() returns.
+TEST_F(BrowserTest, WaitsForHelpersThatOutliveTheMainProcess) {
+  const fs::path log = root_ / "helper.log";
+  script("bin", "google-chrome",
+         "( trap '' TERM; for i in 1 2 3 4 5 6 7 8; do echo $i >> " + log.string() +
+             "; sleep 0.05; done; echo done >> " + log.string() + " ) &\nexit 0");
+  use_browser_folder();
+  SystemBrowser(kNoWellKnown).run({});
+  EXPECT_EQ(read(log), "1\n2\n3\n4\n5\n6\n7\n8\ndone\n");  // ended on its own, not cut short
+}
+
+TEST_F(BrowserTest, HelpersThatLingerPastTheGraceAreEnded) {
+  // One ends on SIGTERM; the other ignores it and takes SIGKILL.
+  script("bin", "google-chrome",
+         "sleep 1000 & echo $! > " + (root_ / "obeys").string() + "\n" +
+             "( trap '' TERM; while :; do sleep 0.05; done ) & echo $! > " +
+             (root_ / "ignores").string() + "\nexit 0");
+  use_browser_folder();
+  const HelperGrace grace{std::chrono::milliseconds(100), std::chrono::milliseconds(300),
+                          std::chrono::milliseconds(5000)};
+  SystemBrowser(kNoWellKnown, grace).run({});
+  EXPECT_FALSE(running(pid_in("obeys")));
+  EXPECT_FALSE(running(pid_in("ignores")));
+}
+
+// SIGTERM to the program closes the window, and a close asked for does not sit out the grace.
+TEST_F(BrowserTest, TerminationOfTheProgramClosesTheWindowAndEndsTheHelpers) {
+  script("bin", "google-chrome",
+         "sleep 1000 & echo $! > " + (root_ / "helper").string() + "\n" +
+             "trap 'exit 0' TERM\necho $$ > " + (root_ / "main").string() +
+             "\nwhile :; do sleep 0.05; done");
+  use_browser_folder();
+  std::thread terminate([&] {
+    pid_in("main");
+    ::kill(::getpid(), SIGTERM);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const HelperGrace grace{std::chrono::seconds(600), std::chrono::seconds(2),
+                          std::chrono::seconds(2)};
+  EXPECT_NO_THROW(SystemBrowser(kNoWellKnown, grace).run({}));
+  terminate.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(300));
+  EXPECT_FALSE(running(pid_in("helper")));
 }
 
 }  // namespace
