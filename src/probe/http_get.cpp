@@ -108,7 +108,8 @@ HttpOutcome sort_failure(CURLcode code, const Transfer& t) {
   if (t.fell_silent) return HttpOutcome::kResponseTimeout;
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
-      // Only the connect limit is set on libcurl itself.
+      // The connect limit or the limit on the whole exchange, both kept by libcurl: before
+      // the connection is up, either means that no connection could be made.
       return t.connected ? HttpOutcome::kResponseTimeout : HttpOutcome::kNoConnection;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -160,6 +161,7 @@ void set_options(CURL* curl, const HttpGetRequest& request, Transfer& t, const H
   if (!request.ca_bundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_bundle.c_str());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(request.connect_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);

@@ -3,8 +3,9 @@
 //
 // Waiting: making the connection (TCP and, for https, the TLS handshake) has its own limit;
 // once connected, every wait for response bytes has a limit of its own, measured from the
-// moment bytes last arrived, so a slow but steady answer is never cut off while a silent
-// server is. There is deliberately no limit on the whole exchange.
+// moment bytes last arrived, so a slow but steady answer is not cut off while a silent
+// server is. The whole exchange has a longer limit still, so that a server sending a byte
+// now and then cannot hold the probe without end.
 //
 // Safety: the server's certificate is always verified; redirects are not followed, so the
 // request's headers never reach another host; only https is accepted, and plain http only
@@ -24,6 +25,7 @@ struct HttpGetRequest {
   std::vector<std::pair<std::string, std::string>> headers;  // sent even when a value is empty
   std::chrono::milliseconds connect_timeout{10'000};
   std::chrono::milliseconds silence_timeout{10'000};
+  std::chrono::milliseconds total_timeout{60'000};  // from the start, connecting included
   std::string ca_bundle;  // PEM file of trusted authorities; empty for the system's own
   std::size_t max_body_bytes = 32u << 20;
 };
@@ -31,7 +33,7 @@ struct HttpGetRequest {
 enum class HttpOutcome {
   kResponse,         // a complete response arrived, whatever its status
   kNoConnection,     // not connected, or the connection broke before any response came
-  kResponseTimeout,  // connected, then the server fell silent for too long
+  kResponseTimeout,  // connected, then the server fell silent or the whole limit ran out
   kOtherFailure,     // a bad address, a body that broke off or cannot be decoded, and the rest
 };
 

@@ -56,5 +56,21 @@ TEST(HttpGet, CutsOffSilenceAfterTheLimitNotBefore) {
   EXPECT_LT(waited, 2500ms);
 }
 
+TEST(HttpGet, EndsADrippingAnswerAtTheLimitOnTheWhole) {
+  // A byte of the body every 200 ms: the server never falls silent for the 1 s silence
+  // limit, and the body would take minutes.
+  ScriptedServer server([](Connection& c) {
+    c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    while (c.pause(200ms)) c.send(" ");
+  });
+  HttpGetRequest request = request_to(server);
+  request.total_timeout = 1500ms;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http_get(request).outcome, HttpOutcome::kResponseTimeout);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 1500ms);
+  EXPECT_LT(waited, 2500ms);
+}
+
 }  // namespace
 }  // namespace probe

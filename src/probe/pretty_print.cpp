@@ -260,31 +260,58 @@ class Printer {
   }
 
  private:
-  // The one-line rendering of a value, remembered because every enclosing level asks again.
-  const Text& repr(const json& v) {
-    auto found = reprs_.find(&v);
-    if (found != reprs_.end()) return found->second;
-    return reprs_.emplace(&v, build_repr(v)).first->second;
+  // A container kPrintDepth levels down that holds anything is written as [...] or {...},
+  // as pprint's depth option writes it, so no call below goes deeper than that.
+  static bool elided(const json& v, int level) {
+    return level >= kPrintDepth && v.is_structured() && !v.empty();
   }
 
-  Text build_repr(const json& v) {
+  // Length of the one-line rendering of a value at its level (the top value is at level
+  // 0). Only the length is kept, because every enclosing level asks again; keeping each
+  // level's text would take memory in proportion to the depth times the answer's size.
+  size_t repr_size(const json& v, int level) {
+    if (v.is_string()) return repr_length(decode_utf8(v.get_ref<const std::string&>()));
+    if (!v.is_structured()) return scalar_repr(v).size();
+    if (elided(v, level)) return 5;
+    auto found = repr_sizes_.find(&v);
+    if (found != repr_sizes_.end()) return found->second;
+    size_t size = v.empty() ? 2 : 2 * v.size();  // the brackets and the ", " between items
+    if (v.is_object()) {
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        size += repr_length(decode_utf8(it.key())) + 2 + repr_size(it.value(), level + 1);
+      }
+    } else {
+      for (const json& item : v) size += repr_size(item, level + 1);
+    }
+    return repr_sizes_.emplace(&v, size).first->second;
+  }
+
+  // Appends the one-line rendering of a value at its level.
+  void write_repr(const json& v, int level) {
+    if (!v.is_structured()) {
+      out_ += scalar_repr(v);
+    } else if (elided(v, level)) {
+      out_ += v.is_object() ? U"{...}" : U"[...]";
+    } else if (v.is_object()) {
+      out_ += U'{';
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it != v.begin()) out_ += U", ";
+        out_ += repr_string(decode_utf8(it.key())) + U": ";
+        write_repr(it.value(), level + 1);
+      }
+      out_ += U'}';
+    } else {
+      out_ += U'[';
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (i > 0) out_ += U", ";
+        write_repr(v[i], level + 1);
+      }
+      out_ += U']';
+    }
+  }
+
+  static Text scalar_repr(const json& v) {
     switch (v.type()) {
-      case json::value_t::object: {
-        Text out = U"{";
-        for (auto it = v.begin(); it != v.end(); ++it) {
-          if (it != v.begin()) out += U", ";
-          out += repr_string(decode_utf8(it.key())) + U": " + repr(it.value());
-        }
-        return out + U"}";
-      }
-      case json::value_t::array: {
-        Text out = U"[";
-        for (size_t i = 0; i < v.size(); ++i) {
-          if (i > 0) out += U", ";
-          out += repr(v[i]);
-        }
-        return out + U"]";
-      }
       case json::value_t::string:
         return repr_string(decode_utf8(v.get_ref<const std::string&>()));
       case json::value_t::boolean:
@@ -301,13 +328,12 @@ class Printer {
   }
 
   void format(const json& v, long indent, long allowance, int level) {
-    const Text& rep = repr(v);
-    if (static_cast<long>(rep.size()) > width_ - indent - allowance) {
+    if (!elided(v, level) && static_cast<long>(repr_size(v, level)) > width_ - indent - allowance) {
       if (v.is_object()) return format_map(v, indent, allowance, level + 1);
       if (v.is_array()) return format_list(v, indent, allowance, level + 1);
       if (v.is_string()) return format_string(v, indent, allowance, level + 1);
     }
-    out_ += rep;
+    write_repr(v, level);
   }
 
   void format_map(const json& v, long indent, long allowance, int level) {
@@ -402,7 +428,7 @@ class Printer {
 
   long width_;
   Text out_;
-  std::unordered_map<const json*, Text> reprs_;
+  std::unordered_map<const json*, size_t> repr_sizes_;
 };
 
 }  // namespace

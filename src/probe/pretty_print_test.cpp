@@ -68,6 +68,40 @@ TEST(PrettyPrint, LaysOutValuesAsPythonPprintDoes) {
   }
 }
 
+// `levels` containers inside one another, maps under the key "k" and one-item lists in
+// turn, around `innermost`. Built in place, since copying so deep a value recurses.
+json nested(int levels, json innermost) {
+  json value;
+  json* level = &value;
+  for (int i = 0; i < levels; ++i) {
+    *level = i % 2 == 0 ? json{{"k", nullptr}} : json::array({nullptr});
+    level = i % 2 == 0 ? &(*level)["k"] : &(*level)[0];
+  }
+  *level = std::move(innermost);
+  return value;
+}
+
+// How pretty_print writes nested(levels, ...) around `inner`: as every container holds one
+// item, nothing breaks the line.
+std::string nested_text(int levels, const std::string& inner) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += i % 2 == 0 ? "{'k': " : "[";
+  text += inner;
+  for (int i = levels - 1; i >= 0; --i) text += i % 2 == 0 ? "}" : "]";
+  return text;
+}
+
+TEST(PrettyPrint, ShowsWhatLiesDeeperThan256LevelsAsAnEllipsis) {
+  // 256 levels are written out and a container below them is elided, as pprint's depth
+  // option elides it; an empty one is written as itself at any depth.
+  EXPECT_EQ(pretty_print(nested(255, json::array({1}))), nested_text(255, "[1]"));
+  EXPECT_EQ(pretty_print(nested(256, json::array({1}))), nested_text(256, "[...]"));
+  EXPECT_EQ(pretty_print(nested(256, json::array())), nested_text(256, "[]"));
+  EXPECT_EQ(pretty_print(nested(257, json::object())), nested_text(256, "{...}"));
+  // Far more levels than the stack would hold if each took a call of its own.
+  EXPECT_EQ(pretty_print(nested(100'000, nullptr)), nested_text(256, "{...}"));
+}
+
 // --- Against Python itself, over many generated answers and several widths ---
 
 class AnswerGenerator {

@@ -4,6 +4,9 @@
 
 namespace probe {
 
+// Every answer the query accepts is printed in full.
+static_assert(kMaxAnswerDepth <= kPrintDepth);
+
 bool is_present(const nlohmann::json& answer) {
   switch (answer.type()) {
     case nlohmann::json::value_t::null:

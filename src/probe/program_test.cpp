@@ -112,6 +112,11 @@ TEST(ScreeningProbeProgram, PrintsOneLineForEachFailureAndStillSucceeds) {
        "HTTP ошибка: 404 Client Error: Not Found for url: "},  // the address follows
       {"hang-up", [](Connection& c) { c.reset(); },
        "Ошибка подключения: проверьте сеть или доступность сервера."},
+      // 200 KB of lists inside lists: valid JSON, but far deeper than the probe follows.
+      {"nested 100000 deep",
+       ScriptedServer::respond(200, "OK", "application/json",
+                               std::string(100'000, '[') + std::string(100'000, ']')),
+       "Ошибка: Сервер вернул ответ не в формате JSON."},
   };
   for (const auto& c : cases) {
     ScriptedServer server(c.script);

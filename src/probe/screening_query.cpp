@@ -2,6 +2,7 @@
 
 #include "probe/form_encoding.h"
 #include "probe/http_get.h"
+#include "probe/json_nesting.h"
 
 namespace probe {
 
@@ -53,6 +54,7 @@ nlohmann::json check_terrorist(const std::string& fio, const std::string& birth_
   request.headers = {{"X-API-Key", settings.api_key}};
   request.connect_timeout = limits.connect_timeout;
   request.silence_timeout = limits.silence_timeout;
+  request.total_timeout = limits.total_timeout;
   request.ca_bundle = settings.ca_bundle;
 
   const HttpGetResult result = http_get(request);
@@ -71,6 +73,11 @@ nlohmann::json check_terrorist(const std::string& fio, const std::string& birth_
   }
   if (result.status >= 400 && result.status <= 599) {
     out << "HTTP ошибка: " << status_description(result.status, result.reason, request.url) << '\n';
+    return nullptr;
+  }
+  // The depth is checked before parsing, so that no over-deep value is ever built.
+  if (nests_deeper_than(result.body, kMaxAnswerDepth)) {
+    out << kNotJsonLine << '\n';
     return nullptr;
   }
   nlohmann::json answer = nlohmann::json::parse(result.body, nullptr, false);

@@ -24,7 +24,7 @@ constexpr char kUnexpected[] = "Произошла непредвиденная 
 
 // Short limits keep the misbehaving-server cases quick; the program's own test waits the
 // full ten seconds once.
-constexpr QueryLimits kShort{1000ms, 1000ms};
+constexpr QueryLimits kShort{1000ms, 1000ms, 3000ms};
 
 struct Outcome {
   json answer;
@@ -35,7 +35,7 @@ Outcome query(const std::string& address, const std::string& key = "",
               const std::string& ca_bundle = "") {
   std::ostringstream out;
   json answer = check_terrorist(kFio, kDate, {address, key, ca_bundle}, out, kShort);
-  return {answer, out.str()};
+  return {std::move(answer), out.str()};
 }
 
 std::string http_head(int status, const std::string& reason, const std::string& extra = "") {
@@ -114,6 +114,12 @@ TEST(CheckTerrorist, TellsTheFailureKindsApart) {
        },
        kTimedOut},
       {"silence", [](Connection& c) { c.pause(5s); }, kTimedOut},
+      {"a byte now and then, without end",
+       [](Connection& c) {
+         c.send(http_head(200, "OK", "Content-Length: 100\r\n"));
+         while (c.pause(200ms)) c.send(" ");
+       },
+       kTimedOut},
       {"body cut short",
        [](Connection& c) { c.send(http_head(200, "OK", "Content-Length: 100\r\n") + "{\"a\":"); },
        kUnexpected},
@@ -146,8 +152,51 @@ TEST(CheckTerrorist, TellsTheFailureKindsApart) {
   }
 }
 
+// `depth` lists inside one another around `inside`.
+std::string nested_lists(size_t depth, const std::string& inside = "1") {
+  return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+// `depth` maps inside one another, each under the key "к".
+std::string nested_maps(size_t depth) {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += R"({"к": )";
+  return text + "null" + std::string(depth, '}');
+}
+
+TEST(CheckTerrorist, RefusesAnAnswerNestedDeeperThan256) {
+  const struct {
+    const char* name;
+    std::string body;
+    bool accepted;
+  } cases[] = {
+      {"256 lists", nested_lists(256), true},
+      {"257 lists", nested_lists(257), false},
+      {"256 maps", nested_maps(256), true},
+      {"maps and lists, 257 in all", "[" + nested_maps(256) + "]", false},
+      {"100000 lists", nested_lists(100'000), false},
+      // Brackets inside strings open nothing, escaped quotes end no string, and an escaped
+      // backslash does not hide the quote after it.
+      {"brackets in a string", nested_lists(256, R"(")" + std::string(300, '[') + R"(")"), true},
+      {"escaped quote", nested_lists(1, R"("\")" + std::string(300, '{') + R"(")"), true},
+      {"escaped backslash", R"(["\\", )" + nested_lists(257) + "]", false},
+  };
+  for (const auto& c : cases) {
+    ScriptedServer server(ScriptedServer::respond(200, "OK", "application/json", c.body));
+    const Outcome outcome = query(server.url());
+    if (c.accepted) {
+      EXPECT_EQ(outcome.printed, "") << c.name;
+      EXPECT_TRUE(outcome.answer == json::parse(c.body)) << c.name;
+    } else {
+      EXPECT_EQ(outcome.printed, kNotJson) << c.name;
+      EXPECT_TRUE(outcome.answer.is_null()) << c.name;
+    }
+  }
+}
+
 TEST(CheckTerrorist, WaitsForEachPieceOfASlowAnswerNotForTheWhole) {
-  // A byte comes every 85 ms for about 2.5 s, well past the 1 s limit on silence.
+  // A byte comes every 85 ms for about 2.5 s, well past the 1 s limit on silence and
+  // within the 3 s limit on the whole.
   ScriptedServer server([](Connection& c) {
     const std::string body = R"({"found": true, "slow": "ok"})";
     c.send(http_head(200, "OK", "Content-Length: " + std::to_string(body.size()) + "\r\n"));
