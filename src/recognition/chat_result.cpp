@@ -3,38 +3,12 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "common/json_parse.h"
+
 namespace avans {
 namespace {
 
 constexpr std::size_t kMaxQuotedBody = 1000;
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there starts none.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  std::size_t n = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return n;
-}
 
 const Json* member(const Json& map, const char* key) {
   if (!map.is_object()) return nullptr;
@@ -53,7 +27,7 @@ std::string shortened(std::string_view text, std::size_t limit) {
 }
 
 std::string service_message(std::string_view body) {
-  const Json reply = Json::parse(body, nullptr, false);
+  const Json reply = parse_json_text(body);  // too deep reads as no JSON: the body is quoted
   const Json* error = member(reply, "error");
   const Json* message = error && error->is_object() ? member(*error, "message") : error;
   if (!message || !message->is_string()) message = member(reply, "message");
@@ -86,6 +60,11 @@ std::string refusal_message(long status, std::string_view body) {
 }
 
 Json parse_reply(std::string_view body) {
+  // Checked before parsing so that a parse failure keeps nlohmann's account of where it failed.
+  if (!json_nesting_within(body)) {
+    throw std::runtime_error("Ответ сервера не является JSON: списки и объекты вложены глубже " +
+                             std::to_string(kMaxJsonDepth) + " уровней");
+  }
   try {
     return Json::parse(body);
   } catch (const Json::parse_error& e) {
@@ -100,6 +79,33 @@ const Json& first_choice_message(const Json& reply) {
     if (message && message->is_object()) return *message;
   }
   throw std::runtime_error("В ответе сервера нет choices[0].message");
+}
+
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return n;
 }
 
 std::string valid_utf8(std::string_view bytes) {
