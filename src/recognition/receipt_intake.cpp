@@ -56,6 +56,24 @@ std::filesystem::path scratch_path(const std::string& file_name) {
   return program_paths().upload_dir / (new_record_id() + file_extension(file_name));
 }
 
+// The page shows the model's reply when it held no receipt. A model may answer with megabytes,
+// and the page needs only enough to see what went wrong: the first 64 KiB, cut on a character
+// boundary, and a note of how much there was.
+constexpr std::size_t kMaxEchoedReply = 64 * 1024;
+
+void shorten_echoed_reply(Json& result) {
+  const auto it = result.find("response");
+  if (it == result.end() || !it->is_string()) return;
+  std::string& text = it->get_ref<std::string&>();
+  if (text.size() <= kMaxEchoedReply) return;
+  const std::size_t total_kib = (text.size() + 1023) / 1024;
+  std::size_t cut = kMaxEchoedReply;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  text += "\n… (ответ модели сокращён: показаны первые " + std::to_string(kMaxEchoedReply / 1024) +
+          " КБ из " + std::to_string(total_kib) + " КБ)";
+}
+
 Json recognise(ScratchFile& scratch, const std::string& base64_text) {
   write_new_file(scratch.path(), base64_decode_lenient(base64_text));
   const AIService ai(load_settings());
@@ -73,6 +91,7 @@ Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
     Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"));
     if (member_or(result, "success", false) != true ||
         is_empty_value(member_or(result, "data", nullptr))) {
+      shorten_echoed_reply(result);
       return result;
     }
     db_add_receipt(report_id, result["data"]);

@@ -213,5 +213,66 @@ TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
   EXPECT_TRUE(db_get_receipts(report_id_).empty());
 }
 
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// The note that follows a reply cut to its first 64 KiB.
+std::string cut_note(std::size_t total_kib) {
+  return "\n… (ответ модели сокращён: показаны первые 64 КБ из " + std::to_string(total_kib) +
+         " КБ)";
+}
+
+TEST_F(ReceiptIntake, AReplyWithoutAReceiptIsEchoedCutToItsFirst64KiB) {
+  std::string cyrillic = "a";  // every 'ж' starts at an odd byte: byte 65536 is inside one
+  for (int i = 0; i < 40000; ++i) cyrillic += "ж";
+  std::string kept = "a";
+  for (int i = 0; i < 32767; ++i) kept += "ж";
+  const struct {
+    std::string reply;
+    std::string echoed;
+  } cases[] = {
+      {std::string(65536, 'x'), std::string(65536, 'x')},
+      {std::string(65537, 'x'), std::string(65536, 'x') + cut_note(65)},
+      {cyrillic, kept + cut_note(79)},  // 80,001 bytes
+  };
+  for (const auto& c : cases) {
+    reply_ = completion(c.reply);
+    const Json result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result["success"], true);
+    EXPECT_TRUE(result["response"] == c.echoed) << c.reply.size();
+  }
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+}
+
+// Nesting that would overflow the stack where the value is copied, stored or written is refused
+// where the text is read.
+TEST_F(ReceiptIntake, DeeplyNestedRepliesFindNoReceiptOrFailWithoutCrashing) {
+  // A model's reply nested 100,000 deep is a reply without usable JSON.
+  const std::string deep_reply = "```json\n{\"items\": " + nested(100000) + "}\n```";
+  reply_ = completion(deep_reply);
+  Json result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+  EXPECT_EQ(result["success"], true);
+  EXPECT_TRUE(result["response"] ==
+              deep_reply.substr(0, 65536) + cut_note((deep_reply.size() + 1023) / 1024));
+
+  // A service answer nested a million deep is not JSON.
+  reply_ = R"({"choices": [{"message": {"content": )" + nested(1000000) + "}}]}";
+  result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+  EXPECT_EQ(result["success"], false);
+  EXPECT_EQ(result["error"],
+            "Ответ сервера не является JSON: списки и объекты вложены глубже 256 уровней");
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+
+  // Nesting within the bound is a receipt like any other, stored and read back whole.
+  reply_ = completion("```json\n{\"total_amount\": 1, \"items\": " + nested(250) + "}\n```");
+  result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+  EXPECT_EQ(result["success"], true) << result["error"];
+  const Json stored = db_get_receipts(report_id_);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(to_json_line(stored[0]["items"]), nested(250));
+  EXPECT_TRUE(uploads_empty());
+}
+
 }  // namespace
 }  // namespace avans
