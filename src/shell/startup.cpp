@@ -24,10 +24,19 @@ fs::path running_program_folder() {
 
 void create_upload_folder() {
   const fs::path& dir = program_paths().upload_dir;
-  if (::mkdir(dir.c_str(), 0777) == 0) return;
+  // The receipt images are the user's data (names, ИНН, amounts): only the user may list or
+  // read them. A folder made by an earlier version is closed to others too; what cannot be
+  // changed (a folder of another owner) stays as it is and does not stop the program.
+  if (::mkdir(dir.c_str(), 0700) == 0) return;
   const int error = errno;
   std::error_code ec;
-  if (error == EEXIST && fs::is_directory(dir, ec)) return;
+  if (error == EEXIST && fs::is_directory(dir, ec)) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+      ::chmod(dir.c_str(), st.st_mode & 07700);
+    }
+    return;
+  }
   const std::string reason =
       error == EEXIST ? "на её месте файл" : std::generic_category().message(error);
   throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " + reason);

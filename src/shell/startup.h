@@ -11,8 +11,8 @@ namespace avans {
 std::filesystem::path running_program_folder();
 
 // Creates the uploads folder of the program folder when it is missing: that one level only,
-// an existing folder left alone with its contents. Throws std::runtime_error otherwise (a
-// file of that name, a folder that cannot be written).
+// mode 0700, an existing folder left alone with its contents but closed to other users.
+// Throws std::runtime_error otherwise (a file of that name, a folder that cannot be written).
 void create_upload_folder();
 
 // Writes "Нажмите Enter для выхода..." with no line break and waits for a line or the end of

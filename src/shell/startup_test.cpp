@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <stdexcept>
@@ -16,10 +17,23 @@ class UploadFolder : public ScratchUser {};
 
 TEST_F(UploadFolder, CreatedWhenMissingAndLeftAloneWhenPresent) {
   const fs::path uploads = program_folder() / "uploads";
+  const mode_t saved_umask = ::umask(022);
   create_upload_folder();
+  ::umask(saved_umask);
   ASSERT_TRUE(fs::is_directory(uploads));
+  EXPECT_EQ(mode_of(uploads), 0700u);  // receipt images are the user's alone
   write_file(uploads / "left.jpg", "x");
   create_upload_folder();
+  EXPECT_EQ(read_file(uploads / "left.jpg"), "x");
+}
+
+TEST_F(UploadFolder, AnOpenFolderOfAnEarlierVersionIsClosedToOthers) {
+  const fs::path uploads = program_folder() / "uploads";
+  fs::create_directory(uploads);
+  write_file(uploads / "left.jpg", "x");
+  fs::permissions(uploads, fs::perms(0755));
+  create_upload_folder();
+  EXPECT_EQ(mode_of(uploads), 0700u);
   EXPECT_EQ(read_file(uploads / "left.jpg"), "x");
 }
 

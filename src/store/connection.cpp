@@ -1,6 +1,8 @@
 #include "store/connection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <limits>
@@ -38,6 +40,14 @@ std::string type_words(const Json& value) {
 Connection::Connection() : Connection(program_paths().db_path) {}
 
 Connection::Connection(const std::filesystem::path& path) {
+  // The database holds names, ИНН and amounts: the user's alone. The engine would create a
+  // missing file 0644 (less the umask), and its journal files take the database file's mode,
+  // so the file is made here first: empty, which the engine reads as an empty database, and
+  // 0600. The umask is left alone: it belongs to the whole process, and other threads create
+  // files at the same moment. An existing file is left to the engine.
+  if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+    ::close(fd);
+  }
   const int rc = sqlite3_open_v2(path.c_str(), &db_, kOpenFlags, nullptr);
   if (rc != SQLITE_OK) {
     // The engine hands back a handle even when opening fails; it carries the message.

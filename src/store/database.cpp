@@ -1,7 +1,12 @@
 #include "store/database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+
+#include "common/program_paths.h"
 #include "store/connection.h"
 #include "store/database_schema.h"
 
@@ -103,9 +108,24 @@ void run_step(Connection& db, const char* sql) {
   }
 }
 
+// A database file made by an earlier version may be readable by every user; so may a journal
+// left by a crash, which holds rows too. Both are closed to others at every start. What
+// cannot be changed (a file of another owner) stays as it is: the engine decides whether it
+// can work with it.
+void keep_private(const std::filesystem::path& db_path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string path = db_path.string() + suffix;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+      ::chmod(path.c_str(), st.st_mode & 07700);
+    }
+  }
+}
+
 }  // namespace
 
 void init_db() {
+  keep_private(program_paths().db_path);
   Connection db;
   for (const char* sql : schema::kCreateTables) db.exec(sql);
   for (const char* sql : schema::kColumnAdditions) run_step(db, sql);

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -113,6 +114,57 @@ TEST_F(Database, AFileThatIsNoDatabaseStopsTheStart) {
     EXPECT_EQ(e.code(), SQLITE_NOTADB);
     EXPECT_STREQ(e.what(), "file is not a database");
   }
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+// The database holds names, ИНН and amounts: no other user may read it, nor its journal,
+// whatever the umask.
+class PrivateDatabase : public Database {
+ protected:
+  void SetUp() override {
+    Database::SetUp();
+    saved_umask_ = ::umask(022);
+  }
+  void TearDown() override {
+    ::umask(saved_umask_);
+    Database::TearDown();
+  }
+
+ private:
+  mode_t saved_umask_ = 0;
+};
+
+TEST_F(PrivateDatabase, NewFileAndItsJournalAreTheUsersAlone) {
+  init_db();
+  const std::filesystem::path db = program_paths().db_path;
+  EXPECT_EQ(mode_of(db), 0600u);
+
+  Connection writer;
+  Transaction transaction(writer);
+  writer.exec("INSERT INTO reports (id) VALUES ('r1')");
+  const std::filesystem::path journal = db.string() + "-journal";
+  ASSERT_TRUE(std::filesystem::exists(journal));  // the engine's default rollback journal
+  EXPECT_EQ(mode_of(journal), 0600u);
+  transaction.commit();
+}
+
+TEST_F(PrivateDatabase, FilesOfAnEarlierVersionAreClosedAtStart) {
+  init_db();
+  const std::filesystem::path db = program_paths().db_path;
+  const std::filesystem::path journal = db.string() + "-journal";
+  std::ofstream(journal).close();  // an empty journal is no hot journal: the engine ignores it
+  ::chmod(db.c_str(), 0664);
+  ::chmod(journal.c_str(), 0644);
+  init_db();
+  EXPECT_EQ(mode_of(db), 0600u);
+  ASSERT_TRUE(std::filesystem::exists(journal));
+  EXPECT_EQ(mode_of(journal), 0600u);
+  EXPECT_EQ(columns("reports"), kReports);  // still a working database
 }
 
 TEST_F(Database, AnUnopenableFolderStopsTheStart) {
