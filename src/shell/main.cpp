@@ -1,13 +1,18 @@
 // The desktop program: set-up (program folder, uploads, database, web shell, operations), then
 // the window call, which blocks while the window is open. A set-up failure ends the program
 // with its message on standard error before any window; a failed window call leaves the
-// console prompt instead of a message.
+// console prompt instead of a message. The leftovers of runs that ended without cleaning up
+// are removed inside the window call, once the port is ours: then no other copy is running.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "common/program_paths.h"
+#include "export/export_folder.h"
 #include "shell/browser.h"
+#include "shell/leftovers.h"
 #include "shell/operations.h"
 #include "shell/startup.h"
 #include "shell/web_shell.h"
@@ -38,7 +43,16 @@ int main() {
   }
   try {
     SystemBrowser browser;
-    run_window(*shell, WindowOptions{}, browser);
+    run_window(*shell, WindowOptions{}, browser, [] {
+      // A workbook may have been half saved into the export folder or its fallback, the
+      // program folder. Cleaning never keeps the window from opening.
+      std::vector<std::filesystem::path> exports = {program_paths().base_dir};
+      try {
+        exports.push_back(export_folder());
+      } catch (const std::exception&) {
+      }
+      remove_leftovers(program_leftover_places(std::move(exports)));
+    });
   } catch (...) {
     prompt_for_exit(std::cin, std::cout);
   }

@@ -46,7 +46,8 @@ fs::path new_start_path() {
                            std::generic_category().message(error));
 }
 
-void write_private(const fs::path& path, const std::string& text) {
+// Returns `path`, so that the file is written before the members that follow are made.
+fs::path write_private(const fs::path& path, const std::string& text) {
   // O_EXCL and O_NOFOLLOW: never write through a file or link someone else put there.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) fail(path, errno);
@@ -57,13 +58,13 @@ void write_private(const fs::path& path, const std::string& text) {
     ::unlink(path.c_str());
     fail(path, n < 0 ? error : EIO);
   }
+  return path;
 }
 
 }  // namespace
 
-StartFile::StartFile(const std::string& target_url) : path_(new_start_path()) {
-  write_private(path_, page_for(target_url));
-}
+StartFile::StartFile(const std::string& target_url)
+    : path_(write_private(new_start_path(), page_for(target_url))), lock_(path_) {}
 
 StartFile::~StartFile() { ::unlink(path_.c_str()); }
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
+#include "shell/leftovers.h"
 #include "shell/start_file.h"
 #include "shell/user_folders.h"
 
@@ -17,6 +19,8 @@ namespace fs = std::filesystem;
 
 // A profile of this window alone. A fresh one at every start: a profile left locked by a
 // browser that outlived a crash would make the next Chrome hand over to it and exit at once.
+// It is marked in use while it lives, so that another start never takes it for a leftover;
+// it is removed after the browser and all its helpers have ended.
 class BrowserProfile {
  public:
   BrowserProfile() {
@@ -28,6 +32,7 @@ class BrowserProfile {
                                ": " + std::generic_category().message(errno));
     }
     path_ = pattern;
+    lock_ = std::make_unique<InUseLock>(path_);
   }
   ~BrowserProfile() {
     std::error_code ignored;  // a profile left behind harms nothing; the call's result stands
@@ -37,6 +42,7 @@ class BrowserProfile {
 
  private:
   fs::path path_;
+  std::unique_ptr<InUseLock> lock_;
 };
 
 class StopServing {
@@ -63,9 +69,11 @@ std::vector<std::string> browser_arguments(const std::string& app_url, const Win
   return args;
 }
 
-void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& browser) {
+void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& browser,
+                const std::function<void()>& once_serving) {
   shell.start();
   const StopServing stop(shell);
+  if (once_serving) once_serving();
   const StartFile start(shell.page_url(options.start_page));
   const BrowserProfile profile;
   browser.run(browser_arguments(start.url(), options, profile.path(), ::geteuid() == 0));

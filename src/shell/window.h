@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,15 @@ struct WindowOptions {
 std::vector<std::string> browser_arguments(const std::string& app_url, const WindowOptions& options,
                                            const std::filesystem::path& profile_dir, bool as_root);
 
-// Starts `shell` (a port that cannot be bound fails here), writes the start file, runs
-// `browser` and returns when it ends. Every failure (port, start file, browser) is thrown as
-// std::runtime_error: a failure of the window call. Serving has stopped when this returns.
-void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& browser);
+// Starts `shell` (a port that cannot be bound fails here), calls `once_serving` when given,
+// writes the start file, runs `browser` and returns when it ends. Every failure (port, start
+// file, browser, and whatever `once_serving` throws) is thrown as std::runtime_error: a
+// failure of the window call. Serving has stopped when this returns.
+//
+// `once_serving` is the place for work that must not run while another copy of the program
+// is running, such as removing the leftovers of earlier runs: holding the port proves that no
+// other copy is.
+void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& browser,
+                const std::function<void()>& once_serving = nullptr);
 
 }  // namespace avans

@@ -1,12 +1,15 @@
 #include "shell/window.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
 
+#include "shell/leftovers.h"
 #include "shell/scratch_user.h"
 #include "shell/start_file.h"
 
@@ -97,13 +100,51 @@ TEST_F(WindowTest, BrowserFailureIsTheWindowCallsFailureAndStillCleansUp) {
   EXPECT_TRUE(fs::is_empty(cache()));
 }
 
-TEST_F(WindowTest, TakenPortFailsBeforeAnyBrowserStarts) {
+TEST_F(WindowTest, TakenPortFailsBeforeAnyBrowserStartsOrAnyCleaning) {
   WebShell holder(program_folder() / "web", 0);
   holder.start();
   WebShell shell(program_folder() / "web", holder.port());
   FakeBrowser browser([](const std::vector<std::string>&) {});
-  EXPECT_THROW(run_window(shell, WindowOptions{}, browser), std::runtime_error);
+  bool cleaned = false;
+  EXPECT_THROW(run_window(shell, WindowOptions{}, browser, [&] { cleaned = true; }),
+               std::runtime_error);
   EXPECT_EQ(browser.runs_, 0);
+  EXPECT_FALSE(cleaned);  // the files of the copy that holds the port are left alone
+}
+
+// Leftovers are cleaned once the port is ours and before the window's own files exist; those
+// files, even when old, are no leftovers to another start while the window is open.
+TEST_F(WindowTest, CleansWhileServingAndHoldsItsOwnFiles) {
+  WebShell shell(program_folder() / "web", 0);
+  shell.register_operation({"ping", 0, {}, [](const Arguments&) { return Json("pong"); }});
+  std::vector<std::string> steps;
+  fs::path start_file, profile;
+  FakeBrowser browser([&](const std::vector<std::string>& args) {
+    steps.push_back("browser");
+    start_file = after_prefix(args[0], "--app=file://");
+    profile = after_prefix(args[3], "--user-data-dir=");
+    for (const fs::path& path : {start_file, profile}) {
+      timespec old[2];
+      ::clock_gettime(CLOCK_REALTIME, &old[0]);
+      old[0].tv_sec -= 3600;
+      old[1] = old[0];
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    }
+    LeftoverPlaces places;
+    places.cache_folder = cache();
+    remove_leftovers(places);
+    EXPECT_TRUE(fs::exists(start_file));
+    EXPECT_TRUE(fs::is_directory(profile));
+  });
+  run_window(shell, WindowOptions{}, browser, [&] {
+    steps.push_back("clean");
+    httplib::Client client("127.0.0.1", shell.port());
+    EXPECT_TRUE(
+        client.Post("/api/ping", {{"X-App-Token", shell.token()}}, "[]", "application/json"));
+  });
+  EXPECT_EQ(steps, (std::vector<std::string>{"clean", "browser"}));
+  EXPECT_FALSE(fs::exists(start_file));
+  EXPECT_FALSE(fs::exists(profile));
 }
 
 TEST(BrowserArguments, NoSandboxOnlyAsRoot) {

@@ -1,0 +1,201 @@
+#include "shell/leftovers.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/program_paths.h"
+#include "shell/key_store.h"
+#include "shell/user_folders.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool lower_hex(std::string_view text, std::size_t length) {
+  if (text.size() != length) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// `name` is `prefix`, then what `middle` accepts, then `suffix`.
+template <typename Middle>
+bool shaped(std::string_view name, std::string_view prefix, std::string_view suffix,
+            Middle middle) {
+  if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix)) {
+    return false;
+  }
+  return middle(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+}
+
+// The names each writer gives its files (the random parts as those writers make them).
+bool start_file_name(std::string_view name) {  // start_file.cpp: 8 random bytes in hex
+  return shaped(name, "start-", ".html", [](std::string_view m) { return lower_hex(m, 16); });
+}
+
+bool profile_name(std::string_view name) {  // window.cpp: mkdtemp's six letters and digits
+  return shaped(name, "profile-", "", [](std::string_view m) {
+    if (m.size() != 6) return false;
+    for (char c : m) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        return false;
+    }
+    return true;
+  });
+}
+
+bool replace_scratch_name(std::string_view name, const std::string& target) {
+  // replace_file.cpp: "." + the target's name + "." + 8 random bytes in hex + ".tmp"
+  return shaped(name, "." + target + ".", ".tmp", [](std::string_view m) { return lower_hex(m, 16); });
+}
+
+bool upload_name(std::string_view name) {
+  // receipt_intake.cpp: a record identifier, then the user's extension: a dot and at least one
+  // character, none of them a dot.
+  if (name.size() < 32 || !lower_hex(name.substr(0, 32), 32)) return false;
+  const std::string_view extension = name.substr(32);
+  return extension.empty() ||
+         (extension.size() > 1 && extension[0] == '.' &&
+          extension.find('.', 1) == std::string_view::npos);
+}
+
+bool export_scratch_name(std::string_view name) {
+  // zip_archive.cpp, reverse_sheet_writer.cpp: "." + a record identifier + ".xlsx.tmp"
+  return shaped(name, ".", ".xlsx.tmp", [](std::string_view m) { return lower_hex(m, 32); });
+}
+
+enum class Kind { file, folder };
+
+// True when `path` is a plain file or folder of `kind` (not a link) last changed before
+// `cutoff`. A time in the future is a young file: a clock set back must not make it look old.
+bool old_enough(const fs::path& path, Kind kind, std::time_t cutoff) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  const bool right_kind = kind == Kind::file ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
+  return right_kind && st.st_mtime < cutoff;
+}
+
+// True unless we can take the lock that a running program holds on `path` for its whole life.
+// Whatever keeps us from telling (no such locks on this file system) counts as held.
+bool locked_by_a_running_program(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return true;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);  // lets go of our lock too
+  return !free;
+}
+
+// Chrome marks the profile it runs on with the link SingletonLock -> "<host>-<pid>", and
+// leaves it behind when it is killed. A profile is in use while that browser runs; on another
+// host (a shared home folder) we cannot tell, and leave it alone.
+bool used_by_a_running_browser(const fs::path& profile) {
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(profile / "SingletonLock", ec);
+  if (ec) return false;  // no mark: no browser ran to the point of using it, or it ended well
+  const std::string text = target.string();
+  const std::size_t dash = text.rfind('-');
+  char host[256] = {};
+  if (dash == std::string::npos || ::gethostname(host, sizeof host - 1) != 0 ||
+      text.substr(0, dash) != host) {
+    return true;
+  }
+  const std::string pid_text = text.substr(dash + 1);
+  if (pid_text.empty() || pid_text.size() > 9 ||
+      pid_text.find_first_not_of("0123456789") != std::string::npos) {
+    return true;
+  }
+  const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+template <typename Matches, typename Remove>
+void sweep(const fs::path& folder, Matches matches, Remove remove) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (matches(name)) remove(it->path());
+  }
+}
+
+void remove_file(const fs::path& path) { ::unlink(path.c_str()); }
+
+}  // namespace
+
+LeftoverPlaces program_leftover_places(std::vector<fs::path> export_folders) {
+  LeftoverPlaces places;
+  const ProgramPaths& paths = program_paths();
+  places.replaced_files.push_back(paths.settings_path);
+  places.upload_folder = paths.upload_dir;
+  places.export_folders = std::move(export_folders);
+  try {
+    places.cache_folder = user_cache_folder();
+    places.replaced_files.push_back(key_file_path());
+  } catch (const std::exception&) {
+    // No home folder: no start files, profiles or key to look after.
+  }
+  return places;
+}
+
+void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age) {
+  try {
+    const std::time_t cutoff = std::time(nullptr) - static_cast<std::time_t>(min_age.count());
+    const auto old_file = [cutoff](const fs::path& p) { return old_enough(p, Kind::file, cutoff); };
+
+    sweep(places.cache_folder, start_file_name, [&](const fs::path& p) {
+      if (old_file(p) && !locked_by_a_running_program(p)) remove_file(p);
+    });
+    sweep(places.cache_folder, profile_name, [&](const fs::path& p) {
+      if (old_enough(p, Kind::folder, cutoff) && !locked_by_a_running_program(p) &&
+          !used_by_a_running_browser(p)) {
+        std::error_code ignored;  // a part that cannot go stays for a later start
+        fs::remove_all(p, ignored);
+      }
+    });
+    for (const fs::path& target : places.replaced_files) {
+      const std::string target_name = target.filename().string();
+      sweep(
+          target.parent_path(),
+          [&](std::string_view name) { return replace_scratch_name(name, target_name); },
+          [&](const fs::path& p) {
+            if (old_file(p)) remove_file(p);
+          });
+    }
+    sweep(places.upload_folder, upload_name, [&](const fs::path& p) {
+      if (old_file(p)) remove_file(p);
+    });
+    for (const fs::path& folder : places.export_folders) {
+      sweep(folder, export_scratch_name, [&](const fs::path& p) {
+        if (old_file(p)) remove_file(p);
+      });
+    }
+  } catch (...) {
+    // Cleaning is a courtesy: whatever goes wrong here must not keep the window from opening.
+  }
+}
+
+InUseLock::InUseLock(const fs::path& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)) {
+  if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+InUseLock::~InUseLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace avans
