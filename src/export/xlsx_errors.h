@@ -4,6 +4,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace avans::xlsx {
 
@@ -18,6 +20,20 @@ class XlsxError : public std::runtime_error {
 class SaveRefusedError : public XlsxError {
  public:
   using XlsxError::XlsxError;
+};
+
+// A workbook refused as a hazard rather than read: an entry or the whole archive too large once
+// inflated, compressed like a zip bomb, an entry name that points outside the package, or a
+// DOCTYPE in an XML part. `reason()` is the bare cause ("часть «…» ..."), for a caller that
+// words the failure its own way.
+class UnsafeWorkbookError : public XlsxError {
+ public:
+  UnsafeWorkbookError(const std::string& message, std::string reason)
+      : XlsxError(message), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 }  // namespace avans::xlsx

@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -60,6 +64,82 @@ inline std::string read_file(const fs::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Adds to the zip at `path` an entry of `size` zero bytes, deflated, made as libzip reads it:
+// a bomb's worth of zeros without holding them.
+inline void add_zero_entry(const fs::path& path, const std::string& name, zip_uint64_t size) {
+  struct Zeros {
+    zip_uint64_t size, at = 0;
+  } zeros{size};
+  const auto callback = [](void* state, void* data, zip_uint64_t len,
+                           zip_source_cmd_t cmd) -> zip_int64_t {
+    auto* z = static_cast<Zeros*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        z->at = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(len, z->size - z->at);
+        std::memset(data, 0, n);
+        z->at += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = z->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(*st);
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return 2 * sizeof(int);
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+      default:
+        return -1;
+    }
+  };
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), 0, &error);
+  if (!z) throw std::runtime_error("zip_open failed");
+  zip_source_t* src = zip_source_function(z, callback, &zeros);
+  if (zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+    throw std::runtime_error("zip_file_add failed");
+  }
+  if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
+}
+
+// Rewrites what the zip at `path` declares of entry `name`, in its local header and in the
+// central directory alike: libzip always writes the truth, a hostile file need not.
+inline void patch_declared(const fs::path& path, const std::string& name,
+                           std::optional<std::uint32_t> size, std::optional<std::uint32_t> crc) {
+  std::string bytes = read_file(path);
+  const auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const auto put32 = [&](size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  const std::string central("PK\x01\x02", 4);
+  bool found = false;
+  for (size_t at = bytes.find(central); at != std::string::npos; at = bytes.find(central, at + 1)) {
+    if (at + 46 > bytes.size() || bytes.compare(at + 46, u16(at + 28), name) != 0 ||
+        u16(at + 28) != name.size()) {
+      continue;
+    }
+    const size_t local = u32(at + 42);
+    if (size) put32(at + 24, *size), put32(local + 22, *size);
+    if (crc) put32(at + 16, *crc), put32(local + 14, *crc);
+    found = true;
+  }
+  if (!found) throw std::runtime_error("no entry " + name);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 inline const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

@@ -106,7 +106,6 @@ std::optional<DefinedRange> parse_defined_range(std::string_view text) {
 
 Workbook::Workbook(const std::filesystem::path& path)
     : zip_(std::make_unique<ZipReader>(path)), display_name_(path.filename().string()) {
-  zip_->verify_all();
   if (!zip_->find(kContentTypes)) {
     throw XlsxError("Файл «" + display_name_ +
                     "» не является книгой Excel (XLSX): в архиве нет описания типов частей");
@@ -164,6 +163,9 @@ Workbook::Workbook(const std::filesystem::path& path)
                                         load_part(sheet_rel->target), &shared_strings_);
   drop_calc_chain();
   request_full_calculation();
+  // The parts read above were checked as they were read; the rest are only checked here, and
+  // are then copied compressed as they are.
+  zip_->verify_unread();
 }
 
 Workbook::~Workbook() = default;

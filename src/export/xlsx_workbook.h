@@ -32,7 +32,8 @@ struct DefinedRange {
 class Workbook {
  public:
   // Opens and checks the whole file (every entry's CRC, the package and workbook parts, the
-  // active sheet). Throws XlsxError with a message naming the file and what is wrong.
+  // active sheet). Throws XlsxError with a message naming the file and what is wrong;
+  // UnsafeWorkbookError for a hostile file (see ZipReader: sizes, names, DOCTYPE).
   explicit Workbook(const std::filesystem::path& path);
   ~Workbook();
   Workbook(const Workbook&) = delete;

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "export/xlsx_errors.h"
 #include "export/xlsx_test_fixture.h"
@@ -33,9 +34,9 @@ WorkbookLayout sample_spec() {
   WorkbookLayout layout;
   layout.sheet_data = kCells;
   layout.shared = {"<si><t>{{COMPANY_NAME}}</t></si>",
-                 "<si><r><rPr><b/></rPr><t>rich </t></r><r><t xml:space=\"preserve\">runs</t></r>"
-                 "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh></si>",
-                 "<si><t>line_x000D_break</t></si>"};
+                   "<si><r><rPr><b/></rPr><t>rich </t></r><r><t xml:space=\"preserve\">runs</t></r>"
+                   "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh></si>",
+                   "<si><t>line_x000D_break</t></si>"};
   layout.after_data = "<mergeCells count=\"1\"><mergeCell ref=\"A3:B4\"/></mergeCells>";
   layout.calc_chain = true;
   return layout;
@@ -259,6 +260,57 @@ TEST(XlsxWorkbook, RefusesWhatIsNotAWorkbookClearly) {
       ADD_FAILURE() << c.file << " opened";
     } catch (const XlsxError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos)
+          << c.file << ": " << e.what();
+    }
+  }
+}
+
+// A template is the user's own file: one made to exhaust memory, or to plant a trap for whoever
+// unpacks or reads the saved copy, is refused at open, under the program's own limits.
+TEST(XlsxWorkbook, RefusesHostileWorkbooksAtOpen) {
+  ScratchDir dir;
+  const auto with_doctype = [](std::string xml) {
+    return xml.insert(xml.find("?>") + 2, "<!DOCTYPE x [<!ENTITY e \"e\">]>");
+  };
+  const struct {
+    const char* file;
+    std::function<void(testing::Parts&)> edit;
+    std::function<void(const fs::path&)> after;
+    const char* message_part;
+  } cases[] = {
+      {"up.xlsx", [](auto& p) { p.emplace_back("../../x", "x"); }, nullptr,
+       "имя части «../../x» выводит из папки книги"},
+      {"absolute.xlsx", [](auto& p) { p.emplace_back("/abs/y", "y"); }, nullptr,
+       "имя части «/abs/y» задает абсолютный путь"},
+      {"backslashes.xlsx", [](auto& p) { p.emplace_back("..\\..\\z", "z"); }, nullptr,
+       "имя части «..\\..\\z» выводит из папки книги"},
+      {"parsed_doctype.xlsx", [&](auto& p) { p[2].second = with_doctype(p[2].second); }, nullptr,
+       "часть «xl/workbook.xml» содержит объявление DOCTYPE"},
+      {"copied_doctype.xlsx", [&](auto& p) { p[5].second = with_doctype(p[5].second); }, nullptr,
+       "часть «xl/styles.xml» содержит объявление DOCTYPE"},
+      // 20 MiB of zeros in 20 KB, in a part nobody reads.
+      {"bomb.xlsx", nullptr,
+       [](const fs::path& f) { testing::add_zero_entry(f, "xl/media/big.bin", 20 << 20); },
+       "часть «xl/media/big.bin» сжата более чем в 200 раз"},
+      // An entry that says it holds 300 MiB is refused before it is inflated.
+      {"declared_huge.xlsx", nullptr,
+       [](const fs::path& f) {
+         testing::patch_declared(f, "xl/styles.xml", 300u << 20, std::nullopt);
+       },
+       "часть «xl/styles.xml» в распакованном виде больше 256 МиБ"},
+  };
+  for (const auto& c : cases) {
+    auto parts = testing::workbook_parts(sample_spec());
+    if (c.edit) c.edit(parts);
+    testing::write_zip(dir / c.file, parts);
+    if (c.after) c.after(dir / c.file);
+    try {
+      Workbook wb(dir / c.file);
+      ADD_FAILURE() << c.file << " opened";
+    } catch (const XlsxError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("«") + c.file +
+                                           "» повреждена или слишком велика: " + c.message_part),
+                std::string::npos)
           << c.file << ": " << e.what();
     }
   }

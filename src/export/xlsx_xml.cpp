@@ -69,7 +69,65 @@ std::unique_ptr<pugi::xml_document> parse_part(const std::string& bytes,
   if (!doc->document_element()) {
     throw XlsxError("Часть книги «" + part_name + "» пуста");
   }
+  // The DOCTYPE is parsed only to be found: kept, it would go on into the saved file.
+  for (auto c = doc->first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_doctype) {
+      const std::string reason = "часть «" + part_name + "» содержит объявление DOCTYPE";
+      throw UnsafeWorkbookError("Книга повреждена или слишком велика: " + reason, reason);
+    }
+  }
   return doc;
+}
+
+void DoctypeScan::feed(std::string_view bytes) {
+  for (const char ch : bytes) {
+    if (done()) return;
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 0) continue;  // the high byte of a UTF-16 code unit
+    const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    switch (state_) {
+      case State::kStart:
+        if (c == 0xEF || c == 0xBB || c == 0xBF || c == 0xFE || c == 0xFF) break;  // a BOM
+        [[fallthrough]];
+      case State::kText:
+        state_ = space ? State::kText : c == '<' ? State::kOpen : State::kDone;
+        break;
+      case State::kOpen:
+        state_ = c == '?' ? State::kPi : c == '!' ? State::kBang : State::kDone;
+        break;
+      case State::kBang:
+        if (c == '-') {
+          state_ = State::kBangDash;
+        } else {
+          found_ = true;
+        }
+        break;
+      case State::kBangDash:
+        if (c == '-') {
+          state_ = State::kComment;
+        } else {
+          found_ = true;
+        }
+        break;
+      case State::kComment:
+        if (c == '-') state_ = State::kDash;
+        break;
+      case State::kDash:
+        state_ = c == '-' ? State::kDashDash : State::kComment;
+        break;
+      case State::kDashDash:
+        state_ = c == '>' ? State::kText : c == '-' ? State::kDashDash : State::kComment;
+        break;
+      case State::kPi:
+        if (c == '?') state_ = State::kPiQuestion;
+        break;
+      case State::kPiQuestion:
+        state_ = c == '>' ? State::kText : c == '?' ? State::kPiQuestion : State::kPi;
+        break;
+      case State::kDone:
+        break;
+    }
+  }
 }
 
 std::string serialize_part(const pugi::xml_document& doc) {

@@ -12,9 +12,40 @@
 namespace avans::xlsx {
 
 // Parses a part whole, keeping whitespace and the declaration so that saving changes nothing
-// but what was edited. Throws XlsxError naming `part_name` when the XML does not parse.
+// but what was edited. Throws XlsxError naming `part_name` when the XML does not parse, and
+// UnsafeWorkbookError when it declares a DOCTYPE.
 std::unique_ptr<pugi::xml_document> parse_part(const std::string& bytes,
                                                const std::string& part_name);
+// Watches the start of an entry, fed in pieces as it is inflated, for a DOCTYPE: one can only
+// stand in the prolog (before the root element), where it could define entities that expand
+// without end or pull in outside files for whoever reads the part. The scan holds no bytes: it
+// skips a byte order mark, whitespace, the declaration, processing instructions and comments,
+// and reads UTF-16 by dropping its zero bytes. Any other "<!" there counts as a DOCTYPE;
+// anything else (the root element, or bytes that are no XML at all) ends the scan.
+class DoctypeScan {
+ public:
+  void feed(std::string_view bytes);
+  bool done() const { return state_ == State::kDone || found_; }
+  bool found() const { return found_; }
+
+ private:
+  enum class State {
+    kStart,
+    kText,
+    kOpen,
+    kBang,
+    kBangDash,
+    kComment,
+    kDash,
+    kDashDash,
+    kPi,
+    kPiQuestion,
+    kDone
+  };
+  State state_ = State::kStart;
+  bool found_ = false;
+};
+
 // The part as UTF-8 text, unindented, with its original declaration.
 std::string serialize_part(const pugi::xml_document& doc);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "common/record_id.h"
 #include "export/read_only_target.h"
 #include "export/xlsx_errors.h"
+#include "export/xlsx_xml.h"
 
 namespace avans::xlsx {
 namespace {
@@ -32,6 +34,13 @@ struct SourceDeleter {
 // Parts written anew are deflated for speed: XML shrinks well even so, and libzip's own default
 // (the best compression) costs several times the time of the whole rest of an export.
 constexpr zip_uint32_t kDeflateLevel = 1;
+
+// "256 МиБ" for a whole number of mebibytes, else bytes.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " МиБ";
+  return std::to_string(bytes) + " байт";
+}
 
 bool permission_errno(int e) { return e == EACCES || e == EPERM; }
 
@@ -67,7 +76,35 @@ std::string normalized_part_name(std::string_view name) {
   return out;
 }
 
-ZipReader::ZipReader(const std::filesystem::path& path) : display_name_(path.filename().string()) {
+namespace {
+
+// "..", and what Windows reads as "..": it drops the dots and spaces that end a name ("... ").
+bool parent_segment(std::string_view segment) {
+  if (segment.find_first_not_of(". ") != std::string_view::npos) return false;
+  return segment.find("..") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> entry_name_problem(std::string_view name) {
+  // libzip already reads a NUL in a name as a space; the rule stands for any other source.
+  if (name.find('\0') != std::string_view::npos) return "содержит нулевой символ";
+  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+    return "задает абсолютный путь";
+  }
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.size() >= 2 && letter(name[0]) && name[1] == ':') return "начинается с буквы диска";
+  size_t i = 0;
+  while (i <= name.size()) {
+    const size_t end = std::min(name.find_first_of("/\\", i), name.size());
+    if (parent_segment(name.substr(i, end - i))) return "выводит из папки книги через «..»";
+    i = end + 1;
+  }
+  return std::nullopt;
+}
+
+ZipReader::ZipReader(const std::filesystem::path& path, const ZipLimits& limits)
+    : limits_(limits), display_name_(path.filename().string()) {
   int code = 0;
   archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!archive_) {
@@ -78,10 +115,35 @@ ZipReader::ZipReader(const std::filesystem::path& path) : display_name_(path.fil
     throw XlsxError("Не удалось открыть книгу «" + display_name_ +
                     "»: " + describe_open_error(code));
   }
-  const zip_int64_t count = zip_get_num_entries(archive_, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    names_.emplace_back(name ? name : "");
+  // Names and declared sizes are refused before a byte is inflated; the destructor does not
+  // run for a constructor that throws, so the archive is let go here.
+  try {
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    std::uint64_t declared_total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const auto index = static_cast<zip_uint64_t>(i);
+      const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+      Entry entry;
+      entry.name = raw ? raw : "";
+      if (const auto problem = entry_name_problem(entry.name)) {
+        refuse("имя части «" + entry.name + "» " + *problem);
+      }
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(archive_, index, 0, &st) == 0) {
+        if (st.valid & ZIP_STAT_SIZE) entry.size = st.size;
+        if (st.valid & ZIP_STAT_COMP_SIZE) entry.comp_size = st.comp_size;
+      }
+      check_declared(entry);
+      declared_total += entry.size;
+      if (declared_total > limits_.total_bytes) {
+        refuse("все части вместе в распакованном виде больше " + size_text(limits_.total_bytes));
+      }
+      entries_.push_back(std::move(entry));
+    }
+  } catch (...) {
+    zip_discard(archive_);
+    throw;
   }
 }
 
@@ -89,53 +151,81 @@ ZipReader::~ZipReader() {
   if (archive_) zip_discard(archive_);
 }
 
+void ZipReader::refuse(const std::string& reason) const {
+  throw UnsafeWorkbookError(
+      "Книга «" + display_name_ + "» повреждена или слишком велика: " + reason, reason);
+}
+
+void ZipReader::check_declared(const Entry& e) const {
+  const std::uint64_t bytes = e.size;
+  if (bytes > limits_.entry_bytes) {
+    refuse("часть «" + e.name + "» в распакованном виде больше " + size_text(limits_.entry_bytes));
+  }
+  // Divided rather than multiplied: a lying compressed size could overflow the product.
+  if (bytes > limits_.ratio_from_bytes && e.comp_size < bytes / limits_.ratio) {
+    refuse("часть «" + e.name + "» сжата более чем в " + std::to_string(limits_.ratio) +
+           " раз, как zip-бомба");
+  }
+}
+
 std::optional<size_t> ZipReader::find(std::string_view part_name) const {
   const std::string wanted = normalized_part_name(part_name);
-  for (size_t i = 0; i < names_.size(); ++i) {
-    if (normalized_part_name(names_[i]) == wanted) return i;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (normalized_part_name(entries_[i].name) == wanted) return i;
   }
   return std::nullopt;
 }
 
 std::string ZipReader::read(size_t index) const {
-  if (index < verified_.size() && verified_[index]) return *verified_[index];
-  return read_entry(index);
-}
-
-std::string ZipReader::read_entry(size_t index) const {
-  const auto fail = [&](const std::string& why) -> XlsxError {
-    return XlsxError("Книга «" + display_name_ + "» повреждена: часть «" + names_[index] +
-                     "» не читается (" + why + ")");
-  };
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive_, index, 0, &st) != 0) throw fail(zip_strerror(archive_));
-  zip_file_t* file = zip_fopen_index(archive_, index, 0);
-  if (!file) throw fail(zip_strerror(archive_));
   std::string data;
-  if (st.valid & ZIP_STAT_SIZE) data.reserve(static_cast<size_t>(st.size));
-  char buf[65536];
-  for (;;) {
-    const zip_int64_t n = zip_fread(file, buf, sizeof buf);
-    if (n < 0) {
-      const std::string why = zip_error_strerror(zip_file_get_error(file));
-      zip_fclose(file);
-      throw fail(why);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  // libzip checks the CRC when the data ends; a mismatch can also surface at close.
-  if (const int rc = zip_fclose(file); rc != 0) throw fail(describe_open_error(rc));
+  // The declared size is within the limits (the constructor saw to it), so it is safe to ask.
+  data.reserve(static_cast<size_t>(entries_[index].size));
+  stream_entry(index, &data);
   return data;
 }
 
-void ZipReader::verify_all() const {
-  verified_.assign(names_.size(), std::nullopt);
-  for (size_t i = 0; i < names_.size(); ++i) {
-    if (!names_[i].empty() && names_[i].back() == '/') continue;
-    verified_[i] = read_entry(i);
+void ZipReader::verify_unread() const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& name = entries_[i].name;
+    if (entries_[i].checked || (!name.empty() && name.back() == '/')) continue;
+    stream_entry(i, nullptr);
   }
+}
+
+void ZipReader::stream_entry(size_t index, std::string* sink) const {
+  Entry& entry = entries_[index];
+  const auto fail = [&](const std::string& why) -> XlsxError {
+    return XlsxError("Книга «" + display_name_ + "» повреждена: часть «" + entry.name +
+                     "» не читается (" + why + ")");
+  };
+  zip_file_t* file = zip_fopen_index(archive_, index, 0);
+  if (!file) throw fail(zip_strerror(archive_));
+  // Closed on every way out; a refusal leaves before the close's own check below.
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
+  DoctypeScan doctype;
+  std::uint64_t inflated = 0;
+  char buf[65536];
+  for (;;) {
+    const zip_int64_t n = zip_fread(file, buf, sizeof buf);
+    if (n < 0) throw fail(zip_error_strerror(zip_file_get_error(file)));
+    if (n == 0) break;
+    const std::string_view chunk(buf, static_cast<size_t>(n));
+    inflated += chunk.size();
+    // libzip compares the length with the declared size only at the end, after inflating
+    // whatever the entry holds; counting here stops a lying entry at the first chunk too many.
+    // Held to its declared size, an entry also keeps every limit the declarations kept.
+    if (inflated > entry.size) {
+      refuse("часть «" + entry.name + "» длиннее, чем указано в архиве");
+    }
+    if (!doctype.done()) {
+      doctype.feed(chunk);
+      if (doctype.found()) refuse("часть «" + entry.name + "» содержит объявление DOCTYPE");
+    }
+    if (sink) sink->append(chunk);
+  }
+  // libzip checks the CRC as the data ends; a mismatch can also surface at close.
+  if (const int rc = zip_fclose(guard.release()); rc != 0) throw fail(describe_open_error(rc));
+  entry.checked = true;
 }
 
 std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>& entries) {
@@ -186,6 +276,13 @@ std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>
                     std::string(zip_error_strerror(zip_source_error(buffer.get()))));
   }
   std::string bytes;
+  // Sized at once: grown by appending, the text would take up to twice the archive's size
+  // beside the buffer it is read from.
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(buffer.get(), &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+    bytes.reserve(static_cast<size_t>(st.size));
+  }
   char buf[65536];
   for (;;) {
     const zip_int64_t n = zip_source_read(buffer.get(), buf, sizeof buf);
