@@ -194,8 +194,14 @@ Json run_export(const Json& report_id, const Json& template_path,
 
   const auto template_file = find_template(template_path);
   if (!template_file) return failure("Шаблон не найден");
-  auto workbook = step("открытие шаблона " + template_file->string(),
-                       [&] { return std::make_unique<xlsx::Workbook>(*template_file); });
+  auto workbook = step("открытие шаблона " + template_file->string(), [&] {
+    try {
+      return std::make_unique<xlsx::Workbook>(*template_file);
+    } catch (const xlsx::UnsafeWorkbookError& e) {
+      // Refused at open, so nothing has been written.
+      throw std::runtime_error("Шаблон повреждён или слишком велик: " + e.reason());
+    }
+  });
 
   const FillValues values = step("расчет значений", [&] {
     return build_values(report, employee, company, read_totals(report, receipts));

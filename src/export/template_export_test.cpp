@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <optional>
 #include <regex>
 
@@ -231,6 +232,38 @@ TEST_F(TemplateExportTest, UnexpectedFailuresTraceAndWriteNothing) {
   EXPECT_FALSE(too_big["success"].get<bool>());
   EXPECT_NE(too_big["error"].get<std::string>().find("999 999 999 999"), std::string::npos);
   EXPECT_TRUE(exported().empty());
+}
+
+// The user's Excel.xlsx may be made to harm: the export refuses it in words of its own and
+// writes nothing, not even a temporary file.
+TEST_F(TemplateExportTest, AHostileTemplateFailsTheExportWithNothingWritten) {
+  const std::string id = report("1", "2024-03-05", 0, {kPaper});
+  const fs::path path = program_ / "Excel.xlsx";
+  const struct {
+    std::function<void()> plant;
+    const char* error;
+  } cases[] = {
+      {[&] {
+         auto parts = small_template();
+         parts.emplace_back("../../x", "x");
+         xlsx::testing::write_zip(path, parts);
+       },
+       "Шаблон повреждён или слишком велик: имя части «../../x» выводит из папки книги"},
+      {[&] {
+         xlsx::testing::write_zip(path, small_template());
+         xlsx::testing::add_zero_entry(path, "xl/media/big.bin", 20 << 20);
+       },
+       "Шаблон повреждён или слишком велик: часть «xl/media/big.bin» сжата более чем в 200 раз"},
+  };
+  for (const auto& c : cases) {
+    c.plant();
+    ::testing::internal::CaptureStderr();
+    const Json result = export_to_template(id, path.string());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(result["success"].get<bool>()) << c.error;
+    EXPECT_EQ(result["error"].get<std::string>().rfind(c.error, 0), 0u) << result.dump();
+    EXPECT_TRUE(exported().empty()) << c.error;
+  }
 }
 
 TEST_F(TemplateExportTest, RetriesWithSecondsWhenTheSaveIsRefused) {
