@@ -16,7 +16,9 @@ bool json_nesting_within(std::string_view text, std::size_t max_depth) {
       continue;
     }
     switch (c) {
-      case '"': in_string = true; break;
+      case '"':
+        in_string = true;
+        break;
       case '[':
       case '{':
         if (++depth > max_depth) return false;
@@ -25,7 +27,8 @@ bool json_nesting_within(std::string_view text, std::size_t max_depth) {
       case '}':
         if (depth > 0) --depth;  // a stray closer is the parser's to refuse
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return true;

@@ -213,7 +213,6 @@ TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
   EXPECT_TRUE(db_get_receipts(report_id_).empty());
 }
 
-
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // The note that follows a reply cut to its first 64 KiB.

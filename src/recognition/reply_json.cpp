@@ -35,13 +35,9 @@ char32_t code_point(std::string_view s, std::size_t i, std::size_t n) {
 // \s in PCRE2's UCP mode: horizontal space (\h), vertical space (\v) and the Unicode separators
 // (general category Z).
 bool is_pattern_space(char32_t c) {
-  switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x180E: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x2000) return c == 0x85 || c == 0xA0 || c == 0x1680 || c == 0x180E;
+  return c <= 0x200A || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // A match never spans a byte that is not UTF-8 (the patterns are searched in UTF mode with

@@ -67,7 +67,6 @@ TEST(ExtractJson, EmptyValuesFindNothingAndOtherValuesAreRefused) {
   }
 }
 
-
 // Replies where whitespace, broken bytes and fences decide what is found; each is also checked
 // against the patterns themselves.
 TEST(ExtractJson, FindsWhatThePatternsFind) {
@@ -115,8 +114,9 @@ TEST(ExtractJson, FindsWhatThePatternsFind) {
 // Random replies from the pieces that matter to the search agree with the patterns.
 TEST(ExtractJson, AgreesWithThePatternsOnRandomReplies) {
   const std::vector<std::string> pieces = {
-      "```json", "```", "``", "`", "{", "}", "{\"a\": 1}", "[2]", "1", "\"", ":", ",", " ", "\n",
-      "\u00a0", "\u3000", "\u200b", "ж", "\xff", "\xe0\xa0", "\xa0", "x", "json"};
+      "```json", "```", "``",   "`",        "{",    "}",  "{\"a\": 1}", "[2]",
+      "1",       "\"",  ":",    ",",        " ",    "\n", "\u00a0",     "\u3000",
+      "\u200b",  "ж",   "\xff", "\xe0\xa0", "\xa0", "x",  "json"};
   std::mt19937 random(20240301);
   std::uniform_int_distribution<std::size_t> length(0, 12), piece(0, pieces.size() - 1);
   for (int round = 0; round < 20000; ++round) {
@@ -195,9 +195,9 @@ TEST(ExtractJson, DeeplyNestedJsonIsNoJson) {
                                    "{\"items\": [" + std::string(1000000, '{') + "]}"}) {
     EXPECT_TRUE(AIService::_extract_json(reply).is_null()) << reply.substr(0, 40);
   }
-  EXPECT_EQ(AIService::_extract_json("```json\n{\"items\": " + nested(250) + "}\n```")["items"]
-                .size(),
-            1u);
+  EXPECT_EQ(
+      AIService::_extract_json("```json\n{\"items\": " + nested(250) + "}\n```")["items"].size(),
+      1u);
 }
 
 }  // namespace

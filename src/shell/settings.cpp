@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/json_parse.h"
 #include "common/program_paths.h"
 #include "shell/key_store.h"
 #include "shell/replace_file.h"
@@ -15,7 +16,8 @@ namespace {
 
 constexpr const char* kKeyName = "ai_api_key";
 
-// The file's parsed value, or nothing when it is missing, unreadable or not JSON. A leading
+// The file's parsed value, or nothing when it is missing, unreadable, not JSON or nested deeper
+// than the program reads (copying such a value would overflow the stack). A leading
 // byte-order mark is refused on purpose: the file is plain UTF-8, and the parser would
 // otherwise skip the mark silently.
 std::optional<Json> read_settings_file() {
@@ -26,7 +28,7 @@ std::optional<Json> read_settings_file() {
   if (in.bad()) return std::nullopt;
   const std::string text = buffer.str();
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_json_text(text);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

@@ -87,15 +87,26 @@ TEST_F(Settings, BrokenFilesOfEveryKindLoadTheDefaultsAndStayUntouched) {
       "42",
       "null",
       R"({"ai_provider": "llama"} trailing)",
+      // Nested too deep to copy safely: a broken file like the others.
+      R"({"ai_provider": "llama", "x": )" + std::string(100000, '[') + std::string(100000, ']') +
+          "}",
   };
   for (const std::string& bytes : cases) {
     write_file(settings_path(), bytes);
-    EXPECT_EQ(load_settings(), default_settings()) << bytes;
-    EXPECT_EQ(read_file(settings_path()), bytes);
+    EXPECT_EQ(load_settings(), default_settings()) << bytes.substr(0, 60);
+    EXPECT_TRUE(read_file(settings_path()) == bytes) << bytes.substr(0, 60);
   }
   fs::remove(settings_path());
   fs::create_directory(settings_path());  // a folder where the file should be
   EXPECT_EQ(load_settings(), default_settings());
+}
+
+TEST_F(Settings, NestingWithinTheBoundLoadsAsUsual) {
+  const std::string deep = std::string(255, '[') + std::string(255, ']');  // 256 with the map
+  write_file(settings_path(), R"({"ai_provider": "llama", "x": )" + deep + "}");
+  const Json settings = load_settings();
+  EXPECT_EQ(settings["ai_provider"], "llama");
+  EXPECT_EQ(to_json_line(settings["x"]), deep);
 }
 
 TEST_F(Settings, LoadedMapIsTheCallersOwn) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/json_parse.h"
 #include "common/local_time.h"
 #include "common/record_id.h"
 #include "store/connection.h"
@@ -94,8 +95,16 @@ void decode_items(Json& receipt) {
     receipt["items"] = text;  // a bare number is its own JSON text
     return;
   }
+  const std::string& json = text.get_ref<const std::string&>();
+  // Checked before parsing: such items would overflow the stack when copied or written out.
+  if (!json_nesting_within(json)) {
+    throw std::runtime_error("Позиции чека " + id +
+                             " не прочитаны: items_json не является корректным JSON (вложенность "
+                             "глубже " +
+                             std::to_string(kMaxJsonDepth) + " уровней)");
+  }
   try {
-    receipt["items"] = Json::parse(text.get_ref<const std::string&>());
+    receipt["items"] = Json::parse(json);
   } catch (const Json::parse_error& e) {
     throw std::runtime_error("Позиции чека " + id +
                              " не прочитаны: items_json не является корректным JSON (" + e.what() +

@@ -232,13 +232,17 @@ TEST_F(Reports, CyrillicItemsAreStoredReadableAndReadBackUnchanged) {
 TEST_F(Reports, BrokenItemsFailTheReadOfThatReportsReceipts) {
   const std::string id = db_create_report("1", "d");
   const std::string rid = db_add_receipt(id, {{"total_amount", 1}});
-  for (const char* sql : {"UPDATE receipts SET items_json = '[{\"name\": ' WHERE id = ?",
-                          "UPDATE receipts SET items_json = NULL WHERE id = ?"}) {
+  // Nested deeper than the program reads: copying the items would overflow the stack.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const Json& items_json : {Json("[{\"name\": "), Json(nullptr), Json(deep)}) {
     Connection db;
-    Statement(db, sql).bind(1, rid).run();
+    Statement(db, "UPDATE receipts SET items_json = ? WHERE id = ?")
+        .bind(1, items_json)
+        .bind(2, rid)
+        .run();
     try {
       db_get_receipts(id);
-      ADD_FAILURE() << "read succeeded after: " << sql;
+      ADD_FAILURE() << "read succeeded after items_json " << items_json.dump().substr(0, 40);
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("items_json"), std::string::npos) << e.what();
     }
