@@ -8,7 +8,7 @@ import shutil
 import signal
 import unittest
 
-from program_run import Program, children_of, wait_until
+from program_run import PATIENCE, Program, children_of, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHROMIUM = "/usr/bin/chromium"
@@ -36,7 +36,8 @@ class ChromiumWindowTest(unittest.TestCase):
             with open(settings, encoding="utf-8") as f:
                 return json.load(f)
 
-        written = wait_until("the page to save the settings", saved, timeout=60)
+        # A cold chromium under a loaded machine takes its time.
+        written = wait_until("the page to save the settings", saved, timeout=2 * PATIENCE)
         self.assertEqual(written, {"window_check": "открыто", "read_provider": "openai",
                                    "origin": "http://127.0.0.1:8000"})
 
@@ -46,8 +47,10 @@ class ChromiumWindowTest(unittest.TestCase):
             if os.path.realpath("/proc/%d/exe" % pid) == os.path.realpath(p.path("avans"))])
         windows = children_of(program[0])
         self.assertEqual(len(windows), 1, windows)
+        # Killed, the browser leaves its helpers behind for a moment, writing into the profile;
+        # the program waits for them before it removes the profile.
         os.kill(windows[0], signal.SIGKILL)
-        self.assertEqual(p.finish(timeout=30), 0)
+        self.assertEqual(p.finish(), 0)
         self.assertEqual(os.listdir(p.home_path(".cache", "avans")), [])
 
 

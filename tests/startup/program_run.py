@@ -6,6 +6,7 @@ import hashlib
 import http.client
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -17,9 +18,12 @@ DIST_DIR = os.environ.get("AVANS_DIST_DIR", os.path.join(SOURCE_DIR, "build", "d
 FAKE_CHROME_DIR = os.path.join(SOURCE_DIR, "tests", "support", "fake-chrome")
 PORT = 8000
 PROMPT = "Нажмите Enter для выхода...".encode("utf-8")
+# Limits for things that take a moment on an idle machine: generous, because CTest runs many
+# tests at once and a loaded machine is slow. They only bound a wait for a failing test.
+PATIENCE = 90.0
 
 
-def wait_until(what, test, timeout=20.0):
+def wait_until(what, test, timeout=PATIENCE):
     until = time.monotonic() + timeout
     while True:
         value = test()
@@ -106,6 +110,19 @@ class Program:
 
         return wait_until("the window to open", ready)
 
+    def wait_for_output(self, expected, timeout=PATIENCE):
+        """Reads the program's standard output until it holds `expected` (kept in self.stdout)."""
+        until = time.monotonic() + timeout
+        fd = self.process.stdout.fileno()
+        while expected not in self.stdout:
+            left = until - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise AssertionError("timed out waiting for %r, got %r" % (expected, self.stdout))
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise AssertionError("output ended without %r: %r" % (expected, self.stdout))
+            self.stdout += chunk
+
     def browser_args(self):
         with open(self.home_path("fake-chrome.args")) as f:
             return f.read().splitlines()
@@ -114,9 +131,9 @@ class Program:
         """Kills the browser (the window closes) and returns the program's exit status."""
         for pid in children_of(self.process.pid):
             os.kill(pid, signal.SIGTERM)
-        return self.finish(timeout=15)
+        return self.finish()
 
-    def finish(self, stdin=b"", timeout=15):
+    def finish(self, stdin=b"", timeout=PATIENCE):
         try:
             out, err = self.process.communicate(stdin, timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -129,8 +146,12 @@ class Program:
 
     def close(self):
         if self.process and self.process.poll() is None:
+            # The browser leads a process group of its own, with its helpers in it.
             for pid in children_of(self.process.pid):
-                os.kill(pid, signal.SIGKILL)
+                try:
+                    os.killpg(pid, signal.SIGKILL)
+                except OSError:
+                    os.kill(pid, signal.SIGKILL)
             self.process.kill()
             self.process.communicate()
         shutil.rmtree(self.root, ignore_errors=True)
@@ -146,7 +167,7 @@ def call(token, name, body="[]", host="127.0.0.1:%d" % PORT, origin=None):
         headers["Origin"] = origin
     if not isinstance(body, str):
         body = json.dumps(body)
-    conn = http.client.HTTPConnection("127.0.0.1", PORT, timeout=10)
+    conn = http.client.HTTPConnection("127.0.0.1", PORT, timeout=PATIENCE)
     try:
         conn.request("POST", "/api/" + name, body=body.encode("utf-8"), headers=headers)
         response = conn.getresponse()
@@ -157,3 +178,13 @@ def call(token, name, body="[]", host="127.0.0.1:%d" % PORT, origin=None):
 
 def token_of(url):
     return url.split("#token=", 1)[1]
+
+
+def running(pid):
+    """True while `pid` runs (an ended orphan that nobody has reaped yet is no longer running)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return False
+    return stat[stat.rindex(")") + 2] != "Z"

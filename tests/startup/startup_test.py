@@ -7,7 +7,29 @@ import stat
 import time
 import unittest
 
-from program_run import PROMPT, Program, call, sha256, token_of
+from program_run import PROMPT, Program, call, running, sha256, token_of, wait_until
+
+HEX16 = "0123456789abcdef"
+HEX32 = HEX16 * 2
+
+
+def mode_of(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+def plant(path, folder=False, age=120):
+    """A file (or a folder with something inside) last changed `age` seconds ago."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if folder:
+        os.makedirs(os.path.join(path, "Default"))
+        with open(os.path.join(path, "Default", "Preferences"), "w") as f:
+            f.write("{}")
+    else:
+        with open(path, "w") as f:
+            f.write("x")
+    then = time.time() - age
+    os.utime(path, (then, then))
+    return path
 
 
 EXPOSED = [
@@ -49,6 +71,9 @@ class StartupTest(unittest.TestCase):
         self.assertTrue(os.path.isdir(p.path("uploads")))
         self.assertTrue(os.path.isfile(p.path("receipts.db")))
         self.assertFalse(os.path.exists(p.path("ai_settings.json")))
+        # Names, ИНН and amounts are the user's alone.
+        self.assertEqual(mode_of(p.path("uploads")), 0o700)
+        self.assertEqual(mode_of(p.path("receipts.db")), 0o600)
 
         here = "127.0.0.1:8000"
         refused = [
@@ -93,11 +118,16 @@ class StartupTest(unittest.TestCase):
         with open(p.path("uploads", "left-behind.jpg"), "wb") as f:
             f.write(b"\xff\xd8")
         before = sha256(p.path("receipts.db"))
+        # As an earlier version left them: open to every user.
+        os.chmod(p.path("uploads"), 0o755)
+        os.chmod(p.path("receipts.db"), 0o644)
 
         p.start()
         token = token_of(p.wait_for_window())
         self.assertEqual(sha256(p.path("receipts.db")), before)
         self.assertEqual(os.listdir(p.path("uploads")), ["left-behind.jpg"])
+        self.assertEqual(mode_of(p.path("uploads")), 0o700)
+        self.assertEqual(mode_of(p.path("receipts.db")), 0o600)
         status, reports = call(token, "py_get_reports")
         self.assertEqual([r["id"] for r in reports], [created["report_id"]])
         self.assertEqual(p.close_window(), 0)
@@ -134,8 +164,9 @@ class StartupTest(unittest.TestCase):
 
     def assert_prompt_then_normal_end(self, stdin=b"\n"):
         p = self.program
-        # The prompt waits for Enter: the program is still there a moment later.
-        time.sleep(1.0)
+        p.wait_for_output(PROMPT)
+        # The prompt waits for Enter: the program is still there a moment after showing it.
+        time.sleep(0.5)
         self.assertIsNone(p.process.poll(), "the program did not wait for Enter")
         self.assertEqual(p.finish(stdin), 0)
         self.assertEqual(p.stdout, PROMPT)  # no line break after it, no message
@@ -170,6 +201,51 @@ class StartupTest(unittest.TestCase):
         p.start()
         self.assert_prompt_then_normal_end(b"\n")
         self.assertFalse(os.path.exists(p.home_path("fake-chrome.args")))
+
+    def test_helpers_of_the_window_end_before_its_profile_goes(self):
+        # Chrome's helpers write into the profile for a while after the browser has gone.
+        p = self.program
+        p.start(extra_env={"FAKE_CHROME_HELPER_LINGER": "1"})
+        p.wait_for_window()
+        with open(p.home_path("fake-chrome.helper.pid")) as f:
+            helper = int(f.read())
+        self.assertEqual(p.close_window(), 0)
+        self.assertFalse(running(helper), "the program ended before the helper")
+        # Had the profile gone first, the helper would have made it again.
+        wait_until("the helper to end", lambda: not running(helper))
+        self.assertEqual(os.listdir(p.home_path(".cache", "avans")), [])
+
+    def test_leftovers_of_killed_runs_go_and_nothing_else(self):
+        p = self.program
+        cache = p.home_path(".cache", "avans")
+        downloads = p.home_path("Downloads")
+        gone = [
+            plant(os.path.join(cache, "start-" + HEX16 + ".html")),
+            plant(os.path.join(cache, "profile-Ab3xY9"), folder=True),
+            plant(p.path(".ai_settings.json." + HEX16 + ".tmp")),
+            plant(p.home_path(".config", "avans", ".key." + HEX16 + ".tmp")),
+            plant(p.path("uploads", HEX32 + ".jpg")),
+            plant(os.path.join(downloads, "." + HEX32 + ".xlsx.tmp")),
+            plant(p.path("." + HEX32 + ".xlsx.tmp")),
+        ]
+        kept = [
+            plant(os.path.join(cache, "notes.txt")),
+            plant(os.path.join(cache, "profile-notes"), folder=True),
+            plant(p.path(".ai_settings.json.tmp")),
+            plant(p.path("uploads", "left-behind.jpg")),
+            plant(p.path("uploads", HEX32 + ".jpg.bak")),
+            plant(os.path.join(downloads, "АО-1_7_20240501_101500.xlsx")),
+            plant(os.path.join(downloads, HEX32 + ".xlsx.tmp")),
+            # Matching, but changed a moment ago: possibly a file that is being written.
+            plant(p.path("uploads", HEX16 + HEX16[::-1] + ".png"), age=0),
+        ]
+        p.start()
+        p.wait_for_window()  # the leftovers go before the window opens
+        for path in gone:
+            self.assertFalse(os.path.exists(path), path)
+        for path in kept:
+            self.assertTrue(os.path.exists(path), path)
+        self.assertEqual(p.close_window(), 0)
 
 
 if __name__ == "__main__":
