@@ -149,8 +149,12 @@ def main():
         for s in socks:
             s.close()
     finally:
-        proc.kill()
-        proc.wait()
+        proc.terminate()  # closes the window (the fake browser) and ends the program
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

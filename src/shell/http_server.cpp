@@ -18,6 +18,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include "common/json_text.h"
@@ -195,7 +196,7 @@ struct HttpServer::Impl {
     Connection* oldest = nullptr;
     for (auto& [fd, c] : connections) {
       if (c.state == State::kCalling || c.state == State::kWriting) continue;
-      if (!oldest || c.since < oldest->since) oldest = &c;
+      if (!oldest || std::tie(c.since, c.id) < std::tie(oldest->since, oldest->id)) oldest = &c;
     }
     if (oldest) close_connection(oldest->fd);
   }
