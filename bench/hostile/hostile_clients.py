@@ -5,6 +5,9 @@ the fake browser) on 127.0.0.1:8000, so run it in a network namespace of its own
 copy may be running:  unshare -n sh -c 'ip link set lo up; python3 bench/hostile/hostile_clients.py build'
 """
 
+import base64
+import http.client
+import json
 import os
 import shutil
 import socket
@@ -27,7 +30,7 @@ def start_program(work):
     env = dict(os.environ, HOME=home,
                PATH=os.path.join(ROOT, "tests", "support", "fake-chrome") + ":" + os.environ["PATH"])
     proc = subprocess.Popen([os.path.join(dist, "avans")], env=env, stdin=subprocess.PIPE,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=None)
     url_file = os.path.join(home, "fake-chrome.url")
     for _ in range(200):
         if os.path.exists(url_file) and open(url_file).read().strip():
@@ -86,6 +89,15 @@ def call(token, name="py_get_company", timeout=30):
     return got.split(b" ", 2)[1]
 
 
+def call_json(token, name, args=(), body=None):
+    conn = http.client.HTTPConnection("127.0.0.1", 8000, timeout=120)
+    conn.request("POST", "/api/" + name, body=body if body is not None else json.dumps(list(args)),
+                 headers={"Host": HOST, "X-App-Token": token, "Content-Type": "application/json"})
+    answer = conn.getresponse().read()
+    conn.close()
+    return json.loads(answer)
+
+
 def measure(label, proc, work):
     watcher = PeakWatcher(proc.pid)
     watcher.start()
@@ -118,6 +130,19 @@ def main():
         measure("300 MiB of 8 KB header lines", proc,
                 lambda: stream(b"GET / HTTP/1.1\r\n", 300 << 20,
                                chunk=(b"X-A: " + b"v" * 8185 + b"\r\n") * 128))
+
+        # The largest receipt the program takes, with the model unreachable: decoding, the
+        # scratch file, encoding and the request body all happen, then the connection fails.
+        call_json(token, "py_save_settings", [{"ai_provider": "lmstudio",
+                                               "ai_endpoint_lmstudio": "http://127.0.0.1:9/v1"}])
+        report = call_json(token, "py_create_report", ["1", "2024-01-01"])["report_id"]
+        image = os.urandom(45 << 20)
+        upload = json.dumps([report, base64.b64encode(image).decode(), "scan.jpg"]).encode()
+        result = {}
+        measure(f"intake of a {len(image) >> 20} MiB image (model unreachable)", proc,
+                lambda: result.update(call_json(token, "py_add_receipt_to_report", body=upload)))
+        assert result.get("success") is False, str(result)[:200]
+        del image, upload
 
         stop = threading.Event()
         socks = []

@@ -26,15 +26,15 @@ std::string random_token() {
 
 // Text that could come from anywhere (a file path in a message) must not break the reply, so
 // invalid UTF-8 is replaced rather than thrown on.
-HttpResponse reply(int status, const Json& body) {
-  HttpResponse r;
+WebResponse reply(int status, const Json& body) {
+  WebResponse r;
   r.status = status;
   r.content_type = kJson;
   r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   return r;
 }
 
-HttpResponse reply_error(int status, const std::string& message) {
+WebResponse reply_error(int status, const std::string& message) {
   return reply(status, Json{{"error", message}});
 }
 
@@ -48,11 +48,11 @@ bool same_token(const std::string& given, const std::string& token) {
 struct WebShell::Impl {
   std::filesystem::path web_dir;
   int port = 0;
-  HttpServerOptions server_options;
+  WebServerOptions server_options;
   std::string token = random_token();
   std::map<std::string, Operation> operations;
   std::unique_ptr<WebFiles> files;
-  std::unique_ptr<HttpServer> server;
+  std::unique_ptr<WebServer> server;
 
   bool allowed_host(const std::string& host) const {
     const std::string suffix = ":" + std::to_string(port);
@@ -60,7 +60,7 @@ struct WebShell::Impl {
   }
 
   // Runs before a body is read: a refusal is answered at once and the connection closed.
-  std::optional<HttpResponse> screen(const HttpRequest& req) const {
+  std::optional<WebResponse> screen(const WebRequest& req) const {
     const std::string host = req.header("Host");
     if (!allowed_host(host))
       return reply_error(403, "Запрос отклонён: чужой адрес сервера в заголовке Host");
@@ -71,20 +71,20 @@ struct WebShell::Impl {
     return std::nullopt;
   }
 
-  HttpResponse handle(HttpRequest& req) const {
+  WebResponse handle(WebRequest& req) const {
     if (req.path.starts_with("/api/")) return call(req);
     if (req.method != "GET" && req.method != "HEAD")
       return reply_error(405, "Метод не поддерживается: " + req.method);
     std::optional<WebFile> file = files->read(req.path);
     if (!file) return reply_error(404, "Страница не найдена: " + req.path);
-    HttpResponse r;
+    WebResponse r;
     r.content_type = std::move(file->content_type);
     r.body = std::move(file->content);
     r.omit_body = req.method == "HEAD";
     return r;
   }
 
-  HttpResponse call(HttpRequest& req) const {
+  WebResponse call(WebRequest& req) const {
     const std::string name = req.path.substr(5);
     if (req.method != "POST")
       return reply_error(405, "Операции вызываются методом POST: " + name);
@@ -112,7 +112,7 @@ struct WebShell::Impl {
   }
 };
 
-WebShell::WebShell(std::filesystem::path web_dir, int port, HttpServerOptions server)
+WebShell::WebShell(std::filesystem::path web_dir, int port, WebServerOptions server)
     : impl_(std::make_unique<Impl>()) {
   impl_->web_dir = std::move(web_dir);
   impl_->port = port;
@@ -134,7 +134,7 @@ int WebShell::port() const { return impl_->port; }
 void WebShell::start() {
   Impl& d = *impl_;
   d.files = std::make_unique<WebFiles>(d.web_dir);
-  HttpServerOptions options = d.server_options;
+  WebServerOptions options = d.server_options;
   options.default_headers = {{"Cache-Control", "no-store"},
                              {"Content-Security-Policy", "default-src 'self'"},
                              {"X-Content-Type-Options", "nosniff"}};
@@ -144,9 +144,9 @@ void WebShell::start() {
                            " МБ. Файл чека должен быть не больше " +
                            std::to_string((options.limits.max_body_bytes >> 20) * 3 / 4 - 1) +
                            " МБ";
-  d.server = std::make_unique<HttpServer>(
-      std::move(options), [&d](const HttpRequest& req) { return d.screen(req); },
-      [&d](HttpRequest& req) { return d.handle(req); });
+  d.server = std::make_unique<WebServer>(
+      std::move(options), [&d](const WebRequest& req) { return d.screen(req); },
+      [&d](WebRequest& req) { return d.handle(req); });
   try {
     d.server->listen(kHost, d.port);
   } catch (const std::exception&) {

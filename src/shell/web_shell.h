@@ -11,7 +11,7 @@
 // the Content-Security-Policy default-src 'self'.
 //
 // The server binds 127.0.0.1 only and without SO_REUSEPORT, so a second program cannot share
-// the port. The HTTP server under it (shell/http_server.h) holds the limits that keep a hostile
+// the port. The HTTP server under it (shell/web_server.h) holds the limits that keep a hostile
 // page or a stuck client from starving the window: refusals are sent before a body is read and
 // close the connection, heads and bodies are capped, slow heads time out. Only regular files
 // whose real path lies inside the web folder are served.
@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/http_server.h"
+#include "shell/web_server.h"
 #include "shell/operation.h"
 
 namespace avans {
@@ -33,7 +33,7 @@ class WebShell {
  public:
   // `web_dir` is served as the root. `port` 0 takes any free port (for tests), as do
   // `server` options other than the program's (for tests of the limits).
-  WebShell(std::filesystem::path web_dir, int port, HttpServerOptions server = {});
+  WebShell(std::filesystem::path web_dir, int port, WebServerOptions server = {});
   ~WebShell();
   WebShell(const WebShell&) = delete;
   WebShell& operator=(const WebShell&) = delete;

@@ -182,7 +182,7 @@ TEST_F(WebShellTest, ArgumentsNestedTooDeepAreRefusedNotFollowed) {
 }
 
 TEST_F(WebShellTest, ABodyOverTheCapIsRefusedWithAMessageAndTheCallDoesNotRun) {
-  HttpServerOptions options;
+  WebServerOptions options;
   options.limits.max_body_bytes = 4u << 20;
   WebShell small(web_, 0, options);
   bool ran = false;

@@ -1,4 +1,4 @@
-#include "shell/http_server.h"
+#include "shell/web_server.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -81,30 +81,30 @@ class RawClient {
 
 // A server whose screen refuses requests that carry "X-Refuse", and whose handler counts its
 // calls and echoes the path and body.
-class HttpServerTest : public ::testing::Test {
+class WebServerTest : public ::testing::Test {
  protected:
-  void start(HttpServerOptions options = {}) {
-    server_ = std::make_unique<HttpServer>(
+  void start(WebServerOptions options = {}) {
+    server_ = std::make_unique<WebServer>(
         options,
-        [](const HttpRequest& r) -> std::optional<HttpResponse> {
+        [](const WebRequest& r) -> std::optional<WebResponse> {
           if (!r.has_header("X-Refuse")) return std::nullopt;
-          return HttpResponse{403, "application/json", R"({"error": "нет"})"};
+          return WebResponse{403, "application/json", R"({"error": "нет"})"};
         },
-        [this](HttpRequest& r) {
+        [this](WebRequest& r) {
           ++calls_;
-          return HttpResponse{200, "text/plain", r.path + ":" + r.body};
+          return WebResponse{200, "text/plain", r.path + ":" + r.body};
         });
     server_->listen("127.0.0.1", 0);
   }
 
   int port() const { return server_->port(); }
 
-  std::unique_ptr<HttpServer> server_;
+  std::unique_ptr<WebServer> server_;
   std::atomic<int> calls_{0};
 };
 
-TEST_F(HttpServerTest, ARefusalIsAnsweredAndClosedWithoutReadingTheBody) {
-  HttpServerOptions options;
+TEST_F(WebServerTest, ARefusalIsAnsweredAndClosedWithoutReadingTheBody) {
+  WebServerOptions options;
   options.limits.max_body_bytes = 1 << 20;
   start(options);
   struct Case {
@@ -138,7 +138,7 @@ TEST_F(HttpServerTest, ARefusalIsAnsweredAndClosedWithoutReadingTheBody) {
   EXPECT_EQ(calls_, 0);
 }
 
-TEST_F(HttpServerTest, AHeadOverTheLimitIsRefusedBeforeItEnds) {
+TEST_F(WebServerTest, AHeadOverTheLimitIsRefusedBeforeItEnds) {
   start();
   const std::string long_line = "GET /" + std::string(70 * 1024, 'a');  // no line end, ever
   std::string many_fields = "GET / HTTP/1.1\r\n";
@@ -156,8 +156,8 @@ TEST_F(HttpServerTest, AHeadOverTheLimitIsRefusedBeforeItEnds) {
   EXPECT_EQ(calls_, 0);
 }
 
-TEST_F(HttpServerTest, SlowAndIdleConnectionsDoNotStarveACall) {
-  HttpServerOptions options;
+TEST_F(WebServerTest, SlowAndIdleConnectionsDoNotStarveACall) {
+  WebServerOptions options;
   options.workers = 2;
   start(options);
   std::vector<std::unique_ptr<RawClient>> idle, dripping;
@@ -186,8 +186,8 @@ TEST_F(HttpServerTest, SlowAndIdleConnectionsDoNotStarveACall) {
   dripper.join();
 }
 
-TEST_F(HttpServerTest, AHeadThatTricklesPastItsDeadlineIsCutOff) {
-  HttpServerOptions options;
+TEST_F(WebServerTest, AHeadThatTricklesPastItsDeadlineIsCutOff) {
+  WebServerOptions options;
   options.head_deadline = 300ms;
   options.idle_timeout = 300ms;
   start(options);
@@ -204,8 +204,8 @@ TEST_F(HttpServerTest, AHeadThatTricklesPastItsDeadlineIsCutOff) {
   EXPECT_TRUE(closed) << "an idle connection is kept for ever";
 }
 
-TEST_F(HttpServerTest, ANewConnectionTakesTheOldestIdleOnesPlaceAtTheCap) {
-  HttpServerOptions options;
+TEST_F(WebServerTest, ANewConnectionTakesTheOldestIdleOnesPlaceAtTheCap) {
+  WebServerOptions options;
   options.max_connections = 8;
   start(options);
   std::vector<std::unique_ptr<RawClient>> idle;
@@ -220,7 +220,7 @@ TEST_F(HttpServerTest, ANewConnectionTakesTheOldestIdleOnesPlaceAtTheCap) {
   EXPECT_TRUE(closed) << "the oldest idle connection made room";
 }
 
-TEST_F(HttpServerTest, KeepsTheConnectionForRequestsSentTogether) {
+TEST_F(WebServerTest, KeepsTheConnectionForRequestsSentTogether) {
   start();
   RawClient client(port());
   ASSERT_TRUE(client.send(
@@ -237,7 +237,7 @@ TEST_F(HttpServerTest, KeepsTheConnectionForRequestsSentTogether) {
   EXPECT_TRUE(closed);
 }
 
-TEST_F(HttpServerTest, AClientThatExpectsContinueGetsIt) {
+TEST_F(WebServerTest, AClientThatExpectsContinueGetsIt) {
   start();
   RawClient client(port());
   ASSERT_TRUE(client.send(
@@ -250,15 +250,15 @@ TEST_F(HttpServerTest, AClientThatExpectsContinueGetsIt) {
   EXPECT_TRUE(closed);
 }
 
-TEST_F(HttpServerTest, StopWaitsForTheCallsInProgressAndEndsServing) {
+TEST_F(WebServerTest, StopWaitsForTheCallsInProgressAndEndsServing) {
   std::atomic<bool> started{false}, finished{false};
-  server_ = std::make_unique<HttpServer>(
-      HttpServerOptions{}, [](const HttpRequest&) { return std::nullopt; },
-      [&](HttpRequest&) {
+  server_ = std::make_unique<WebServer>(
+      WebServerOptions{}, [](const WebRequest&) { return std::nullopt; },
+      [&](WebRequest&) {
         started = true;
         std::this_thread::sleep_for(300ms);
         finished = true;
-        return HttpResponse{200, "text/plain", "done"};
+        return WebResponse{200, "text/plain", "done"};
       });
   server_->listen("127.0.0.1", 0);
   const int port = server_->port();

@@ -1,4 +1,4 @@
-#include "shell/http_request.h"
+#include "shell/web_request.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 namespace avans {
 namespace {
 
-HeadResult read_all(const std::string& bytes, HttpRequest& request, HttpLimits limits = {}) {
+HeadResult read_all(const std::string& bytes, WebRequest& request, WebLimits limits = {}) {
   std::size_t scanned = 0;
   return read_request_head(bytes, scanned, limits, request);
 }
 
-TEST(HttpRequestHead, ReadsTheHeadAndLeavesTheBody) {
+TEST(WebRequestHead, ReadsTheHeadAndLeavesTheBody) {
   const std::string bytes =
       "POST /api/py_get_report?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8000\r\n"
       "content-length: 4\r\nX-App-Token:  abc \r\n\r\n[1] GET";
-  HttpRequest r;
+  WebRequest r;
   const HeadResult head = read_all(bytes, r);
   ASSERT_EQ(head.status, HeadStatus::kComplete) << head.problem;
   EXPECT_EQ(bytes.substr(head.head_size), "[1] GET");
@@ -30,9 +30,9 @@ TEST(HttpRequestHead, ReadsTheHeadAndLeavesTheBody) {
   EXPECT_TRUE(r.keep_alive());
 }
 
-TEST(HttpRequestHead, AHeadArrivingByteByByteIsFoundOnce) {
+TEST(WebRequestHead, AHeadArrivingByteByByteIsFoundOnce) {
   const std::string bytes = "GET /css/a%20b.css HTTP/1.0\nConnection: keep-alive\n\nrest";
-  HttpRequest r;
+  WebRequest r;
   std::size_t scanned = 0;
   HeadResult head;
   std::size_t fed = 0;
@@ -50,7 +50,7 @@ TEST(HttpRequestHead, AHeadArrivingByteByByteIsFoundOnce) {
   EXPECT_TRUE(r.keep_alive());
 }
 
-TEST(HttpRequestHead, RefusesWhatABrowserNeverSends) {
+TEST(WebRequestHead, RefusesWhatABrowserNeverSends) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -77,18 +77,18 @@ TEST(HttpRequestHead, RefusesWhatABrowserNeverSends) {
        HeadStatus::kNotImplemented},
   };
   for (const Case& c : cases) {
-    HttpRequest r;
+    WebRequest r;
     EXPECT_EQ(read_all(c.bytes, r).status, c.status) << c.what;
   }
-  HttpRequest r;
+  WebRequest r;
   EXPECT_EQ(read_all("POST / HTTP/1.1\r\nContent-Length: 7\r\nContent-Length: 7\r\n\r\n", r).status,
             HeadStatus::kComplete);
   EXPECT_EQ(r.content_length, 7u);
 }
 
-TEST(HttpRequestHead, HeadsOverTheLimitsAreRefusedWithoutWaitingForTheirEnd) {
-  const HttpLimits limits{1024, 10, 1 << 20};
-  HttpRequest r;
+TEST(WebRequestHead, HeadsOverTheLimitsAreRefusedWithoutWaitingForTheirEnd) {
+  const WebLimits limits{1024, 10, 1 << 20};
+  WebRequest r;
   // A request line that never ends: refused once the limit is reached.
   EXPECT_EQ(read_all("GET /" + std::string(2000, 'a'), r, limits).status, HeadStatus::kTooLarge);
   EXPECT_EQ(read_all("GET /" + std::string(500, 'a'), r, limits).status, HeadStatus::kIncomplete);
@@ -100,7 +100,7 @@ TEST(HttpRequestHead, HeadsOverTheLimitsAreRefusedWithoutWaitingForTheirEnd) {
   EXPECT_EQ(read_all(ten + "\r\n", r, limits).status, HeadStatus::kComplete);
 }
 
-TEST(HttpRequestHead, ConnectionReuseFollowsTheVersionAndTheField) {
+TEST(WebRequestHead, ConnectionReuseFollowsTheVersionAndTheField) {
   struct Case {
     const char* head;
     bool keep_alive;
@@ -112,7 +112,7 @@ TEST(HttpRequestHead, ConnectionReuseFollowsTheVersionAndTheField) {
       {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", true},
   };
   for (const Case& c : cases) {
-    HttpRequest r;
+    WebRequest r;
     ASSERT_EQ(read_all(c.head, r).status, HeadStatus::kComplete) << c.head;
     EXPECT_EQ(r.keep_alive(), c.keep_alive) << c.head;
   }

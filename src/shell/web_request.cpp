@@ -1,4 +1,4 @@
-#include "shell/http_request.h"
+#include "shell/web_request.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +53,7 @@ HeadResult refuse(HeadStatus status, std::string problem) {
   return HeadResult{status, 0, std::move(problem)};
 }
 
-bool parse_request_line(std::string_view line, HttpRequest& request) {
+bool parse_request_line(std::string_view line, WebRequest& request) {
   const std::size_t sp1 = line.find(' ');
   if (sp1 == std::string_view::npos) return false;
   const std::size_t sp2 = line.find(' ', sp1 + 1);
@@ -79,7 +79,7 @@ bool parse_request_line(std::string_view line, HttpRequest& request) {
 
 // A Content-Length is digits only; several fields must agree (anything else could make us and
 // a proxy disagree on where the body ends).
-bool read_content_length(const HttpRequest& request, std::size_t& length) {
+bool read_content_length(const WebRequest& request, std::size_t& length) {
   bool seen = false;
   for (const auto& [name, value] : request.headers) {
     if (!same_name(name, "Content-Length")) continue;
@@ -97,18 +97,18 @@ bool read_content_length(const HttpRequest& request, std::size_t& length) {
 
 }  // namespace
 
-std::string HttpRequest::header(std::string_view name) const {
+std::string WebRequest::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
     if (same_name(n, name)) return v;
   return {};
 }
 
-bool HttpRequest::has_header(std::string_view name) const {
+bool WebRequest::has_header(std::string_view name) const {
   return std::any_of(headers.begin(), headers.end(),
                      [&](const auto& field) { return same_name(field.first, name); });
 }
 
-bool HttpRequest::keep_alive() const {
+bool WebRequest::keep_alive() const {
   const std::string connection = header("Connection");
   if (minor_version == 0) return same_name(trim(connection), "keep-alive");
   return !same_name(trim(connection), "close");
@@ -140,7 +140,7 @@ bool percent_decode(std::string_view text, std::string& out) {
 }
 
 HeadResult read_request_head(std::string_view buffer, std::size_t& scanned,
-                             const HttpLimits& limits, HttpRequest& request) {
+                             const WebLimits& limits, WebRequest& request) {
   const std::size_t end = head_end(buffer.substr(0, limits.max_head_bytes), scanned);
   if (end == std::string_view::npos) {
     scanned = std::min(buffer.size(), limits.max_head_bytes);
@@ -148,7 +148,7 @@ HeadResult read_request_head(std::string_view buffer, std::size_t& scanned,
       return refuse(HeadStatus::kTooLarge, "заголовки запроса длиннее допустимого");
     return HeadResult{};
   }
-  request = HttpRequest{};
+  request = WebRequest{};
   std::string_view head = buffer.substr(0, end);
   bool first = true;
   while (!head.empty()) {

@@ -13,13 +13,13 @@
 
 namespace avans {
 
-struct HttpLimits {
+struct WebLimits {
   std::size_t max_head_bytes = 64 * 1024;  // request line and every header field together
   std::size_t max_header_count = 100;
   std::size_t max_body_bytes = 64u * 1024 * 1024;
 };
 
-struct HttpRequest {
+struct WebRequest {
   std::string method;
   std::string target;  // as sent: path and query
   std::string path;    // the target's path, percent-decoded
@@ -53,7 +53,7 @@ struct HeadResult {
   std::string problem;  // what was wrong, for the refusal's message
 };
 HeadResult read_request_head(std::string_view buffer, std::size_t& scanned,
-                             const HttpLimits& limits, HttpRequest& request);
+                             const WebLimits& limits, WebRequest& request);
 
 // `text` with %XX sequences decoded; false for a broken sequence or a decoded NUL.
 bool percent_decode(std::string_view text, std::string& out);

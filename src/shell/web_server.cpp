@@ -1,4 +1,4 @@
-#include "shell/http_server.h"
+#include "shell/web_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -52,7 +52,7 @@ struct Connection {
   Clock::time_point since;  // when the current state's waiting began
   std::string in;           // bytes received and not yet consumed
   std::size_t scanned = 0;  // how far `in` was searched for the head's end
-  HttpRequest request;
+  WebRequest request;
   std::size_t body_received = 0;
   std::string out_head;  // the response going out: head, then body
   std::string out_body;
@@ -64,21 +64,21 @@ struct Connection {
 struct Job {
   int fd;
   std::uint64_t id;
-  HttpRequest request;
+  WebRequest request;
 };
 
 struct Done {
   int fd;
   std::uint64_t id;
-  HttpResponse response;
+  WebResponse response;
 };
 
 std::string json_error(std::string_view message) {
   return Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-HttpResponse refusal(int status, std::string_view message) {
-  HttpResponse r;
+WebResponse refusal(int status, std::string_view message) {
+  WebResponse r;
   r.status = status;
   r.content_type = "application/json; charset=utf-8";
   r.body = json_error(message);
@@ -88,7 +88,7 @@ HttpResponse refusal(int status, std::string_view message) {
 
 }  // namespace
 
-std::string_view http_reason(int status) {
+std::string_view web_status_reason(int status) {
   switch (status) {
     case 100: return "Continue";
     case 200: return "OK";
@@ -106,8 +106,8 @@ std::string_view http_reason(int status) {
   }
 }
 
-struct HttpServer::Impl {
-  HttpServerOptions options;
+struct WebServer::Impl {
+  WebServerOptions options;
   Screen screen;
   Handler handler;
 
@@ -145,7 +145,7 @@ struct HttpServer::Impl {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      HttpResponse response;
+      WebResponse response;
       try {
         response = handler(job.request);
       } catch (...) {
@@ -222,13 +222,13 @@ struct HttpServer::Impl {
     }
   }
 
-  std::string serialize(const HttpResponse& r, bool close) const {
+  std::string serialize(const WebResponse& r, bool close) const {
     std::string head;
     head.reserve(256);
     head += "HTTP/1.1 ";
     head += std::to_string(r.status);
     head += ' ';
-    head += http_reason(r.status);
+    head += web_status_reason(r.status);
     head += "\r\n";
     if (!r.content_type.empty()) head += "Content-Type: " + r.content_type + "\r\n";
     head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
@@ -238,7 +238,7 @@ struct HttpServer::Impl {
   }
 
   // Sends `response`; the connection may be closed (and `c` gone) when this returns.
-  void respond(Connection& c, HttpResponse response) {
+  void respond(Connection& c, WebResponse response) {
     c.close_after = c.close_after || response.close || stopping;
     c.out_head = serialize(response, c.close_after);
     c.out_body = response.omit_body ? std::string() : std::move(response.body);
@@ -271,7 +271,7 @@ struct HttpServer::Impl {
     c.in.erase(0, head.head_size);
     c.scanned = 0;
     c.close_after = !c.request.keep_alive();
-    if (std::optional<HttpResponse> refused = screen(c.request)) {
+    if (std::optional<WebResponse> refused = screen(c.request)) {
       refused->close = true;
       return respond(c, std::move(*refused));
     }
@@ -303,7 +303,7 @@ struct HttpServer::Impl {
       std::lock_guard lock(mutex);
       jobs.push_back(Job{c.fd, c.id, std::move(c.request)});
     }
-    c.request = HttpRequest{};
+    c.request = WebRequest{};
     job_ready.notify_one();
   }
 
@@ -496,16 +496,16 @@ struct HttpServer::Impl {
   }
 };
 
-HttpServer::HttpServer(HttpServerOptions options, Screen screen, Handler handler)
+WebServer::WebServer(WebServerOptions options, Screen screen, Handler handler)
     : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->screen = std::move(screen);
   impl_->handler = std::move(handler);
 }
 
-HttpServer::~HttpServer() { stop(); }
+WebServer::~WebServer() { stop(); }
 
-void HttpServer::listen(const std::string& address, int port) {
+void WebServer::listen(const std::string& address, int port) {
   Impl& d = *impl_;
   d.open_socket(address, port);
   d.epoll_fd = epoll_create1(EPOLL_CLOEXEC);
@@ -519,9 +519,9 @@ void HttpServer::listen(const std::string& address, int port) {
   d.loop_thread = std::thread([&d] { d.loop(); });
 }
 
-int HttpServer::port() const { return impl_->bound_port; }
+int WebServer::port() const { return impl_->bound_port; }
 
-void HttpServer::stop() {
+void WebServer::stop() {
   Impl& d = *impl_;
   if (!d.loop_thread.joinable()) return;
   d.stopping = true;

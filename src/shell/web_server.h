@@ -28,11 +28,11 @@
 #include <utility>
 #include <vector>
 
-#include "shell/http_request.h"
+#include "shell/web_request.h"
 
 namespace avans {
 
-struct HttpResponse {
+struct WebResponse {
   int status = 200;
   std::string content_type;
   std::string body;
@@ -40,8 +40,8 @@ struct HttpResponse {
   bool omit_body = false;  // an answer to HEAD: the length is told, the body not sent
 };
 
-struct HttpServerOptions {
-  HttpLimits limits;
+struct WebServerOptions {
+  WebLimits limits;
   std::chrono::milliseconds head_deadline{10'000};  // first byte of a head to its blank line
   std::chrono::milliseconds idle_timeout{5'000};    // an open connection between requests
   std::chrono::milliseconds silence{10'000};  // a body coming in or an answer going out stalls
@@ -51,18 +51,18 @@ struct HttpServerOptions {
   std::string body_too_large = "Запрос слишком велик";  // the 413's message
 };
 
-class HttpServer {
+class WebServer {
  public:
   // Called on the loop thread with a request's head: a response refuses the request unread
   // (the server closes the connection after it); nullopt lets it go on. Must not block.
-  using Screen = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+  using Screen = std::function<std::optional<WebResponse>(const WebRequest&)>;
   // Called on a worker thread with the whole request.
-  using Handler = std::function<HttpResponse(HttpRequest&)>;
+  using Handler = std::function<WebResponse(WebRequest&)>;
 
-  HttpServer(HttpServerOptions options, Screen screen, Handler handler);
-  ~HttpServer();
-  HttpServer(const HttpServer&) = delete;
-  HttpServer& operator=(const HttpServer&) = delete;
+  WebServer(WebServerOptions options, Screen screen, Handler handler);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
 
   // Binds `address`:`port` (0: any free port) without SO_REUSEPORT, so that no other program
   // can share the port, and starts serving. Throws std::runtime_error when it cannot bind.
@@ -79,6 +79,6 @@ class HttpServer {
 };
 
 // The standard reason phrase of the statuses the server uses.
-std::string_view http_reason(int status);
+std::string_view web_status_reason(int status);
 
 }  // namespace avans
