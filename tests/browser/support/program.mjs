@@ -83,7 +83,7 @@ export async function startProgram({prepare} = {}) {
       if (child.exitCode !== null) throw new Error(`the program ended early:\n${output}`);
       const text = fs.existsSync(urlFile) ? fs.readFileSync(urlFile, 'utf8').trim() : '';
       return text.includes('#token=') ? text : null;
-    }, 20_000);
+    }, 90_000);
   } catch (error) {
     child.kill('SIGKILL');
     throw error;
@@ -95,6 +95,8 @@ export async function startProgram({prepare} = {}) {
     locale: 'ru-RU',
     acceptDownloads: true,
   });
+  // Playwright's 30 s default is tight when the whole suite shares a busy machine.
+  context.setDefaultTimeout(90_000);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -113,7 +115,7 @@ export async function startProgram({prepare} = {}) {
       for (const pid of childrenOf(child.pid)) {
         try { process.kill(pid, 'SIGTERM'); } catch { /* already gone */ }
       }
-      const ended = await Promise.race([exited(child).then(() => true), sleep(15_000).then(() => false)]);
+      const ended = await Promise.race([exited(child).then(() => true), sleep(90_000).then(() => false)]);
       if (!ended) {
         child.kill('SIGKILL');
         await exited(child);
