@@ -1,0 +1,146 @@
+#include "common/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "common/random_hex.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPrefix = ".avans-";
+constexpr std::string_view kSuffix = ".tmp";
+constexpr std::size_t kRandomBytes = 8;
+
+// A failed call that left errno at 0 still fails: it reads as an input/output error.
+int reported(int error) { return error == 0 ? EIO : error; }
+
+AtomicSaveFailure failure_of(AtomicSaveStep step, int error) {
+  if (step == AtomicSaveStep::kCheck) return AtomicSaveFailure::kRefused;
+  if (error == EACCES || error == EPERM || error == EROFS) return AtomicSaveFailure::kRefused;
+  if (error == ENAMETOOLONG) return AtomicSaveFailure::kNameTooLong;
+  return AtomicSaveFailure::kOther;
+}
+
+// The target is there (a link counts, even a dangling one) and we may not write it. A dangling
+// link reads as missing to access(), so it is replaced like a missing file.
+void refuse_read_only(const fs::path& target) {
+  struct stat st {};
+  if (::access(target.c_str(), W_OK) == 0 || errno == ENOENT) return;
+  const int error = errno;
+  if (::lstat(target.c_str(), &st) != 0) return;  // not there, or out of sight: the save fails later
+  throw AtomicSaveError(AtomicSaveStep::kCheck, error, target);
+}
+
+fs::path temporary_beside(const fs::path& target) {
+  std::string hex;
+  try {
+    hex = random_hex(kRandomBytes);
+  } catch (const std::exception&) {
+    throw AtomicSaveError(AtomicSaveStep::kCreate, EIO, target);
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  return folder / (std::string(kPrefix) + hex + std::string(kSuffix));
+}
+
+}  // namespace
+
+AtomicSaveError::AtomicSaveError(AtomicSaveStep step, int error_number, const fs::path& target)
+    : std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
+                         std::generic_category().message(reported(error_number))),
+      step_(step),
+      error_number_(reported(error_number)),
+      failure_(failure_of(step, reported(error_number))) {}
+
+AtomicFile::AtomicFile(fs::path target, mode_t mode) : target_(std::move(target)) {
+  refuse_read_only(target_);
+  temporary_ = temporary_beside(target_);
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd_ < 0) throw AtomicSaveError(AtomicSaveStep::kCreate, errno, target_);
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = fd_ < 0 ? -1 : ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = fd_ < 0 ? EBADF : n == 0 ? EIO : errno;
+      discard();
+      throw AtomicSaveError(AtomicSaveStep::kWrite, error, target_);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void AtomicFile::flush() {
+  int error = 0;
+  if (fd_ < 0 && temporary_.empty()) error = EBADF;  // committed or failed already
+  // What came through write() is flushed by our descriptor, which sees any write-back error.
+  if (error == 0 && fd_ >= 0 && ::fsync(fd_) != 0) error = errno;
+  if (fd_ >= 0) {
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+  }
+  // A writer by path may have put another file at the temporary's name: flush that one too.
+  if (error == 0) {
+    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      if (::fsync(fd) != 0) error = errno;
+      ::close(fd);
+    }
+  }
+  if (error != 0) {
+    discard();
+    throw AtomicSaveError(AtomicSaveStep::kWrite, error, target_);
+  }
+}
+
+void AtomicFile::commit() {
+  flush();
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    discard();
+    throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
+  }
+  temporary_.clear();
+}
+
+bool AtomicFile::commit_if_absent() {
+  flush();
+  const bool linked = ::link(temporary_.c_str(), target_.c_str()) == 0;
+  const int error = errno;
+  discard();
+  if (!linked && error != EEXIST) throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
+  return linked;
+}
+
+void AtomicFile::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool is_atomic_temporary_name(std::string_view name) {
+  if (name.size() != kPrefix.size() + 2 * kRandomBytes + kSuffix.size() ||
+      !name.starts_with(kPrefix) || !name.ends_with(kSuffix)) {
+    return false;
+  }
+  for (char c : name.substr(kPrefix.size(), 2 * kRandomBytes)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace avans

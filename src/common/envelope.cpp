@@ -1,0 +1,11 @@
+#include "common/envelope.h"
+
+#include <string>
+
+namespace avans {
+
+Json failure_envelope(std::string_view error) {
+  return Json{{"success", false}, {"error", std::string(error)}};
+}
+
+}  // namespace avans

@@ -1,0 +1,15 @@
+#include "common/envelope.h"
+
+#include <gtest/gtest.h>
+
+namespace avans {
+namespace {
+
+TEST(FailureEnvelope, IsSuccessFalseThenTheMessage) {
+  EXPECT_EQ(failure_envelope("Отчет не найден").dump(),
+            R"({"success":false,"error":"Отчет не найден"})");
+  EXPECT_EQ(failure_envelope("").dump(), R"({"success":false,"error":""})");
+}
+
+}  // namespace
+}  // namespace avans
