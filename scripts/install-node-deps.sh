@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../tests/browser" 2>/dev/null || exit 0
 [ -f package.json ] || exit 0
-if [ ! -d node_modules/playwright-core ]; then
+# Resolved rather than looked for: an install cut short leaves the folder without the package.
+if ! node -e "require.resolve('playwright-core')" >/dev/null 2>&1; then
   export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
   if [ -f package-lock.json ]; then npm ci --no-audit --no-fund; else npm install --no-audit --no-fund; fi
 fi
