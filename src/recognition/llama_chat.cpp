@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/utf8.h"
 #include "recognition/ai_service.h"
 #include "recognition/chat_body.h"
 #include "recognition/chat_result.h"

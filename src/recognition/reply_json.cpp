@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/json_parse.h"
+#include "common/utf8.h"
 #include "recognition/ai_service.h"
 #include "recognition/chat_result.h"
 #include "recognition/json_values.h"
