@@ -12,8 +12,8 @@
 
 #include "common/record_id.h"
 #include "export/amount_value.h"
-#include "export/read_only_target.h"
 #include "export/safe_number.h"
+#include "xlsx/read_only_target.h"
 
 namespace avans {
 namespace fs = std::filesystem;

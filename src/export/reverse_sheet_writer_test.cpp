@@ -14,8 +14,8 @@
 #include <string>
 
 #include "export/openpyxl_readback.h"
-#include "export/xlsx_errors.h"
-#include "export/zip_archive.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/zip_archive.h"
 
 namespace avans {
 namespace {

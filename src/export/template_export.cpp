@@ -16,10 +16,10 @@
 #include "export/export_to_template.h"
 #include "export/safe_number.h"
 #include "export/template_fill.h"
-#include "export/xlsx_errors.h"
-#include "export/xlsx_workbook.h"
 #include "store/company.h"
 #include "store/reports.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace avans {
 namespace fs = std::filesystem;

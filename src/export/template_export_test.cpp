@@ -11,12 +11,12 @@
 #include "common/program_paths.h"
 #include "export/export_to_template.h"
 #include "export/template_fill.h"
-#include "export/xlsx_errors.h"
-#include "export/xlsx_test_fixture.h"
-#include "export/xlsx_workbook.h"
 #include "store/company.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_test_fixture.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace avans {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "common/json_text.h"
 #include "export/date_parts.h"
-#include "export/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace avans {
 

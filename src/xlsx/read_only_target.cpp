@@ -1,4 +1,4 @@
-#include "export/read_only_target.h"
+#include "xlsx/read_only_target.h"
 
 #include <unistd.h>
 

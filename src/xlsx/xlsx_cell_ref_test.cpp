@@ -1,4 +1,4 @@
-#include "export/xlsx_cell_ref.h"
+#include "xlsx/xlsx_cell_ref.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "common/json_text.h"
-#include "export/xlsx_errors.h"
-#include "export/xlsx_test_fixture.h"
-#include "export/xlsx_workbook.h"
-#include "export/zip_archive.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_test_fixture.h"
+#include "xlsx/xlsx_workbook.h"
+#include "xlsx/zip_archive.h"
 
 namespace avans::xlsx {
 namespace {

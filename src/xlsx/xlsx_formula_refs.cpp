@@ -1,6 +1,6 @@
-#include "export/xlsx_formula_refs.h"
+#include "xlsx/xlsx_formula_refs.h"
 
-#include "export/xlsx_cell_ref.h"
+#include "xlsx/xlsx_cell_ref.h"
 
 namespace avans::xlsx {
 namespace {

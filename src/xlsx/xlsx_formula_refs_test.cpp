@@ -1,4 +1,4 @@
-#include "export/xlsx_formula_refs.h"
+#include "xlsx/xlsx_formula_refs.h"
 
 #include <gtest/gtest.h>
 

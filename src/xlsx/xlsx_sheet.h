@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/xlsx_cell_ref.h"
+#include "xlsx/xlsx_cell_ref.h"
 
 namespace avans::xlsx {
 
@@ -101,6 +101,7 @@ class Worksheet {
   void expand_shared_group(const std::string& si);
   void expand_all_shared_groups();
   std::string formula_text(pugi::xml_node cell, pugi::xml_node f) const;
+  // The steps of insert_rows, kept in xlsx_row_insertion.cpp.
   void shift_rows_below(int at_row, int count);
   void shift_sheet_refs(int at_row, int count);
   void copy_pattern_rows(int pattern_row, int at_row, int count);

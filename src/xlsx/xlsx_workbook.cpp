@@ -1,11 +1,11 @@
-#include "export/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 #include <charconv>
 
-#include "export/xlsx_errors.h"
-#include "export/xlsx_formula_refs.h"
-#include "export/xlsx_xml.h"
-#include "export/zip_archive.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_formula_refs.h"
+#include "xlsx/xlsx_xml.h"
+#include "xlsx/zip_archive.h"
 
 namespace avans::xlsx {
 namespace {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/xlsx_cell_ref.h"
-#include "export/xlsx_sheet.h"
+#include "xlsx/xlsx_cell_ref.h"
+#include "xlsx/xlsx_sheet.h"
 
 namespace avans::xlsx {
 

@@ -1,4 +1,4 @@
-#include "export/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "export/xlsx_errors.h"
-#include "export/xlsx_test_fixture.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_test_fixture.h"
 
 namespace avans::xlsx {
 namespace {

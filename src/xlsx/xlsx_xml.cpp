@@ -1,9 +1,10 @@
-#include "export/xlsx_xml.h"
+#include "xlsx/xlsx_xml.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "export/xlsx_errors.h"
+#include "xlsx/xlsx_errors.h"
 
 namespace avans::xlsx {
 namespace {
@@ -181,6 +182,24 @@ pugi::xml_attribute attribute_named(const pugi::xml_node& node, std::string_view
     if (local_name(a) == local) return a;
   }
   return {};
+}
+
+void set_element_text(pugi::xml_node node, std::string_view text) {
+  while (node.first_child()) node.remove_child(node.first_child());
+  node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+void set_attr(pugi::xml_node node, const char* name, const std::string& value) {
+  auto a = node.attribute(name);
+  if (!a) a = node.append_attribute(name);
+  a.set_value(value.c_str());
+}
+
+std::optional<int> parse_int(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 std::string element_text(const pugi::xml_node& node) {

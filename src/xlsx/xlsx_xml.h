@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -61,6 +62,12 @@ std::string prefix_of(const pugi::xml_node& node);
 std::string qualified(const pugi::xml_node& parent, std::string_view local);
 // The value of the attribute with that local name, whatever its prefix.
 pugi::xml_attribute attribute_named(const pugi::xml_node& node, std::string_view local);
+// Replaces whatever the element holds with one text node.
+void set_element_text(pugi::xml_node node, std::string_view text);
+// Sets the attribute of that exact name, appending it when the element has none.
+void set_attr(pugi::xml_node node, const char* name, const std::string& value);
+// A whole text that is one decimal int, as row numbers, ids and string indices are written.
+std::optional<int> parse_int(std::string_view text);
 
 // The text of a string item (<si> or <is>): the plain <t>, or the rich-text runs' <t> joined,
 // leaving out phonetic runs; escapes decoded.

@@ -1,8 +1,8 @@
-#include "export/xlsx_xml.h"
+#include "xlsx/xlsx_xml.h"
 
 #include <gtest/gtest.h>
 
-#include "export/xlsx_errors.h"
+#include "xlsx/xlsx_errors.h"
 
 namespace avans::xlsx {
 namespace {

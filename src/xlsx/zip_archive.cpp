@@ -1,4 +1,4 @@
-#include "export/zip_archive.h"
+#include "xlsx/zip_archive.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "common/record_id.h"
-#include "export/read_only_target.h"
-#include "export/xlsx_errors.h"
-#include "export/xlsx_xml.h"
+#include "xlsx/read_only_target.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_xml.h"
 
 namespace avans::xlsx {
 namespace {

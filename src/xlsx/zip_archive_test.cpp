@@ -1,4 +1,4 @@
-#include "export/zip_archive.h"
+#include "xlsx/zip_archive.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "export/xlsx_errors.h"
-#include "export/xlsx_test_fixture.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_test_fixture.h"
 
 namespace avans::xlsx {
 namespace {
