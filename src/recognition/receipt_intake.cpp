@@ -11,7 +11,7 @@
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "store/reports.h"
 
 namespace avans {

@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "common/program_paths.h"
-#include "shell/key_store.h"
-#include "shell/user_folders.h"
+#include "settings/key_store.h"
+#include "settings/user_folders.h"
 
 namespace avans {
 namespace {

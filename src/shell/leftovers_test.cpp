@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/scratch_user.h"
+#include "settings/scratch_user.h"
 #include "shell/start_file.h"
 
 namespace avans {

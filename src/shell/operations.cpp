@@ -3,7 +3,7 @@
 #include "export/reverse_sheet.h"
 #include "export/template_export.h"
 #include "recognition/receipt_intake.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "store/store_operations.h"
 
 namespace avans {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/scratch_user.h"
+#include "settings/scratch_user.h"
 #include "store/database.h"
 #include "store/reports.h"
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "shell/user_folders.h"
+#include "settings/user_folders.h"
 
 namespace avans {
 namespace {

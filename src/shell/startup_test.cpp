@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "shell/scratch_user.h"
+#include "settings/scratch_user.h"
 
 namespace avans {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "shell/leftovers.h"
 #include "shell/start_file.h"
-#include "shell/user_folders.h"
+#include "settings/user_folders.h"
 
 namespace avans {
 namespace {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "shell/leftovers.h"
-#include "shell/scratch_user.h"
+#include "settings/scratch_user.h"
 #include "shell/start_file.h"
 
 namespace avans {

@@ -1,4 +1,4 @@
-#include "shell/user_folders.h"
+#include "settings/user_folders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

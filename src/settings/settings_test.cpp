@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/key_store.h"
-#include "shell/scratch_user.h"
+#include "settings/key_store.h"
+#include "settings/scratch_user.h"
 
 namespace avans {
 namespace {

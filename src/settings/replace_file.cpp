@@ -1,4 +1,4 @@
-#include "shell/replace_file.h"
+#include "settings/replace_file.h"
 
 #include <fcntl.h>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,8 +8,8 @@
 
 #include "common/json_parse.h"
 #include "common/program_paths.h"
-#include "shell/key_store.h"
-#include "shell/replace_file.h"
+#include "settings/key_store.h"
+#include "settings/replace_file.h"
 
 namespace avans {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/key_store.h"
+#include "settings/key_store.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "shell/replace_file.h"
-#include "shell/user_folders.h"
+#include "settings/replace_file.h"
+#include "settings/user_folders.h"
 
 namespace avans {
 namespace {
