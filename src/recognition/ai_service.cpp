@@ -1,9 +1,26 @@
 #include "recognition/ai_service.h"
 
+#include <memory>
+
+#include "recognition/gigachat_provider.h"
 #include "recognition/json_values.h"
+#include "recognition/llama_provider.h"
+#include "recognition/openai_provider.h"
+#include "recognition/receipt_reading.h"
+#include "recognition/reply_json.h"
 
 namespace avans {
 namespace {
+
+enum class ProviderKind { openai, lm_studio, llama, gigachat };
+
+// Any name but the three known ones means the OpenAI API, which most services speak.
+ProviderKind provider_kind(const Json& provider) {
+  if (provider == "gigachat") return ProviderKind::gigachat;
+  if (provider == "llama") return ProviderKind::llama;
+  if (provider == "lmstudio") return ProviderKind::lm_studio;
+  return ProviderKind::openai;
+}
 
 const char* endpoint_key(const Json& provider) {
   if (provider == "lmstudio") return "ai_endpoint_lmstudio";
@@ -13,6 +30,26 @@ const char* endpoint_key(const Json& provider) {
 
 Json endpoint_default(const Json& provider) {
   return provider == "lmstudio" ? "http://localhost:1234/v1" : "";
+}
+
+// The provider of that kind over this service's settings. It refers to them, so it lives no
+// longer than the call it is made for. Whatever the kind, the endpoint is the one the
+// configured provider's settings key named.
+std::unique_ptr<ChatProvider> make_chat_provider(ProviderKind kind, const AIService& ai,
+                                                 HttpClient& http) {
+  switch (kind) {
+    case ProviderKind::gigachat:
+      return std::make_unique<GigaChatProvider>(http, ai.settings, ai.api_key);
+    case ProviderKind::llama:
+      return std::make_unique<LlamaProvider>(http, ai.settings, ai.endpoint, ai.model);
+    case ProviderKind::lm_studio:
+      return std::make_unique<OpenAiProvider>(OpenAiProvider::Service::lm_studio, http,
+                                              ai.endpoint, ai.api_key, ai.model);
+    case ProviderKind::openai:
+      break;
+  }
+  return std::make_unique<OpenAiProvider>(OpenAiProvider::Service::openai, http, ai.endpoint,
+                                          ai.api_key, ai.model);
 }
 
 }  // namespace
@@ -27,10 +64,40 @@ AIService::AIService(Json settings_map, HttpClient& http)
 
 Json AIService::chat(const std::string& prompt, const Json& image_b64,
                      const Json& mime_type) const {
-  if (provider == "gigachat") return _chat_gigachat(prompt, image_b64, mime_type);
-  if (provider == "llama") return _chat_llama(prompt, image_b64, mime_type);
-  if (provider == "lmstudio") return _chat_lmstudio(prompt, image_b64, mime_type);
-  return _chat_openai(prompt, image_b64, mime_type);
+  return make_chat_provider(provider_kind(provider), *this, *http_)
+      ->chat(prompt, image_b64, mime_type);
+}
+
+Json AIService::_chat_openai(const std::string& prompt, const Json& image_b64,
+                             const Json& mime_type) const {
+  return make_chat_provider(ProviderKind::openai, *this, *http_)
+      ->chat(prompt, image_b64, mime_type);
+}
+
+Json AIService::_chat_lmstudio(const std::string& prompt, const Json& image_b64,
+                               const Json& mime_type) const {
+  return make_chat_provider(ProviderKind::lm_studio, *this, *http_)
+      ->chat(prompt, image_b64, mime_type);
+}
+
+Json AIService::_chat_llama(const std::string& prompt, const Json& image_b64,
+                            const Json& mime_type) const {
+  return make_chat_provider(ProviderKind::llama, *this, *http_)
+      ->chat(prompt, image_b64, mime_type);
+}
+
+Json AIService::_chat_gigachat(const std::string& prompt, const Json& image_b64,
+                               const Json& mime_type) const {
+  return make_chat_provider(ProviderKind::gigachat, *this, *http_)
+      ->chat(prompt, image_b64, mime_type);
+}
+
+Json AIService::_extract_json(const Json& text) { return json_in_reply(text); }
+
+Json AIService::process_image(const std::string& file_path) { return receipt_image(file_path); }
+
+Json AIService::extract_receipt(const std::string& file_path) const {
+  return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_), file_path);
 }
 
 }  // namespace avans

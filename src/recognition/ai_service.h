@@ -3,6 +3,10 @@
 // reply text back as a chat result ({success, response} or {success: false, error}). The same
 // class reads receipt images and turns the model's reply into a recognised receipt.
 //
+// This class only reads the settings and hands each call on: every provider is a ChatProvider
+// in its own file (openai_provider, llama_provider, gigachat_provider), the receipt reading is
+// in receipt_reading and the search for JSON in a reply in reply_json.
+//
 // Built from a settings map once per receipt and never changed; every call opens its own
 // request and keeps nothing, so instances are independent and may be used from any thread.
 // The key travels only in request headers and is never written to the console.

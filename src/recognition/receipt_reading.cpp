@@ -1,12 +1,12 @@
-// Reading a receipt image and turning the model's reply into a recognised receipt: `inn`
-// reduced to its decimal digits, and `items` never empty.
+#include "recognition/receipt_reading.h"
+
 #include <stdexcept>
 
 #include "common/base64.h"
-#include "recognition/ai_service.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
 #include "recognition/receipt_prompt.h"
+#include "recognition/reply_json.h"
 #include "recognition/unicode_pattern.h"
 
 namespace avans {
@@ -44,7 +44,7 @@ void normalise_receipt(Json& receipt) {
 
 }  // namespace
 
-Json AIService::process_image(const std::string& file_path) {
+Json receipt_image(const std::string& file_path) {
   std::string encoded = base64_encode(read_whole_file(file_path));
   Json info = Json::object();
   // The map is a vector that copies its members when it grows; the Base64 text must not be one.
@@ -56,13 +56,13 @@ Json AIService::process_image(const std::string& file_path) {
   return info;
 }
 
-Json AIService::extract_receipt(const std::string& file_path) const {
-  Json image = process_image(file_path);
-  Json result = chat(receipt_prompt(), image["data"], image["mime_type"]);
+Json read_receipt(const ChatProvider& model, const std::string& file_path) {
+  Json image = receipt_image(file_path);
+  Json result = model.chat(receipt_prompt(), image["data"], image["mime_type"]);
   image["data"] = nullptr;  // the Base64 copy is the largest thing held; it is done with
   if (member_or(result, "success", false) != true) return result;
 
-  Json found = _extract_json(member_or(result, "response", ""));
+  Json found = json_in_reply(member_or(result, "response", ""));
   if (is_empty_value(found)) return result;
   if (!found.is_object()) {
     throw std::runtime_error("Ответ модели содержит JSON, который не является объектом чека");

@@ -1,16 +1,13 @@
-// Finding the JSON in a model's reply. Models wrap their answer in a ```json fence, or write a
-// sentence around a bare object, or ignore the request for JSON altogether.
-//
 // The search finds what the patterns "```json\s*([\s\S]*?)\s*```" and "\{[\s\S]*\}" would
 // find (in PCRE2's UTF and UCP modes), but in one pass: a backtracking engine takes quadratic
 // time or worse on a fence that is never closed, and gives up on long ones.
+#include "recognition/reply_json.h"
+
 #include <optional>
 #include <stdexcept>
 
 #include "common/json_parse.h"
 #include "common/utf8.h"
-#include "recognition/ai_service.h"
-#include "recognition/chat_result.h"
 #include "recognition/json_values.h"
 
 namespace avans {
@@ -100,7 +97,7 @@ std::optional<std::string_view> widest_braces(std::string_view text) {
 
 }  // namespace
 
-Json AIService::_extract_json(const Json& text) {
+Json json_in_reply(const Json& text) {
   if (is_empty_value(text)) return nullptr;
   if (!text.is_string()) throw std::runtime_error("Ответ модели не является текстом");
   const std::string& reply = text.get_ref<const std::string&>();

@@ -1,18 +1,12 @@
-// The GigaChat service over its public REST API: an OAuth exchange for a token, the image sent
-// through the files API so that the model really sees the receipt, one chat completion, and the
-// uploaded file deleted again whatever happened. Nothing is kept between calls.
-//
-// The addresses may be overridden by the settings keys gigachat_oauth_url and gigachat_api_url;
-// gigachat_ca_bundle names a PEM file of authorities trusted besides the system's (the
-// service's chain ends in a national root that common bundles lack). TLS is always verified.
-#include <cctype>
+#include "recognition/gigachat_provider.h"
+
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
+#include "common/percent_encoding.h"
 #include "common/record_id.h"
-#include "recognition/ai_service.h"
 #include "recognition/base64_decode.h"
 #include "recognition/chat_body.h"
 #include "recognition/chat_result.h"
@@ -28,22 +22,6 @@ constexpr const char* kModel = "GigaChat";  // the REST API requires a model; th
 std::string setting_text(const Json& settings, const char* key, const char* fallback) {
   const Json value = member_or(settings, key, nullptr);
   return is_empty_value(value) ? fallback : text_of(value);
-}
-
-// Percent-encoding of one path segment, so an identifier from the service stays one segment.
-std::string path_segment(std::string_view text) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0x0F];
-    }
-  }
-  return out;
 }
 
 std::string upload_file_name(const std::string& mime_type) {
@@ -109,7 +87,9 @@ class GigaChatSession {
   // own outcome stands.
   void remove(const std::string& file_id) noexcept {
     try {
-      HttpRequest request = make_request(api_url_ + "/files/" + path_segment(file_id) + "/delete");
+      // Percent-encoded, so an identifier from the service stays one path segment.
+      HttpRequest request =
+          make_request(api_url_ + "/files/" + percent_encode(file_id) + "/delete");
       request.headers = {bearer_, "Accept: application/json"};
       send("удаление файла", request);
     } catch (const std::exception& e) {
@@ -148,11 +128,11 @@ class GigaChatSession {
 
 }  // namespace
 
-Json AIService::_chat_gigachat(const std::string& prompt, const Json& image_b64,
-                               const Json& mime_type) const {
+Json GigaChatProvider::chat(const std::string& prompt, const Json& image_b64,
+                            const Json& mime_type) const {
   try {
-    GigaChatSession session(*http_, settings);
-    session.sign_in(text_of(api_key));
+    GigaChatSession session(http_, settings_);
+    session.sign_in(text_of(api_key_));
     if (!carries_image(image_b64)) return chat_success(session.complete(prompt, ""));
 
     const std::string mime = text_of(mime_type);

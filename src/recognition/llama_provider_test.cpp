@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "recognition/ai_service.h"
-#include "recognition/llama_timeout.h"
+#include "recognition/llama_provider.h"
 #include "recognition/local_test_server.h"
 
 namespace avans {

@@ -1,8 +1,7 @@
-// The two providers that speak the OpenAI Chat Completions API: the OpenAI service (or any
-// service at another base address) and a local LM Studio server.
+#include "recognition/openai_provider.h"
+
 #include <exception>
 
-#include "recognition/ai_service.h"
 #include "recognition/chat_body.h"
 #include "recognition/chat_result.h"
 #include "recognition/json_values.h"
@@ -46,21 +45,15 @@ Json chat_completion(HttpClient& http, const std::string& base, const std::strin
 
 }  // namespace
 
-Json AIService::_chat_openai(const std::string& prompt, const Json& image_b64,
-                             const Json& mime_type) const {
+Json OpenAiProvider::chat(const std::string& prompt, const Json& image_b64,
+                          const Json& mime_type) const {
   try {
-    const std::string base = is_empty_value(endpoint) ? kOpenAiBase : text_of(endpoint);
-    return chat_completion(*http_, base, text_of(api_key), model, prompt, image_b64, mime_type);
-  } catch (const std::exception& e) {
-    return chat_failure(e.what());
-  }
-}
-
-Json AIService::_chat_lmstudio(const std::string& prompt, const Json& image_b64,
-                               const Json& mime_type) const {
-  try {
-    return chat_completion(*http_, text_of(endpoint), kLmStudioKey, "local-model", prompt,
-                           image_b64, mime_type);
+    if (service_ == Service::lm_studio) {
+      return chat_completion(http_, text_of(endpoint_), kLmStudioKey, "local-model", prompt,
+                             image_b64, mime_type);
+    }
+    const std::string base = is_empty_value(endpoint_) ? kOpenAiBase : text_of(endpoint_);
+    return chat_completion(http_, base, text_of(api_key_), model_, prompt, image_b64, mime_type);
   } catch (const std::exception& e) {
     return chat_failure(e.what());
   }

@@ -1,15 +1,13 @@
-// The llama-style server: the same request form posted as plain JSON to the server's root
-// address followed by /v1/chat/completions, with the time-out taken from the settings.
+#include "recognition/llama_provider.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "common/utf8.h"
-#include "recognition/ai_service.h"
 #include "recognition/chat_body.h"
 #include "recognition/chat_result.h"
 #include "recognition/json_values.h"
-#include "recognition/llama_timeout.h"
 
 namespace avans {
 
@@ -24,23 +22,23 @@ std::chrono::milliseconds llama_timeout(const Json& settings) {
   return std::chrono::milliseconds(static_cast<long long>(std::min(ms, kLongestMs)));
 }
 
-Json AIService::_chat_llama(const std::string& prompt, const Json& image_b64,
-                            const Json& mime_type) const {
+Json LlamaProvider::chat(const std::string& prompt, const Json& image_b64,
+                         const Json& mime_type) const {
   try {
     const ChatBody chat_body(prompt, image_b64, mime_type);
     Json body = Json::object();
-    body["model"] = is_empty_value(model) ? Json("default") : model;
+    body["model"] = is_empty_value(model_) ? Json("default") : model_;
     body["messages"] = Json::array({chat_body.user_message()});
     body["temperature"] = 0.2;
     const std::string text = chat_body.render(body);
 
     HttpRequest request;
-    request.url = text_of(endpoint) + "/v1/chat/completions";
+    request.url = text_of(endpoint_) + "/v1/chat/completions";
     request.headers = {"Content-Type: application/json"};
     request.body = text;
-    request.total_timeout = llama_timeout(settings);
+    request.total_timeout = llama_timeout(settings_);
     request.connect_timeout = request.total_timeout;
-    const HttpResponse response = http_->post(request);
+    const HttpResponse response = http_.post(request);
     if (response.status != 200) {
       return chat_failure("HTTP " + std::to_string(response.status) + ": " +
                           valid_utf8(response.body));

@@ -7,6 +7,7 @@
 #include "common/base64.h"
 #include "recognition/ai_service.h"
 #include "recognition/local_test_server.h"
+#include "recognition/recording_http_client.h"
 #include "recognition/unicode_pattern.h"
 
 namespace avans {
@@ -165,6 +166,23 @@ TEST_F(GigaChat, TheServerIsTrustedOnlyThroughTheExtraBundle) {
   EXPECT_EQ(result["success"], false);
   EXPECT_NE(result["error"].get<std::string>().find("missing.pem"), std::string::npos) << result;
   EXPECT_TRUE(server_->requests().empty());
+}
+
+TEST(GigaChatDeletion, TheFileIdStaysOnePathSegmentWhateverItHolds) {
+  RecordingHttpClient http;
+  http.queue(200, R"({"access_token": "tok-1"})");
+  http.queue(200, R"({"id": "a/b ж?#%~._-Z9"})");
+  http.queue(200, R"({"choices": [{"message": {"content": "ответ"}}]})");
+  http.queue(200, "{}");
+  const Json settings = {{"ai_provider", "gigachat"},
+                         {"ai_api_key", "key"},
+                         {"gigachat_oauth_url", "http://gigachat.test/oauth"},
+                         {"gigachat_api_url", "http://gigachat.test/api/v1/"}};
+  EXPECT_EQ(AIService(settings, http).chat("Промпт", base64_encode("img"), "image/png"),
+            (Json{{"success", true}, {"response", "ответ"}}));
+  ASSERT_EQ(http.sent.size(), 4u);
+  EXPECT_EQ(http.sent[3].request.url,
+            "http://gigachat.test/api/v1/files/a%2Fb%20%D0%B6%3F%23%25~._-Z9/delete");
 }
 
 }  // namespace

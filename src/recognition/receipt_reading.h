@@ -1,0 +1,22 @@
+// Reading a receipt image and turning the model's reply into a recognised receipt: the image
+// file read as Base64, the model asked with the receipt prompt, and the JSON in its reply made
+// into a receipt whose `inn` is reduced to its decimal digits and whose `items` are never empty.
+#pragma once
+
+#include <string>
+
+#include "common/json_text.h"
+#include "recognition/chat_provider.h"
+
+namespace avans {
+
+// {type: "image", data: Base64, mime_type, file_name}; throws when the file cannot be read.
+Json receipt_image(const std::string& file_path);
+
+// Reads the image, asks `model` with the receipt prompt and returns
+// {success, data: recognised receipt, file_name}, or the chat result unchanged when the chat
+// failed or its reply held no usable JSON. Throws when the file cannot be read, when the
+// reply is not text, or when its JSON is a non-empty value other than an object.
+Json read_receipt(const ChatProvider& model, const std::string& file_path);
+
+}  // namespace avans
