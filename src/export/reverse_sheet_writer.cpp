@@ -1,19 +1,15 @@
 #include "export/reverse_sheet_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
-#include "common/record_id.h"
+#include "common/atomic_file.h"
 #include "export/amount_value.h"
 #include "export/safe_number.h"
-#include "xlsx/read_only_target.h"
 
 namespace avans {
 namespace fs = std::filesystem;
@@ -218,50 +214,20 @@ void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
 
 // ---- Saving ----
 
-[[noreturn]] void throw_save_failure(const fs::path& target, int error) {
+// A failed save in the words the user is shown: the target made read-only by the user, a
+// refusal of the folder, a name too long for it, or the system's own account of the error.
+[[noreturn]] void throw_save_failure(const AtomicSaveError& e, const fs::path& target) {
   std::string cause;
-  if (error == EACCES || error == EPERM || error == EROFS) {
+  if (e.step() == AtomicSaveStep::kCheck) {
+    cause = "файл защищен от записи";
+  } else if (e.failure() == AtomicSaveFailure::kRefused) {
     cause = "нет прав на запись в папку " + target.parent_path().string();
-  } else if (error == ENAMETOOLONG) {
+  } else if (e.failure() == AtomicSaveFailure::kNameTooLong) {
     cause = "имя файла слишком длинное";
   } else {
-    cause = std::strerror(error);
+    cause = std::strerror(e.error_number());
   }
   throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " + cause);
-}
-
-// A new empty file beside `target`, created by us alone (O_EXCL), with the permissions an
-// ordinary new file gets. Its name does not grow with the target's, so any name the folder can
-// hold can be saved.
-fs::path create_temporary_beside(const fs::path& target) {
-  const fs::path temporary = target.parent_path() / ("." + new_record_id() + ".xlsx.tmp");
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw_save_failure(target, errno);
-  ::close(fd);
-  return temporary;
-}
-
-// Removes the temporary file whatever ends the save, unless it was renamed into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const fs::path& path() const { return path_; }
-  void release() { path_.clear(); }
-
- private:
-  fs::path path_;
-};
-
-void flush_to_disk(const fs::path& path, const fs::path& target) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw_save_failure(target, errno);
-  int rc = ::fsync(fd);
-  int error = errno;
-  ::close(fd);
-  if (rc != 0) throw_save_failure(target, error);
 }
 
 }  // namespace
@@ -302,25 +268,24 @@ std::string reverse_sheet_file_name(const Json& report, const std::string& date8
 fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
                             const std::string& file_name) {
   const fs::path target = folder / file_name;
-  if (is_read_only_target(target)) {
-    throw std::runtime_error("Не удалось сохранить файл " + target.string() +
-                             ": файл защищен от записи");
-  }
-  TemporaryFile temporary(create_temporary_beside(target));
-  {
-    WorkbookPtr workbook(workbook_new(temporary.path().c_str()));
-    if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
-    build_workbook(workbook.get(), sheet);
-    // workbook_close writes the file and frees the workbook whatever the outcome.
-    lxw_error error = workbook_close(workbook.release());
-    if (error != LXW_NO_ERROR) {
-      throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
-                               lxw_strerror(error));
+  try {
+    // 0666 less the umask, the permissions an ordinary new file gets.
+    AtomicFile file(target, 0666);
+    {
+      WorkbookPtr workbook(workbook_new(file.temporary_path().c_str()));
+      if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
+      build_workbook(workbook.get(), sheet);
+      // workbook_close writes the file and frees the workbook whatever the outcome.
+      lxw_error error = workbook_close(workbook.release());
+      if (error != LXW_NO_ERROR) {
+        throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
+                                 lxw_strerror(error));
+      }
     }
+    file.commit();
+  } catch (const AtomicSaveError& e) {
+    throw_save_failure(e, target);
   }
-  flush_to_disk(temporary.path(), target);
-  if (::rename(temporary.path().c_str(), target.c_str()) != 0) throw_save_failure(target, errno);
-  temporary.release();
   return target;
 }
 

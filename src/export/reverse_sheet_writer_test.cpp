@@ -392,11 +392,12 @@ TEST_F(ReverseSheetWriterTest, AReadOnlyFileOfThatNameIsNotReplaced) {
   const std::string refused = failure_of_unprivileged([&] {
     try {
       xlsx::write_file_replacing(kept, "new bytes");
-    } catch (const xlsx::SaveRefusedError&) {
-      throw std::runtime_error("refused for lack of permission");
+    } catch (const xlsx::SaveRefusedError& e) {
+      throw std::runtime_error(std::string("refused for lack of permission: ") + e.what());
     }
   });
-  EXPECT_EQ(refused, "refused for lack of permission");
+  EXPECT_EQ(refused, "refused for lack of permission: Не удалось сохранить файл «" +
+                         kept.string() + "»: Permission denied");
 
   std::ifstream in(kept);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file");

@@ -1,7 +1,5 @@
 #include "xlsx/zip_archive.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -9,8 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/record_id.h"
-#include "xlsx/read_only_target.h"
+#include "common/atomic_file.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_xml.h"
 
@@ -42,24 +39,17 @@ std::string size_text(std::uint64_t bytes) {
   return std::to_string(bytes) + " байт";
 }
 
-bool permission_errno(int e) { return e == EACCES || e == EPERM; }
-
-[[noreturn]] void throw_file_error(const std::string& what, const std::filesystem::path& path,
-                                   int e) {
-  const std::string message = what + " «" + path.string() + "»: " + std::strerror(e);
-  if (permission_errno(e)) throw SaveRefusedError(message);
+// The save's failure in this layer's words. Only a refusal for lack of permission, or a target
+// the user made read-only, is a SaveRefusedError, which a caller may answer with another name;
+// a read-only file system is final like any other failure, since no other name would help.
+[[noreturn]] void throw_save_error(const AtomicSaveError& e, const std::filesystem::path& target) {
+  const int error = e.step() == AtomicSaveStep::kCheck ? EACCES : e.error_number();
+  const char* what = e.step() == AtomicSaveStep::kWrite ? "Не удалось записать файл"
+                                                         : "Не удалось сохранить файл";
+  const std::string message = std::string(what) + " «" + target.string() + "»: " +
+                              std::strerror(error);
+  if (error == EACCES || error == EPERM) throw SaveRefusedError(message);
   throw XlsxError(message);
-}
-
-void write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw_file_error("Не удалось записать файл", path, errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
 }
 
 }  // namespace
@@ -298,32 +288,13 @@ std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>
 }
 
 void write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
-  if (is_read_only_target(target)) throw_file_error("Не удалось сохранить файл", target, EACCES);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  // A short name of its own: one built from the final name could outgrow the folder's name
-  // limit where the final name still fits.
-  const std::filesystem::path temp = folder / ("." + new_record_id() + ".xlsx.tmp");
-  // 0666 less the umask, as any new file of the user's.
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw_file_error("Не удалось сохранить файл", target, errno);
   try {
-    write_all(fd, bytes, target);
-    // On disk before the rename, so the final name never points at a half-written file.
-    if (::fsync(fd) != 0) throw_file_error("Не удалось записать файл", target, errno);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    throw_file_error("Не удалось записать файл", target, e);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    throw_file_error("Не удалось сохранить файл", target, e);
+    // 0666 less the umask, as any new file of the user's.
+    AtomicFile file(target, 0666);
+    file.write(bytes);
+    file.commit();
+  } catch (const AtomicSaveError& e) {
+    throw_save_error(e, target);
   }
 }
 

@@ -125,5 +125,35 @@ TEST(ZipArchive, ChecksTheCrcOfEntriesOnlyVerifiedAndReadsParsedOnesWhole) {
   }
 }
 
+// A failed save names the target and the system's cause; only a refusal for lack of permission
+// is a SaveRefusedError, and no temporary file stays behind.
+TEST(ZipArchive, SaveFailuresNameTheTargetAndLeaveNothing) {
+  ScratchDir dir;
+  fs::create_directories(dir / "taken.xlsx" / "inside");  // a folder where the file should go
+  struct Case {
+    fs::path target;
+    const char* cause;
+  } cases[] = {
+      {dir / "no-such-folder" / "out.xlsx", "No such file or directory"},
+      {dir / "taken.xlsx", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      write_file_replacing(c.target, "bytes");
+      ADD_FAILURE() << "saved " << c.target;
+    } catch (const SaveRefusedError& e) {
+      ADD_FAILURE() << "taken for a permission refusal: " << e.what();
+    } catch (const XlsxError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Не удалось сохранить файл «" + c.target.string() + "»: " + c.cause);
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"taken.xlsx"});
+}
+
 }  // namespace
 }  // namespace avans::xlsx
