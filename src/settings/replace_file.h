@@ -1,6 +1,5 @@
-// Whole-file writes that never leave a half-written file under the final name: the bytes go to
-// a new file in the same folder and are flushed to disk before the new file takes the final
-// name. A failure at any step removes the new file and leaves the old one as it was.
+// The settings file's and the key file's whole-file writes, saved through AtomicFile (see
+// common/atomic_file.h), with their failures in the words the settings page shows.
 #pragma once
 
 #include <sys/types.h>

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/program_paths.h"
 #include "settings/key_store.h"
 #include "settings/user_folders.h"
@@ -57,7 +59,7 @@ bool profile_name(std::string_view name) {  // window.cpp: mkdtemp's six letters
 }
 
 bool replace_scratch_name(std::string_view name, const std::string& target) {
-  // replace_file.cpp: "." + the target's name + "." + 8 random bytes in hex + ".tmp"
+  // earlier versions' replace_file: "." + the target's name + "." + 8 random bytes in hex + ".tmp"
   return shaped(name, "." + target + ".", ".tmp", [](std::string_view m) { return lower_hex(m, 16); });
 }
 
@@ -72,7 +74,7 @@ bool upload_name(std::string_view name) {
 }
 
 bool export_scratch_name(std::string_view name) {
-  // zip_archive.cpp, reverse_sheet_writer.cpp: "." + a record identifier + ".xlsx.tmp"
+  // earlier versions' exports: "." + a record identifier + ".xlsx.tmp"
   return shaped(name, ".", ".xlsx.tmp", [](std::string_view m) { return lower_hex(m, 32); });
 }
 
@@ -139,10 +141,19 @@ LeftoverPlaces program_leftover_places(std::vector<fs::path> export_folders) {
   const ProgramPaths& paths = program_paths();
   places.replaced_files.push_back(paths.settings_path);
   places.upload_folder = paths.upload_dir;
+  // Each folder once: the program folder is often an export folder too.
+  const auto save_folder = [&places](const fs::path& folder) {
+    std::vector<fs::path>& folders = places.atomic_save_folders;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  };
+  save_folder(paths.settings_path.parent_path());
+  for (const fs::path& folder : export_folders) save_folder(folder);
   places.export_folders = std::move(export_folders);
   try {
     places.cache_folder = user_cache_folder();
     places.replaced_files.push_back(key_file_path());
+    save_folder(key_file_path().parent_path());
   } catch (const std::exception&) {
     // No home folder: no start files, profiles or key to look after.
   }
@@ -178,6 +189,11 @@ void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age
     });
     for (const fs::path& folder : places.export_folders) {
       sweep(folder, export_scratch_name, [&](const fs::path& p) {
+        if (old_file(p)) remove_file(p);
+      });
+    }
+    for (const fs::path& folder : places.atomic_save_folders) {
+      sweep(folder, is_atomic_temporary_name, [&](const fs::path& p) {
         if (old_file(p)) remove_file(p);
       });
     }

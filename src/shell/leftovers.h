@@ -1,6 +1,6 @@
 // What a run leaves behind when it ends without cleaning up (killed with SIGKILL, power lost):
-// the window's start file and browser profile in the user's cache folder, the scratch files
-// that whole-file writes put beside their targets, a receipt image of an intake cut short in
+// the window's start file and browser profile in the user's cache folder, the temporaries
+// that whole-file saves put beside their targets, a receipt image of an intake cut short in
 // uploads, a workbook half saved in the export folder. Start-up removes them.
 //
 // Only names of our own exact shapes are touched, and only plain files and folders (never a
@@ -27,13 +27,16 @@ namespace avans {
 struct LeftoverPlaces {
   // start-<16 hex>.html files and profile-XXXXXX folders of the window call.
   std::filesystem::path cache_folder;
-  // Files written through replace_file, whose scratch files are .<name>.<16 hex>.tmp beside
+  // Files whose earlier versions saved them through scratch files .<name>.<16 hex>.tmp beside
   // them: the settings file, the key file.
   std::vector<std::filesystem::path> replaced_files;
   // Receipt images of the intake: <32 hex> and an optional extension.
   std::filesystem::path upload_folder;
-  // Workbooks being saved: .<32 hex>.xlsx.tmp.
+  // Workbooks that earlier versions were saving: .<32 hex>.xlsx.tmp.
   std::vector<std::filesystem::path> export_folders;
+  // Folders that files are saved into whole (see common/atomic_file.h), whose temporaries are
+  // .avans-<16 hex>.tmp: the program folder, the key's folder, the export folders.
+  std::vector<std::filesystem::path> atomic_save_folders;
 };
 
 // The places of this program: its fixed paths, the user's cache folder and key file, and

@@ -37,7 +37,8 @@ class Leftovers : public ScratchUser {
     return {cache(),
             {program_folder() / "ai_settings.json", config() / "key"},
             uploads(),
-            {downloads(), program_folder()}};
+            {downloads(), program_folder()},
+            {program_folder(), config(), downloads()}};
   }
 
   // Sets the last change of `path` itself (not of what a link names) two minutes back.
@@ -81,6 +82,9 @@ TEST_F(Leftovers, OnlyOurOwnNamesAndKindsGo) {
       {uploads() / kHex32, false, true},
       {downloads() / ("." + kHex32 + ".xlsx.tmp"), false, true},
       {program_folder() / ("." + kHex32 + ".xlsx.tmp"), false, true},  // the fallback folder
+      {program_folder() / (".avans-" + kHex16 + ".tmp"), false, true},
+      {config() / (".avans-" + kHex16 + ".tmp"), false, true},
+      {downloads() / (".avans-" + kHex16 + ".tmp"), false, true},
 
       {cache() / "start-0123456789ABCDEF.html", false, false},  // ours are lower case
       {cache() / "start-0123456789abcde.html", false, false},
@@ -106,6 +110,11 @@ TEST_F(Leftovers, OnlyOurOwnNamesAndKindsGo) {
       {downloads() / ("." + kHex32 + ".xlsx"), false, false},
       {downloads() / "АО-1_7_20240501.xlsx", false, false},
       {home() / ("." + kHex32 + ".xlsx.tmp"), false, false},  // not a place of ours
+      {home() / (".avans-" + kHex16 + ".tmp"), false, false},
+      {uploads() / (".avans-" + kHex16 + ".tmp"), false, false},
+      {cache() / (".avans-" + kHex16 + ".tmp"), false, false},
+      {downloads() / ".avans-0123456789ABCDEF.tmp", false, false},
+      {downloads() / ".avans-fedcba9876543210.tmp", true, false},  // saves write files only
   };
   for (const Case& c : cases) {
     if (c.folder) {
@@ -122,7 +131,8 @@ TEST_F(Leftovers, OnlyOurOwnNamesAndKindsGo) {
 TEST_F(Leftovers, YoungFilesAndLinksStay) {
   const std::vector<fs::path> young = {
       cache() / ("start-" + kHex16 + ".html"), program_folder() / (".ai_settings.json." + kHex16 + ".tmp"),
-      uploads() / (kHex32 + ".png"), downloads() / ("." + kHex32 + ".xlsx.tmp")};
+      uploads() / (kHex32 + ".png"), downloads() / ("." + kHex32 + ".xlsx.tmp"),
+      downloads() / (".avans-" + kHex16 + ".tmp")};
   for (const fs::path& path : young) write_file(path, "x");
   fs::create_directories(cache() / "profile-young1");
 
@@ -149,6 +159,22 @@ TEST_F(Leftovers, YoungFilesAndLinksStay) {
   remove_leftovers(places());
   for (const fs::path& path : young) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_FALSE(fs::exists(cache() / "profile-young1"));
+}
+
+// The places start-up passes: the settings' and the key's folders and every export folder.
+TEST_F(Leftovers, ProgramPlacesCoverEveryFolderThatSavesWhole) {
+  const std::vector<fs::path> temporaries = {
+      old_file(program_folder() / (".avans-" + kHex16 + ".tmp")),
+      old_file(config() / (".avans-" + kHex16 + ".tmp")),
+      old_file(downloads() / (".avans-" + kHex16 + ".tmp")),
+      old_file(program_folder() / (".ai_settings.json." + kHex16 + ".tmp")),
+      old_file(config() / (".key." + kHex16 + ".tmp")),
+      old_file(downloads() / ("." + kHex32 + ".xlsx.tmp")),
+  };
+  const fs::path elsewhere = old_file(home() / (".avans-" + kHex16 + ".tmp"));
+  remove_leftovers(program_leftover_places({program_folder(), downloads()}));
+  for (const fs::path& path : temporaries) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(elsewhere));
 }
 
 TEST_F(Leftovers, WhatARunningProgramHoldsStays) {

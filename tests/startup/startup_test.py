@@ -227,6 +227,9 @@ class StartupTest(unittest.TestCase):
             plant(p.path("uploads", HEX32 + ".jpg")),
             plant(os.path.join(downloads, "." + HEX32 + ".xlsx.tmp")),
             plant(p.path("." + HEX32 + ".xlsx.tmp")),
+            plant(p.path(".avans-" + HEX16 + ".tmp")),
+            plant(p.home_path(".config", "avans", ".avans-" + HEX16 + ".tmp")),
+            plant(os.path.join(downloads, ".avans-" + HEX16 + ".tmp")),
         ]
         kept = [
             plant(os.path.join(cache, "notes.txt")),
@@ -236,6 +239,7 @@ class StartupTest(unittest.TestCase):
             plant(p.path("uploads", HEX32 + ".jpg.bak")),
             plant(os.path.join(downloads, "АО-1_7_20240501_101500.xlsx")),
             plant(os.path.join(downloads, HEX32 + ".xlsx.tmp")),
+            plant(p.path("uploads", ".avans-" + HEX16 + ".tmp")),
             # Matching, but changed a moment ago: possibly a file that is being written.
             plant(p.path("uploads", HEX16 + HEX16[::-1] + ".png"), age=0),
         ]
