@@ -15,24 +15,24 @@ TEST(Utf8SequenceLength, AcceptsOnlyShortestFormsOfScalarValues) {
   const Case cases[] = {
       {"A", 1},
       {"\x7F", 1},
-      {"\xC2\x80", 2},                   // U+0080, the first two-byte form
-      {"\xC1\xBF", 0},                   // overlong U+007F
-      {"\xC0\x80", 0},                   // overlong NUL
-      {"\xDF\xBF", 2},                   // U+07FF
-      {"\xE0\xA0\x80", 3},               // U+0800
-      {"\xE0\x9F\xBF", 0},               // overlong U+07FF
-      {"\xED\x9F\xBF", 3},               // U+D7FF, just below the surrogates
-      {"\xED\xA0\x80", 0},               // U+D800, a surrogate
-      {"\xEF\xBF\xBF", 3},               // U+FFFF
-      {"\xF0\x90\x80\x80", 4},           // U+10000
-      {"\xF0\x8F\xBF\xBF", 0},           // overlong U+FFFF
-      {"\xF4\x8F\xBF\xBF", 4},           // U+10FFFF
-      {"\xF4\x90\x80\x80", 0},           // past U+10FFFF
+      {"\xC2\x80", 2},          // U+0080, the first two-byte form
+      {"\xC1\xBF", 0},          // overlong U+007F
+      {"\xC0\x80", 0},          // overlong NUL
+      {"\xDF\xBF", 2},          // U+07FF
+      {"\xE0\xA0\x80", 3},      // U+0800
+      {"\xE0\x9F\xBF", 0},      // overlong U+07FF
+      {"\xED\x9F\xBF", 3},      // U+D7FF, just below the surrogates
+      {"\xED\xA0\x80", 0},      // U+D800, a surrogate
+      {"\xEF\xBF\xBF", 3},      // U+FFFF
+      {"\xF0\x90\x80\x80", 4},  // U+10000
+      {"\xF0\x8F\xBF\xBF", 0},  // overlong U+FFFF
+      {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF
+      {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
       {"\xF5\x80\x80\x80", 0},
-      {"\x80", 0},                       // a stray continuation byte
+      {"\x80", 0},  // a stray continuation byte
       {"\xFF", 0},
-      {"\xE2\x82", 0},                   // truncated at the end of the text
-      {"\xE2\x28\xA1", 0},               // a continuation byte missing in the middle
+      {"\xE2\x82", 0},      // truncated at the end of the text
+      {"\xE2\x28\xA1", 0},  // a continuation byte missing in the middle
       {"\xF0\x9F\x98\x28", 0},
   };
   for (const Case& c : cases) {
@@ -48,7 +48,7 @@ TEST(ValidUtf8, ReplacesEachBadByteAndKeepsTheRest) {
   EXPECT_EQ(valid_utf8("Чек № 5 😀"), "Чек № 5 😀");
   EXPECT_EQ(valid_utf8(std::string("a\0b", 3)), std::string("a\0b", 3));
   // One replacement per byte that starts no valid sequence, then reading resumes at the next.
-  EXPECT_EQ(valid_utf8("a\xFF" "b"), "a\uFFFD" "b");
+  EXPECT_EQ(valid_utf8("a\xFF!"), "a\uFFFD!");
   EXPECT_EQ(valid_utf8("\xE2\x82"), "\uFFFD\uFFFD");
   EXPECT_EQ(valid_utf8("\xE2\x82Ж"), "\uFFFD\uFFFDЖ");
   EXPECT_EQ(valid_utf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");

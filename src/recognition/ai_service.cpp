@@ -43,8 +43,8 @@ std::unique_ptr<ChatProvider> make_chat_provider(ProviderKind kind, const AIServ
     case ProviderKind::llama:
       return std::make_unique<LlamaProvider>(http, ai.settings, ai.endpoint, ai.model);
     case ProviderKind::lm_studio:
-      return std::make_unique<OpenAiProvider>(OpenAiProvider::Service::lm_studio, http,
-                                              ai.endpoint, ai.api_key, ai.model);
+      return std::make_unique<OpenAiProvider>(OpenAiProvider::Service::lm_studio, http, ai.endpoint,
+                                              ai.api_key, ai.model);
     case ProviderKind::openai:
       break;
   }
@@ -82,8 +82,7 @@ Json AIService::_chat_lmstudio(const std::string& prompt, const Json& image_b64,
 
 Json AIService::_chat_llama(const std::string& prompt, const Json& image_b64,
                             const Json& mime_type) const {
-  return make_chat_provider(ProviderKind::llama, *this, *http_)
-      ->chat(prompt, image_b64, mime_type);
+  return make_chat_provider(ProviderKind::llama, *this, *http_)->chat(prompt, image_b64, mime_type);
 }
 
 Json AIService::_chat_gigachat(const std::string& prompt, const Json& image_b64,

@@ -11,6 +11,7 @@
 namespace avans {
 
 Json chat_success(Json response);
+// The common failure envelope, its message made valid UTF-8 first: it often quotes a server.
 Json chat_failure(std::string_view error);
 
 // "HTTP <status>: <message>", the message taken from {"error": {"message"}} or {"message"}

@@ -1,10 +1,11 @@
+#include "recognition/llama_provider.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "recognition/ai_service.h"
-#include "recognition/llama_provider.h"
 #include "recognition/local_test_server.h"
 
 namespace avans {

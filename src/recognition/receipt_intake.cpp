@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/envelope.h"
 #include "common/program_paths.h"
 #include "common/record_id.h"
 #include "recognition/ai_service.h"
@@ -100,10 +101,7 @@ Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
     stored["receipt"] = std::move(result["data"]);
     return stored;
   } catch (const std::exception& e) {
-    Json failure = Json::object();
-    failure["success"] = false;
-    failure["error"] = e.what();
-    return failure;
+    return failure_envelope(e.what());
   }
 }
 
