@@ -25,4 +25,13 @@ std::string local_timestamp(std::chrono::system_clock::time_point when) {
   return out;
 }
 
+std::string local_time_text(std::chrono::system_clock::time_point when, const char* format) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  const size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
 }  // namespace avans

@@ -22,5 +22,15 @@ TEST(LocalTimestamp, WritesFractionOnlyWhenNonZero) {
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?)")));
 }
 
+TEST(LocalTimeText, FormatsTheLocalDateAndTimeOfTheInstant) {
+  setenv("TZ", "Europe/Moscow", 1);
+  tzset();
+  using namespace std::chrono;
+  // 2024-03-05 21:07:03 UTC is already the 6th in Moscow.
+  const system_clock::time_point t = system_clock::from_time_t(1709672823);
+  EXPECT_EQ(local_time_text(t, "%Y%m%d"), "20240306");
+  EXPECT_EQ(local_time_text(t + milliseconds(999), "%Y%m%d_%H%M%S"), "20240306_000703");
+}
+
 }  // namespace
 }  // namespace avans

@@ -6,13 +6,13 @@
 // own message. The template file is only read.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/json_text.h"
+#include "export/export_clock.h"
 
 namespace avans {
 
@@ -22,7 +22,7 @@ class Workbook;
 
 // The outside world of the export, replaceable in tests: the clock and the save.
 struct TemplateExportHooks {
-  std::function<std::chrono::system_clock::time_point()> now;
+  ExportClock now;
   std::function<void(const xlsx::Workbook&, const std::filesystem::path&)> save;
 };
 

@@ -1,42 +1,35 @@
 #include "export/reverse_sheet.h"
 
-#include <fmt/format.h>
-
-#include <ctime>
+#include <chrono>
 #include <exception>
 
+#include "common/envelope.h"
+#include "common/local_time.h"
 #include "export/export_folder.h"
 #include "export/reverse_sheet_writer.h"
 #include "store/reports.h"
 
 namespace avans {
-namespace {
-
-Json failure(const std::string& message) { return Json{{"success", false}, {"error", message}}; }
-
-// Today's local date as eight digits, 20240315.
-std::string today_digits() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return fmt::format("{:04}{:02}{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
-}  // namespace
 
 Json py_export_excel(const Json& report_id) {
+  return py_export_excel(report_id, [] { return std::chrono::system_clock::now(); });
+}
+
+Json py_export_excel(const Json& report_id, const ExportClock& now) {
   try {
     const Json report = db_get_report(report_id);
-    if (report.is_null()) return failure("Отчет не найден");
+    if (report.is_null()) return failure_envelope("Отчет не найден");
     const Json receipts = db_get_receipts(report_id);
-    if (receipts.empty()) return failure("Нет чеков для экспорта");
+    if (receipts.empty()) return failure_envelope("Нет чеков для экспорта");
     // Every amount is read before anything is written.
     const ReverseSheet sheet = reverse_sheet_from_receipts(receipts);
+    // The date as eight digits, 20240315.
+    const std::string date8 = local_time_text(now(), "%Y%m%d");
     const std::filesystem::path path =
-        save_reverse_sheet(sheet, export_folder(), reverse_sheet_file_name(report, today_digits()));
+        save_reverse_sheet(sheet, export_folder(), reverse_sheet_file_name(report, date8));
     return Json{{"success", true}, {"path", path.string()}};
   } catch (const std::exception& e) {
-    return failure(e.what());
+    return failure_envelope(e.what());
   }
 }
 

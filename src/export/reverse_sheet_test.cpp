@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "common/program_paths.h"
@@ -47,13 +49,14 @@ class PyExportExcelTest : public ::testing::Test {
     return names;
   }
 
-  static std::string today() {
-    std::time_t now = std::time(nullptr);
+  // A clock that stands still at 23:59:59 local time on 5 March 2024, a second before the date
+  // in the file name would change.
+  static ExportClock late_on_march_5() {
     std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
+    local.tm_year = 2024 - 1900, local.tm_mon = 2, local.tm_mday = 5, local.tm_hour = 23,
+    local.tm_min = 59, local.tm_sec = 59, local.tm_isdst = -1;
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    return [when] { return when; };
   }
 
   fs::path root_, downloads_;
@@ -73,8 +76,8 @@ TEST_F(PyExportExcelTest, SavesTheSheetInTheExportFolder) {
                              100));
   db_add_receipt(id, receipt(Json::array(), 20));
 
-  const Json result = py_export_excel(id);
-  const fs::path expected = downloads_ / ("Авансовый_отчет_12_2024_" + today() + ".xlsx");
+  const Json result = py_export_excel(id, late_on_march_5());
+  const fs::path expected = downloads_ / "Авансовый_отчет_12_2024_20240305.xlsx";
   EXPECT_EQ(result, (Json{{"success", true}, {"path", expected.string()}}));
   const Json view = openpyxl_readback(expected);
   EXPECT_EQ(view["cells"]["D4"]["value"], "Бумага");
@@ -85,7 +88,7 @@ TEST_F(PyExportExcelTest, SavesTheSheetInTheExportFolder) {
   EXPECT_EQ(view["cells"]["E7"]["value"], 120);
 
   // The same report again on the same day replaces the file.
-  EXPECT_EQ(py_export_excel(id)["success"], true);
+  EXPECT_EQ(py_export_excel(id, late_on_march_5())["success"], true);
   EXPECT_EQ(downloads(), std::vector<std::string>{expected.filename().string()});
 }
 
@@ -93,8 +96,8 @@ TEST_F(PyExportExcelTest, NamesTheFileOfAReportWithoutANumber) {
   for (const Json& number : {Json(""), Json()}) {
     const std::string id = db_create_report(number, "2024-03-05");
     db_add_receipt(id, receipt(Json::array(), 1));
-    EXPECT_EQ(py_export_excel(id)["path"],
-              (downloads_ / ("Авансовый_отчет__" + today() + ".xlsx")).string())
+    EXPECT_EQ(py_export_excel(id, late_on_march_5())["path"],
+              (downloads_ / "Авансовый_отчет__20240305.xlsx").string())
         << number.dump();
   }
 }
@@ -123,8 +126,13 @@ TEST_F(PyExportExcelTest, FallsBackToTheProgramFolder) {
   fs::remove(downloads_);
   const std::string id = db_create_report("7", "2024-03-05");
   db_add_receipt(id, receipt(Json::array(), 1));
-  EXPECT_EQ(py_export_excel(id)["path"],
-            (program_paths().base_dir / ("Авансовый_отчет_7_" + today() + ".xlsx")).string());
+  EXPECT_EQ(py_export_excel(id, late_on_march_5())["path"],
+            (program_paths().base_dir / "Авансовый_отчет_7_20240305.xlsx").string());
+  // The program's own clock gives today's date, whichever day that is.
+  const std::string path = py_export_excel(id)["path"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(fs::path(path).filename().string(),
+                               std::regex("Авансовый_отчет_7_\\d{8}\\.xlsx")))
+      << path;
 }
 
 }  // namespace

@@ -396,8 +396,8 @@ TEST_F(ReverseSheetWriterTest, AReadOnlyFileOfThatNameIsNotReplaced) {
       throw std::runtime_error(std::string("refused for lack of permission: ") + e.what());
     }
   });
-  EXPECT_EQ(refused, "refused for lack of permission: Не удалось сохранить файл «" +
-                         kept.string() + "»: Permission denied");
+  EXPECT_EQ(refused, "refused for lack of permission: Не удалось сохранить файл «" + kept.string() +
+                         "»: Permission denied");
 
   std::ifstream in(kept);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file");

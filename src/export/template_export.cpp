@@ -1,6 +1,5 @@
 #include "export/template_export.h"
 
-#include <ctime>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -8,6 +7,8 @@
 #include <stdexcept>
 
 #include "common/base64.h"
+#include "common/envelope.h"
+#include "common/local_time.h"
 #include "common/program_paths.h"
 #include "export/amount_in_words.h"
 #include "export/amount_value.h"
@@ -25,8 +26,6 @@ namespace avans {
 namespace fs = std::filesystem;
 
 namespace {
-
-Json failure(const std::string& message) { return {{"success", false}, {"error", message}}; }
 
 // Runs one step of the export; a failure leaves with the step's name wrapped around it, so
 // that the trace shows the way the failure came.
@@ -66,15 +65,6 @@ void print_trace(const std::exception& e, std::ostream& out, int depth = 0) {
 Json field(const Json& record, const char* key, const Json& fallback = "") {
   if (!record.is_object()) return "";  // no record: its placeholders give empty text
   return record.contains(key) ? record[key] : fallback;
-}
-
-std::string local_time_text(std::chrono::system_clock::time_point when, const char* format) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  const size_t n = std::strftime(buf, sizeof buf, format, &tm);
-  return std::string(buf, n);
 }
 
 std::optional<fs::path> find_template(const Json& template_path) {
@@ -182,9 +172,9 @@ TemplateExportHooks default_hooks() {
 Json run_export(const Json& report_id, const Json& template_path,
                 const TemplateExportHooks& hooks) {
   const Json report = step("чтение отчета", [&] { return db_get_report(report_id); });
-  if (report.is_null()) return failure("Отчет не найден");
+  if (report.is_null()) return failure_envelope("Отчет не найден");
   const Json receipts = step("чтение чеков", [&] { return db_get_receipts(report_id); });
-  if (!receipts.is_array() || receipts.empty()) return failure("Нет чеков для экспорта");
+  if (!receipts.is_array() || receipts.empty()) return failure_envelope("Нет чеков для экспорта");
   Json employee;
   const Json employee_id = field(report, "employee_id");
   if (employee_id.is_string() && !employee_id.get<std::string>().empty()) {
@@ -193,7 +183,7 @@ Json run_export(const Json& report_id, const Json& template_path,
   const Json company = step("чтение организации", [] { return db_get_company(); });
 
   const auto template_file = find_template(template_path);
-  if (!template_file) return failure("Шаблон не найден");
+  if (!template_file) return failure_envelope("Шаблон не найден");
   auto workbook = step("открытие шаблона " + template_file->string(), [&] {
     try {
       return std::make_unique<xlsx::Workbook>(*template_file);
@@ -233,7 +223,7 @@ Json export_to_template(const Json& report_id, const Json& template_path,
     return step("export_to_template", [&] { return run_export(report_id, template_path, hooks); });
   } catch (const std::exception& e) {
     print_trace(e, std::cerr);
-    return failure(root_message(e));
+    return failure_envelope(root_message(e));
   }
 }
 
@@ -254,7 +244,7 @@ Json py_export_template(const Json& report_id) {
             {"file_name", path.filename().string()},
             {"path", result["path"]}};
   } catch (const std::exception& e) {
-    return failure(e.what());
+    return failure_envelope(e.what());
   }
 }
 

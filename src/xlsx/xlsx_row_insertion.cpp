@@ -1,7 +1,5 @@
 // Worksheet::insert_rows and its steps: moving the rows below the insertion point, moving every
 // reference of the sheet that points at them, and building the new rows after their pattern.
-#include "xlsx/xlsx_sheet.h"
-
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -13,6 +11,7 @@
 
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_formula_refs.h"
+#include "xlsx/xlsx_sheet.h"
 #include "xlsx/xlsx_xml.h"
 
 namespace avans::xlsx {

@@ -44,10 +44,10 @@ std::string size_text(std::uint64_t bytes) {
 // a read-only file system is final like any other failure, since no other name would help.
 [[noreturn]] void throw_save_error(const AtomicSaveError& e, const std::filesystem::path& target) {
   const int error = e.step() == AtomicSaveStep::kCheck ? EACCES : e.error_number();
-  const char* what = e.step() == AtomicSaveStep::kWrite ? "Не удалось записать файл"
-                                                         : "Не удалось сохранить файл";
-  const std::string message = std::string(what) + " «" + target.string() + "»: " +
-                              std::strerror(error);
+  const char* what =
+      e.step() == AtomicSaveStep::kWrite ? "Не удалось записать файл" : "Не удалось сохранить файл";
+  const std::string message =
+      std::string(what) + " «" + target.string() + "»: " + std::strerror(error);
   if (error == EACCES || error == EPERM) throw SaveRefusedError(message);
   throw XlsxError(message);
 }
