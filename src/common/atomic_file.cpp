@@ -35,7 +35,8 @@ void refuse_read_only(const fs::path& target) {
   struct stat st {};
   if (::access(target.c_str(), W_OK) == 0 || errno == ENOENT) return;
   const int error = errno;
-  if (::lstat(target.c_str(), &st) != 0) return;  // not there, or out of sight: the save fails later
+  // Not there, or out of sight (a folder we may not search): the save itself fails later.
+  if (::lstat(target.c_str(), &st) != 0) return;
   throw AtomicSaveError(AtomicSaveStep::kCheck, error, target);
 }
 

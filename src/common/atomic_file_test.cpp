@@ -97,9 +97,7 @@ TEST_F(AtomicFileTest, DroppedBeforeCommitLeavesTheTargetAndNoTemporary) {
     AtomicFile file(target, 0600);
     file.write("new");
   }
-  {
-    AtomicFile file(folder() / "never.xlsx", 0600);
-  }
+  { AtomicFile file(folder() / "never.xlsx", 0600); }
   EXPECT_EQ(read(target), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"a.xlsx"});
 }
@@ -247,7 +245,8 @@ TEST(AtomicTemporaryName, OnlyTheOneShapeMatches) {
       {".ai_settings.json.0123456789abcdef.tmp", false},
       {"", false},
   };
-  for (const auto& [name, matches] : cases) EXPECT_EQ(is_atomic_temporary_name(name), matches) << name;
+  for (const auto& [name, matches] : cases)
+    EXPECT_EQ(is_atomic_temporary_name(name), matches) << name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/envelope.h"
 #include "common/json_parse.h"
 #include "common/program_paths.h"
 #include "settings/key_store.h"
@@ -102,9 +103,9 @@ Json py_save_settings(const Json& data) {
     save_settings_to_file(data);
     return Json{{"success", true}};
   } catch (const std::exception& e) {
-    return Json{{"success", false}, {"error", e.what()}};
+    return failure_envelope(e.what());
   } catch (...) {
-    return Json{{"success", false}, {"error", "Не удалось сохранить настройки"}};
+    return failure_envelope("Не удалось сохранить настройки");
   }
 }
 

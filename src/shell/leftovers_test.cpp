@@ -130,9 +130,9 @@ TEST_F(Leftovers, OnlyOurOwnNamesAndKindsGo) {
 
 TEST_F(Leftovers, YoungFilesAndLinksStay) {
   const std::vector<fs::path> young = {
-      cache() / ("start-" + kHex16 + ".html"), program_folder() / (".ai_settings.json." + kHex16 + ".tmp"),
-      uploads() / (kHex32 + ".png"), downloads() / ("." + kHex32 + ".xlsx.tmp"),
-      downloads() / (".avans-" + kHex16 + ".tmp")};
+      cache() / ("start-" + kHex16 + ".html"),
+      program_folder() / (".ai_settings.json." + kHex16 + ".tmp"), uploads() / (kHex32 + ".png"),
+      downloads() / ("." + kHex32 + ".xlsx.tmp"), downloads() / (".avans-" + kHex16 + ".tmp")};
   for (const fs::path& path : young) write_file(path, "x");
   fs::create_directories(cache() / "profile-young1");
 

@@ -1,13 +1,14 @@
 #include "shell/start_file.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
+#include "common/percent_encoding.h"
+#include "common/random_hex.h"
 #include "settings/user_folders.h"
 
 namespace avans {
@@ -31,14 +32,10 @@ std::string page_for(const std::string& url) {
 }
 
 fs::path new_start_path() {
-  if (sodium_init() < 0) throw std::runtime_error("Не удалось запустить генератор случайных чисел");
-  unsigned char random[8];
-  randombytes_buf(random, sizeof random);
-  char hex[sizeof random * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, random, sizeof random);
+  const std::string hex = random_hex(8);
   const fs::path folder = user_cache_folder();
   make_private_folder(folder);
-  return folder / ("start-" + std::string(hex) + ".html");
+  return folder / ("start-" + hex + ".html");
 }
 
 [[noreturn]] void fail(const fs::path& path, int error) {
@@ -71,20 +68,7 @@ StartFile::~StartFile() { ::unlink(path_.c_str()); }
 std::string StartFile::url() const { return file_url(path_); }
 
 std::string file_url(const fs::path& path) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path.string()) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0x0F];
-    }
-  }
-  return out;
+  return "file://" + percent_encode(path.string(), "/");
 }
 
 }  // namespace avans

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/json_parse.h"
+#include "common/random_hex.h"
 #include "shell/web_files.h"
 
 namespace avans {
@@ -14,15 +15,6 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJson = "application/json; charset=utf-8";
-
-std::string random_token() {
-  if (sodium_init() < 0) throw std::runtime_error("Не удалось запустить генератор случайных чисел");
-  unsigned char bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
-  char hex[sizeof bytes * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-  return hex;
-}
 
 // Text that could come from anywhere (a file path in a message) must not break the reply, so
 // invalid UTF-8 is replaced rather than thrown on.
@@ -49,7 +41,7 @@ struct WebShell::Impl {
   std::filesystem::path web_dir;
   int port = 0;
   WebServerOptions server_options;
-  std::string token = random_token();
+  std::string token = random_hex(32);
   std::map<std::string, Operation> operations;
   std::unique_ptr<WebFiles> files;
   std::unique_ptr<WebServer> server;

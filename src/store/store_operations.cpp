@@ -3,13 +3,12 @@
 #include <exception>
 #include <utility>
 
+#include "common/envelope.h"
 #include "store/company.h"
 #include "store/reports.h"
 
 namespace avans {
 namespace {
-
-Json failure(const std::exception& e) { return Json{{"success", false}, {"error", e.what()}}; }
 
 // Runs `work`, which returns the envelope of its success; any failure becomes the failure
 // envelope with the failure's own message.
@@ -18,7 +17,7 @@ Json enveloped(Work&& work) {
   try {
     return std::forward<Work>(work)();
   } catch (const std::exception& e) {
-    return failure(e);
+    return failure_envelope(e.what());
   }
 }
 
@@ -43,7 +42,7 @@ Json py_get_report(const Json& report_id) {
     // even for an identifier that names no report.
     Json report = db_get_report(report_id);
     Json receipts = db_get_receipts(report_id);
-    if (report.is_null()) return Json{{"success", false}, {"error", "Отчет не найден"}};
+    if (report.is_null()) return failure_envelope("Отчет не найден");
     report["receipts"] = std::move(receipts);
     return Json{{"success", true}, {"data", std::move(report)}};
   });
