@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/atomic_file.h"
+#include "common/utf8.h"
 #include "export/amount_value.h"
 #include "export/safe_number.h"
 
@@ -100,56 +101,29 @@ void check(lxw_error error, const char* doing) {
   }
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 for a byte that starts
-// none (surrogates and overlong forms are no UTF-8) and for a NUL, which would end the writer's
-// text.
-size_t utf8_sequence(std::string_view s) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  if (lead == 0) return 0;
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
+// A character that is UTF-8 but that a workbook cannot hold: a NUL would end the writer's text,
+// and XML has no place for U+FFFE or U+FFFF.
+bool unholdable(std::string_view sequence) {
+  return sequence == std::string_view("\0", 1) || sequence == "\xEF\xBF\xBE" ||
+         sequence == "\xEF\xBF\xBF";
 }
 
-bool is_noncharacter_fffe_or_ffff(std::string_view sequence) {
-  return sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF";
-}
-
-// `text` as a workbook can hold it: every byte that starts no UTF-8 sequence, every NUL and
-// every U+FFFE or U+FFFF (which XML has no place for) becomes one U+FFFD, so that a stray
-// character costs itself alone and never the file or the rest of the text.
+// `text` as a workbook can hold it: every byte that starts no UTF-8 sequence and every
+// unholdable character becomes one U+FFFD, so that a stray character costs itself alone and
+// never the file or the rest of the text.
 std::string holdable_text(std::string_view text) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(text.size());
-  while (!text.empty()) {
-    const size_t length = utf8_sequence(text);
-    const std::string_view sequence = text.substr(0, length);
-    if (length == 0 || is_noncharacter_fffe_or_ffff(sequence)) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = utf8_sequence_length(text, i);
+    const std::string_view sequence = text.substr(i, length);
+    if (length == 0 || unholdable(sequence)) {
       out += kReplacement;
-      text.remove_prefix(length == 0 ? 1 : length);
+      i += length == 0 ? 1 : length;
     } else {
       out += sequence;
-      text.remove_prefix(length);
+      i += length;
     }
   }
   return out;
