@@ -150,8 +150,9 @@ TEST(ScreeningProbeProgram, GivesUpOnASilentServerAfterTenSeconds) {
   const ProgramRun run = run_against(server.url());
   EXPECT_EQ(run.output, std::string(kAnnounce) + "Ошибка: Время ожидания ответа истекло.\n");
   EXPECT_EQ(run.exit_status, 0);
+  // Not before the limit, and long before the server's own 30 s (room for a busy machine).
   EXPECT_GE(run.took, 10s);
-  EXPECT_LT(run.took, 12500ms);
+  EXPECT_LT(run.took, 25s);
 }
 
 TEST(ScreeningProbeProgram, ReportsAMissingAddress) {

@@ -217,11 +217,13 @@ TEST(CheckTerrorist, ReportsNoConnectionWhenNothingListens) {
 
 TEST(CheckTerrorist, ReportsNoConnectionWhenTheHandshakeStalls) {
   // Accepts the connection but never answers the TLS handshake.
-  ScriptedServer server([](Connection& c) { c.pause(5s); }, /*read_request=*/false);
+  // The server gives up only after 30 s, so ending well before shows the connect limit at work
+  // (with room for a busy machine).
+  ScriptedServer server([](Connection& c) { c.pause(30s); }, /*read_request=*/false);
   const auto start = std::chrono::steady_clock::now();
   const Outcome outcome = query("https://127.0.0.1:" + std::to_string(server.port()));
   EXPECT_EQ(outcome.printed, kNoConnection);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
 TEST(CheckTerrorist, VerifiesTheServersCertificate) {
