@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/record_id.h"
+#include "testing/scratch_folder.h"
 
 namespace avans {
 namespace {
@@ -22,36 +20,20 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("avans-atomic-" + new_record_id());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all);
-    fs::remove_all(folder_);
-  }
-
-  const fs::path& folder() const { return folder_; }
+  const fs::path& folder() const { return folder_.path(); }
 
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder_))
+    for (const auto& entry : fs::directory_iterator(folder()))
       out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  static std::string read(const fs::path& path) { return testing::read_file(path); }
   static void write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing::write_file(path, bytes);
   }
-  static unsigned mode_of(const fs::path& path) {
-    return static_cast<unsigned>(fs::status(path).permissions()) & 0777;
-  }
+  static unsigned mode_of(const fs::path& path) { return testing::mode_of(path); }
 
   // The error that saving `bytes` to `target` throws; fails the test when none is thrown.
   static AtomicSaveError failure_saving(const fs::path& target, const std::string& bytes) {
@@ -67,7 +49,7 @@ class AtomicFileTest : public ::testing::Test {
   }
 
  private:
-  fs::path folder_;
+  testing::ScratchFolder folder_{"atomic"};
 };
 
 TEST_F(AtomicFileTest, TargetKeepsItsOldBytesUntilCommitThenHasTheNewOnesAndTheMode) {

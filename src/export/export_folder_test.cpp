@@ -1,63 +1,36 @@
 #include "export/export_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "common/program_paths.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_folder.h"
 
 namespace avans {
 namespace {
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one test and puts the old value back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 class ExportFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Unique per process: several builds may run this suite at the same time.
-    std::string pattern = (fs::temp_directory_path() / "export_folder_XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    home_ = root_ / "home";
-    program_ = root_ / "program";
     fs::create_directories(home_);
     fs::create_directories(program_);
     set_program_folder(program_);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void write_user_dirs(const fs::path& config_home, const std::string& text) {
     fs::create_directories(config_home);
     std::ofstream(config_home / "user-dirs.dirs") << text;
   }
 
-  fs::path root_, home_, program_;
+  testing::ScratchFolder root_{"export-folder"};
+  fs::path home_ = root_ / "home", program_ = root_ / "program";
 };
 
 TEST_F(ExportFolderTest, FallsBackToTheProgramFolderWithoutDownloads) {

@@ -8,16 +8,12 @@
 // Only cells holding a value are listed.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "common/json_text.h"
+#include "testing/python_run.h"
 
 namespace avans {
 
@@ -79,21 +75,11 @@ json.dump(out, sys.stdout, ensure_ascii=False)
 
 // The openpyxl view of the workbook at `path`; throws when it cannot be read.
 inline Json openpyxl_readback(const std::filesystem::path& path) {
-  const std::filesystem::path script = std::filesystem::temp_directory_path() /
-                                       ("openpyxl_dump_" + std::to_string(::getpid()) + ".py");
-  std::ofstream(script) << kOpenpyxlDumpScript;
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + path.string() + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) throw std::runtime_error("cannot start python3");
-  std::string output;
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-    output.append(buffer, n);
-  }
-  const int status = ::pclose(pipe.release());
-  std::filesystem::remove(script);
-  if (status != 0) throw std::runtime_error("openpyxl could not read " + path.string());
-  return Json::parse(output);
+  // Python's warnings stay on stderr: the output must be the JSON alone.
+  const testing::PythonRun run =
+      testing::run_python(kOpenpyxlDumpScript, {path.string()}, testing::PythonStderr::kSeparate);
+  if (run.status != 0) throw std::runtime_error("openpyxl could not read " + path.string());
+  return Json::parse(run.output);
 }
 
 }  // namespace avans

@@ -1,7 +1,6 @@
 #include "export/reverse_sheet.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <ctime>
@@ -13,6 +12,7 @@
 #include "export/openpyxl_readback.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
@@ -20,25 +20,13 @@ namespace fs = std::filesystem;
 
 // A fresh program folder with its database and a fresh home folder holding Downloads, so the
 // export lands where the test looks and never in a real user's folders.
-class PyExportExcelTest : public ::testing::Test {
+class PyExportExcelTest : public testing::ScratchUser {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "py_export_excel_XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    fs::create_directories(root_ / "program");
-    downloads_ = root_ / "home" / "Downloads";
+    ScratchUser::SetUp();
+    downloads_ = home() / "Downloads";
     fs::create_directories(downloads_);
-    set_program_folder(root_ / "program");
     init_db();
-    if (const char* home = getenv("HOME")) old_home_ = home;
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    if (const char* config = getenv("XDG_CONFIG_HOME")) old_config_ = config;
-    unsetenv("XDG_CONFIG_HOME");
-  }
-  void TearDown() override {
-    setenv("HOME", old_home_.c_str(), 1);
-    if (!old_config_.empty()) setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
-    fs::remove_all(root_);
   }
 
   std::vector<std::string> downloads() const {
@@ -59,8 +47,7 @@ class PyExportExcelTest : public ::testing::Test {
     return [when] { return when; };
   }
 
-  fs::path root_, downloads_;
-  std::string old_home_, old_config_;
+  fs::path downloads_;
 };
 
 Json receipt(Json items, Json total) {

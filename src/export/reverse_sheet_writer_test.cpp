@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "export/openpyxl_readback.h"
+#include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/zip_archive.h"
 
@@ -34,15 +35,6 @@ Json item(const char* name, Json amount) { return Json{{"name", name}, {"amount"
 
 class ReverseSheetWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "reverse_sheet_XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all);
-    fs::remove_all(folder_);
-  }
-
   // The openpyxl view of `receipts` written as a sheet.
   Json written(const Json& receipts) {
     return openpyxl_readback(
@@ -53,7 +45,8 @@ class ReverseSheetWriterTest : public ::testing::Test {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
   }
 
-  fs::path folder_;
+  testing::ScratchFolder scratch_{"reverse-sheet"};
+  const fs::path folder_ = scratch_.path();
 };
 
 // The view of one cell, or null when openpyxl sees no value there.

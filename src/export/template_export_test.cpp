@@ -14,6 +14,9 @@
 #include "store/company.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "testing/python_run.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_test_fixture.h"
 #include "xlsx/xlsx_workbook.h"
@@ -22,21 +25,9 @@ namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::ScratchFolder;
 using xlsx::CellKind;
-using xlsx::testing::ScratchDir;
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string inline_cell(const std::string& ref, const std::string& text, int style = 0) {
   return "<c r=\"" + ref + "\"" + (style ? " s=\"" + std::to_string(style) + "\"" : "") +
@@ -120,7 +111,7 @@ class TemplateExportTest : public ::testing::Test {
     return files;
   }
 
-  ScratchDir root_;
+  ScratchFolder root_{"template"};
   fs::path program_ = root_ / "program";
   fs::path home_ = root_ / "home";
   fs::path downloads_ = home_ / "Downloads";
@@ -180,7 +171,7 @@ TEST_F(TemplateExportTest, FillsTheSmallTemplate) {
   for (const auto& c : rows) EXPECT_EQ(text(c.row, c.column), c.text) << c.row << "," << c.column;
   EXPECT_EQ(s.value(64, 5).kind, CellKind::kEmpty);  // the merge's top-left was cleared
 
-  const auto py = xlsx::testing::run_python(R"(
+  const auto py = testing::run_python(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 left = [c.coordinate for row in ws.iter_rows() for c in row
@@ -189,7 +180,7 @@ print(left, sorted(map(str, ws.merged_cells.ranges)))
 for ref in ("AJ11", "AX11", "Y63", "AK64", "A64", "D4", "A4", "AL72"):
     print(ref, ws[ref].data_type, repr(ws[ref].value), ws[ref].style_id)
 )",
-                                            {path.string()}, root_.path());
+                                      {path.string()});
   ASSERT_EQ(py.status, 0) << py.output;
   // openpyxl gives a covered cell no value, so B5 does not show among the leftovers.
   EXPECT_EQ(py.output,
@@ -346,7 +337,7 @@ TEST_F(TemplateExportTest, PyExportTemplatePrefersExcelXlsxAndReturnsTheFile) {
   ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
   const fs::path path = result["path"].get<std::string>();
   EXPECT_EQ(result["file_name"], path.filename().string());
-  EXPECT_EQ(result["file_data"], base64_encode(xlsx::testing::read_file(path)));
+  EXPECT_EQ(result["file_data"], base64_encode(testing::read_file(path)));
   EXPECT_EQ(xlsx::Workbook(path).active_sheet().value(5, 1).text, "из Excel.xlsx");
   EXPECT_EQ(py_export_template("missing"),
             (Json{{"success", false}, {"error", "Отчет не найден"}}));
@@ -421,8 +412,8 @@ TEST_F(ShippedTemplateTest, FillsAShortReport) {
   EXPECT_EQ(s.value(16, 39).text, "5");
   EXPECT_EQ(s.value(65, 11).text, "Ч-3");
   EXPECT_EQ(s.value(65, 25).number, 1234.5);
-  const auto py = xlsx::testing::run_python(
-      kTearOffAndBelow, {shipped_.string(), path.string(), "0", "3"}, root_.path());
+  const auto py =
+      testing::run_python(kTearOffAndBelow, {shipped_.string(), path.string(), "0", "3"});
   ASSERT_EQ(py.status, 0) << py.output;
   EXPECT_NE(py.output.find("tear-off ['5', 'марта', '24']\nlabel True\n"), std::string::npos)
       << py.output;
@@ -437,9 +428,8 @@ TEST_F(ShippedTemplateTest, ALongReportKeepsTheTearOffAndEveryLineBelowTheTable)
   const int shift = 30;
   xlsx::Workbook wb(path);
   EXPECT_EQ(wb.defined_range("receipt_rows")->range.last.row, 77 + shift);
-  const auto py = xlsx::testing::run_python(
-      kTearOffAndBelow, {shipped_.string(), path.string(), std::to_string(shift), "40"},
-      root_.path());
+  const auto py = testing::run_python(
+      kTearOffAndBelow, {shipped_.string(), path.string(), std::to_string(shift), "40"});
   ASSERT_EQ(py.status, 0) << py.output;
   EXPECT_EQ(py.output,
             "tear-off ['5', 'марта', '24']\nlabel True\nprint area ['$A$1:$BH$118']\n"

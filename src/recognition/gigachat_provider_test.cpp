@@ -9,6 +9,7 @@
 #include "recognition/local_test_server.h"
 #include "recognition/recording_http_client.h"
 #include "recognition/unicode_pattern.h"
+#include "testing/test_authority.h"
 
 namespace avans {
 namespace {
@@ -26,7 +27,7 @@ const char* kDelete = "/api/v1/files/file-42/delete";
 // A GigaChat of our own over TLS, its certificate signed by a test authority.
 class GigaChat : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { authority_ = new TestAuthority; }
+  static void SetUpTestSuite() { authority_ = new testing::TestAuthority; }
   static void TearDownTestSuite() { delete authority_; }
 
   void SetUp() override {
@@ -61,11 +62,11 @@ class GigaChat : public ::testing::Test {
     return out;
   }
 
-  static TestAuthority* authority_;
+  static testing::TestAuthority* authority_;
   std::unique_ptr<LocalTestServer> server_;
   std::map<std::string, std::pair<int, std::string>> answers_;
 };
-TestAuthority* GigaChat::authority_ = nullptr;
+testing::TestAuthority* GigaChat::authority_ = nullptr;
 
 TEST_F(GigaChat, SignsInUploadsTheImageAsksWithItAndDeletesIt) {
   const Json result = AIService(settings()).chat("Промпт", base64_encode("img-bytes"), "image/png");

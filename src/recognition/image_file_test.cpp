@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "common/record_id.h"
+#include "testing/scratch_folder.h"
 
 namespace avans {
 namespace {
@@ -41,8 +41,8 @@ TEST(ImageFile, ExtensionAndMimeType) {
 }
 
 TEST(ImageFile, WritesANewFileForItsOwnerAndReadsItBack) {
-  const auto dir = std::filesystem::temp_directory_path() / ("avans-img-" + new_record_id());
-  std::filesystem::create_directories(dir);
+  const testing::ScratchFolder scratch("img");
+  const std::filesystem::path& dir = scratch.path();
   const std::string bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
   write_new_file(dir / "a.png", bytes);
   EXPECT_EQ(read_whole_file(dir / "a.png"), bytes);
@@ -52,7 +52,6 @@ TEST(ImageFile, WritesANewFileForItsOwnerAndReadsItBack) {
   EXPECT_EQ(read_whole_file(dir / "a.png"), bytes);
   EXPECT_THROW(write_new_file(dir / "missing" / "b.png", bytes), std::runtime_error);
   EXPECT_THROW(read_whole_file(dir / "missing.png"), std::runtime_error);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

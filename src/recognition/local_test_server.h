@@ -1,13 +1,12 @@
 // Test support: a real HTTP or HTTPS server on a free port of 127.0.0.1 that records every
 // request it gets and answers through the handler a test sets, so a provider is tested against
-// what it really sends over the wire. Also a throwaway certificate authority made with the
-// openssl tool, for the servers that speak TLS.
+// what it really sends over the wire. A server that speaks TLS takes its certificate from a
+// testing::TestAuthority.
 #pragma once
 
 #include <httplib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "common/record_id.h"
 
 namespace avans {
 
@@ -98,40 +95,6 @@ class LocalTestServer {
   mutable std::mutex mutex_;
   Handler handler_;
   std::vector<Seen> seen_;
-};
-
-// A certificate authority of its own and a server certificate it signed for 127.0.0.1, made
-// fresh in a scratch folder and removed with it.
-class TestAuthority {
- public:
-  TestAuthority() : dir_(std::filesystem::temp_directory_path() / ("avans-ca-" + new_record_id())) {
-    std::filesystem::create_directories(dir_);
-    const std::string d = dir_.string();
-    run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-        " -keyout " +
-        d + "/ca.key -out " + d +
-        "/ca.pem -days 2 -subj /CN=avans-test-root"
-        " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign");
-    run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d +
-        "/server.key -out " + d + "/server.csr -subj /CN=127.0.0.1");
-    run("printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\nextendedKeyUsage=serverAuth\\n' > " +
-        d + "/ext.cnf");
-    run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-        "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
-  }
-  ~TestAuthority() { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path ca_bundle() const { return dir_ / "ca.pem"; }
-  std::filesystem::path server_cert() const { return dir_ / "server.pem"; }
-  std::filesystem::path server_key() const { return dir_ / "server.key"; }
-
- private:
-  static void run(const std::string& command) {
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-      throw std::runtime_error("openssl failed: " + command);
-    }
-  }
-  std::filesystem::path dir_;
 };
 
 }  // namespace avans

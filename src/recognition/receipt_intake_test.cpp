@@ -1,18 +1,17 @@
 #include "recognition/receipt_intake.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/base64.h"
 #include "common/program_paths.h"
-#include "common/record_id.h"
 #include "recognition/local_test_server.h"
 #include "recognition/unicode_pattern.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
@@ -34,14 +33,11 @@ const char* kReceiptReply =
 
 // A program folder of its own with a database, an uploads folder and settings that point the
 // OpenAI path at a local model server, which notes what lay in uploads while it was asked.
-class ReceiptIntake : public ::testing::Test {
+class ReceiptIntake : public testing::ScratchUser {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("avans-intake-" + new_record_id());
-    std::filesystem::create_directories(root_ / "program" / "uploads");
-    std::filesystem::create_directories(root_ / "home");
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    set_program_folder(root_ / "program");
+    ScratchUser::SetUp();
+    std::filesystem::create_directories(program_folder() / "uploads");
     init_db();
     report_id_ = db_create_report("АО-1", "2024-03-01");
     model_.answer([this](const httplib::Request&, httplib::Response& res) {
@@ -54,8 +50,6 @@ class ReceiptIntake : public ::testing::Test {
     });
     write_settings({{"ai_provider", "openai"}, {"ai_endpoint", model_.url() + "/v1"}});
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
   void write_settings(const Json& settings) {
     std::ofstream(program_paths().settings_path, std::ios::binary) << settings.dump();
   }
@@ -67,7 +61,6 @@ class ReceiptIntake : public ::testing::Test {
   int status_ = 200;
   std::string reply_ = completion(kReceiptReply);
   std::vector<std::string> scratch_names_;
-  std::filesystem::path root_;
   std::string report_id_;
 };
 

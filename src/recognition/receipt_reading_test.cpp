@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/base64.h"
-#include "common/record_id.h"
 #include "recognition/ai_service.h"
 #include "recognition/receipt_prompt.h"
 #include "recognition/recording_http_client.h"
+#include "testing/scratch_folder.h"
 
 namespace avans {
 namespace {
@@ -23,12 +23,6 @@ std::string completion(const Json& content) {
 
 class ReceiptReading : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("avans-read-" + new_record_id());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string image(const std::string& name, const std::string& bytes) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -47,7 +41,7 @@ class ReceiptReading : public ::testing::Test {
   }
 
   RecordingHttpClient http_;
-  std::filesystem::path dir_;
+  testing::ScratchFolder dir_{"read"};
 };
 
 TEST_F(ReceiptReading, ProcessImageGivesBase64TypeAndName) {

@@ -2,38 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "settings/key_store.h"
-#include "settings/scratch_user.h"
+#include "testing/python_run.h"
+#include "testing/scratch_folder.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::mode_of;
+using testing::read_file;
+using testing::write_file;
 
-class Settings : public ScratchUser {
+class Settings : public testing::ScratchUser {
  protected:
   fs::path settings_path() const { return program_folder() / "ai_settings.json"; }
 };
 
 // What Python's json.dump(data, f, indent=2, ensure_ascii=False) writes for `json_text`.
 std::string python_dump(const std::string& json_text) {
-  const fs::path input = fs::temp_directory_path() / ("avans-py-" + new_record_id());
-  std::ofstream(input, std::ios::binary) << json_text;
-  const std::string command =
-      "/usr/bin/python3 -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
-      "sys.stdout.buffer.write(json.dumps(d,indent=2,ensure_ascii=False).encode('utf-8'))\" " +
-      input.string();
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, pipe.get())) out.append(buf, n);
-  fs::remove(input);
-  return out;
+  const testing::ScratchFolder folder("py");
+  testing::write_file(folder / "input.json", json_text);
+  return testing::run_python(
+             "import json, sys\n"
+             "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+             "sys.stdout.buffer.write(json.dumps(d, indent=2, "
+             "ensure_ascii=False).encode('utf-8'))\n",
+             {(folder / "input.json").string()}, testing::PythonStderr::kSeparate)
+      .output;
 }
 
 std::vector<std::string> keys_of(const Json& map) {

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "common/record_id.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_folder.h"
 
 namespace avans {
 namespace {
@@ -24,17 +26,6 @@ const std::vector<fs::path> kNoWellKnown;
 
 class BrowserTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("avans-browser-" + new_record_id());
-    fs::create_directories(root_);
-    const char* path = std::getenv("PATH");
-    saved_path_ = path ? path : "";
-  }
-  void TearDown() override {
-    setenv("PATH", saved_path_.c_str(), 1);
-    fs::remove_all(root_);
-  }
-
   // An executable script `name` in folder `dir` (under the scratch root) running `body`.
   fs::path script(const std::string& dir, const std::string& name, const std::string& body) {
     const fs::path path = root_ / dir / name;
@@ -74,8 +65,16 @@ class BrowserTest : public ::testing::Test {
            stat[name_end + 2] != 'Z';
   }
 
-  fs::path root_;
-  std::string saved_path_;
+  testing::ScratchFolder scratch_{"browser"};
+  const fs::path root_ = scratch_.path();
+  // PATH as it was, given back after the test changed it.
+  const testing::ScopedEnv saved_path_{"PATH", current_path()};
+
+ private:
+  static std::optional<std::string> current_path() {
+    const char* path = std::getenv("PATH");
+    return path ? std::optional<std::string>(path) : std::nullopt;
+  }
 };
 
 TEST_F(BrowserTest, FirstNameThatResolvesWinsOverPathOrder) {

@@ -9,18 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "settings/scratch_user.h"
 #include "shell/start_file.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::write_file;
 
 const std::string kHex16 = "0123456789abcdef";
 const std::string kHex32 = kHex16 + kHex16;
 
-class Leftovers : public ScratchUser {
+class Leftovers : public testing::ScratchUser {
  protected:
   void SetUp() override {
     ScratchUser::SetUp();

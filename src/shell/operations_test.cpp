@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "settings/scratch_user.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
@@ -51,7 +51,7 @@ TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
   }
 }
 
-class CreateReportCall : public ScratchUser {};
+class CreateReportCall : public testing::ScratchUser {};
 
 TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {
   init_db();

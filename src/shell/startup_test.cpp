@@ -6,14 +6,18 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "settings/scratch_user.h"
+#include "common/program_paths.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::mode_of;
+using testing::read_file;
+using testing::write_file;
 
-class UploadFolder : public ScratchUser {};
+class UploadFolder : public testing::ScratchUser {};
 
 TEST_F(UploadFolder, CreatedWhenMissingAndLeftAloneWhenPresent) {
   const fs::path uploads = program_folder() / "uploads";

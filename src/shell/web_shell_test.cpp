@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/record_id.h"
+#include "testing/scratch_folder.h"
 
 namespace avans {
 namespace {
@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 class WebShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    web_ = fs::temp_directory_path() / ("avans-web-" + new_record_id());
     fs::create_directories(web_ / "css");
     std::ofstream(web_ / "index_av.html") << "<p>страница</p>";
     std::ofstream(web_ / "css" / "app.css") << "p{}";
@@ -35,11 +34,7 @@ class WebShellTest : public ::testing::Test {
     shell_->start();
     client_ = std::make_unique<httplib::Client>("127.0.0.1", shell_->port());
   }
-  void TearDown() override {
-    shell_->stop();
-    fs::remove(web_.parent_path() / (web_.filename().string() + "-secret.txt"));
-    fs::remove_all(web_);
-  }
+  void TearDown() override { shell_->stop(); }
 
   std::string host() const { return "127.0.0.1:" + std::to_string(shell_->port()); }
 
@@ -54,7 +49,9 @@ class WebShellTest : public ::testing::Test {
 
   static Json body_of(const httplib::Result& r) { return Json::parse(r->body); }
 
-  fs::path web_;
+  // The web folder, with a file beside it that no request may reach.
+  testing::ScratchFolder scratch_{"web"};
+  const fs::path web_ = scratch_ / "web";
   std::unique_ptr<WebShell> shell_;
   std::unique_ptr<httplib::Client> client_;
 };

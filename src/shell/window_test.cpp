@@ -10,13 +10,16 @@
 #include <stdexcept>
 
 #include "shell/leftovers.h"
-#include "settings/scratch_user.h"
 #include "shell/start_file.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::mode_of;
+using testing::read_file;
+using testing::write_file;
 
 class FakeBrowser : public BrowserProcess {
  public:
@@ -37,7 +40,7 @@ std::string after_prefix(const std::string& arg, const std::string& prefix) {
   return arg.substr(prefix.size());
 }
 
-class WindowTest : public ScratchUser {
+class WindowTest : public testing::ScratchUser {
  protected:
   void SetUp() override {
     ScratchUser::SetUp();

@@ -1,15 +1,15 @@
 #include "store/company.h"
 
 #include "store/database.h"
-#include "store/scratch_program_folder.h"
+#include "store/database_fixture.h"
 
 namespace avans {
 namespace {
 
-class Company : public ScratchProgramFolder {
+class Company : public DatabaseFixture {
  protected:
   void SetUp() override {
-    ScratchProgramFolder::SetUp();
+    DatabaseFixture::SetUp();
     init_db();
   }
 };

@@ -5,16 +5,17 @@
 
 #include <fstream>
 
+#include "common/program_paths.h"
+#include "store/database_fixture.h"
 #include "store/database_schema.h"
 #include "store/reports_sql.h"
-#include "store/scratch_program_folder.h"
 
 namespace avans {
 namespace {
 
 using Names = std::vector<std::string>;
 
-class Database : public ScratchProgramFolder {};
+class Database : public DatabaseFixture {};
 
 const Names kReports = {"id",          "report_number", "report_date",     "created_at",
                         "status",      "total_amount",  "total_count",     "notes",

@@ -4,15 +4,15 @@
 #include <thread>
 
 #include "store/database.h"
-#include "store/scratch_program_folder.h"
+#include "store/database_fixture.h"
 
 namespace avans {
 namespace {
 
-class Reports : public ScratchProgramFolder {
+class Reports : public DatabaseFixture {
  protected:
   void SetUp() override {
-    ScratchProgramFolder::SetUp();
+    DatabaseFixture::SetUp();
     init_db();
   }
 

@@ -2,18 +2,19 @@
 
 #include <fstream>
 
+#include "common/program_paths.h"
 #include "store/company.h"
 #include "store/database.h"
+#include "store/database_fixture.h"
 #include "store/reports.h"
-#include "store/scratch_program_folder.h"
 
 namespace avans {
 namespace {
 
-class StoreOperations : public ScratchProgramFolder {
+class StoreOperations : public DatabaseFixture {
  protected:
   void SetUp() override {
-    ScratchProgramFolder::SetUp();
+    DatabaseFixture::SetUp();
     init_db();
   }
 };

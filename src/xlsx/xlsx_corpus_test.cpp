@@ -8,6 +8,8 @@
 #include <set>
 
 #include "common/json_text.h"
+#include "testing/python_run.h"
+#include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_test_fixture.h"
 #include "xlsx/xlsx_workbook.h"
@@ -73,7 +75,7 @@ print("problems", problems)
 TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
   const fs::path corpus = corpus_dir();
   ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
-  testing::ScratchDir out_dir;
+  avans::testing::ScratchFolder out_dir("xlsx");
   // An encrypted file (no zip), an entry with a bad CRC, and a workbook that opens on a chart
   // sheet, which has no cells to fill.
   const std::set<std::string> expected_refusals = {"pass_protected.xlsx", "issue252.xlsx",
@@ -152,7 +154,7 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
 
   std::ofstream(out_dir / "manifest.json") << manifest.dump();
   const auto py =
-      testing::run_python(kOpenpyxlCheck, {(out_dir / "manifest.json").string()}, out_dir.path());
+      avans::testing::run_python(kOpenpyxlCheck, {(out_dir / "manifest.json").string()});
   EXPECT_EQ(py.status, 0) << py.output;
   EXPECT_NE(py.output.find("problems 0\n"), std::string::npos) << py.output;
 }

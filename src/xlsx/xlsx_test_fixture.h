@@ -1,48 +1,28 @@
-// Test support for the XLSX layer: small workbooks written part by part into a zip, a scratch
-// folder per test, and a bridge to Debian's openpyxl as the independent reader of our output.
+// Test support for the XLSX layer: small workbooks written part by part into a zip, hostile
+// zips made from them, and views of what a saved zip holds. Scratch folders and the bridge to
+// openpyxl come from src/testing.
 #pragma once
 
-#include <sys/wait.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/record_id.h"
+#include "testing/scratch_folder.h"
 
 namespace avans::xlsx::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed when the object goes.
-class ScratchDir {
- public:
-  ScratchDir() : path_(fs::temp_directory_path() / ("avans-xlsx-" + new_record_id())) {
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
@@ -57,13 +37,6 @@ inline void write_zip(const fs::path& path, const Parts& parts) {
     }
   }
   if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
-}
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Adds to the zip at `path` an entry of `size` zero bytes, deflated, made as libzip reads it:
@@ -117,7 +90,7 @@ inline void add_zero_entry(const fs::path& path, const std::string& name, zip_ui
 // central directory alike: libzip always writes the truth, a hostile file need not.
 inline void patch_declared(const fs::path& path, const std::string& name,
                            std::optional<std::uint32_t> size, std::optional<std::uint32_t> crc) {
-  std::string bytes = read_file(path);
+  std::string bytes = avans::testing::read_file(path);
   const auto u16 = [&](size_t at) {
     return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
            static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
@@ -278,30 +251,6 @@ inline std::string entry_text(const fs::path& path, const std::string& name) {
   }
   if (z) zip_discard(z);
   return data;
-}
-
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-
-// Runs Debian's Python (the one with openpyxl) on `script` with `args`; stdout and stderr.
-inline CommandResult run_python(const std::string& script, const std::vector<std::string>& args,
-                                const fs::path& scratch) {
-  const fs::path script_path = scratch / ("check-" + new_record_id() + ".py");
-  std::ofstream(script_path) << script;
-  std::string command = "/usr/bin/python3 '" + script_path.string() + "'";
-  for (const auto& a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) result.output.append(buf.data(), n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
 }
 
 }  // namespace avans::xlsx::testing

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <functional>
 
+#include "testing/python_run.h"
+#include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_test_fixture.h"
 
@@ -16,9 +18,9 @@ namespace avans::xlsx {
 namespace {
 
 namespace fs = std::filesystem;
+using avans::testing::ScratchFolder;
 using testing::entry_text;
 using testing::raw_entries;
-using testing::ScratchDir;
 using testing::WorkbookLayout;
 
 const char kCells[] =
@@ -43,7 +45,7 @@ WorkbookLayout sample_spec() {
 }
 
 TEST(XlsxWorkbook, ReadsEveryKindOfCell) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   testing::write_zip(dir / "in.xlsx", testing::workbook_parts(sample_spec()));
   Workbook wb(dir / "in.xlsx");
   auto& sheet = wb.active_sheet();
@@ -81,7 +83,7 @@ TEST(XlsxWorkbook, ReadsEveryKindOfCell) {
 }
 
 TEST(XlsxWorkbook, SavesOnlyEditedPartsAndDropsTheCalculationChain) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   auto parts = testing::workbook_parts(sample_spec());
   parts.emplace_back("xl/media/image1.png", std::string("\x89PNG not really", 15));
   testing::write_zip(dir / "in.xlsx", parts);
@@ -127,7 +129,7 @@ TEST(XlsxWorkbook, SavesOnlyEditedPartsAndDropsTheCalculationChain) {
   EXPECT_EQ(sheet.value(1, 2).kind, CellKind::kEmpty);
   EXPECT_EQ(sheet.value(1, 5).text, "SUM(D1:D9)");
 
-  const auto py = testing::run_python(R"(
+  const auto py = avans::testing::run_python(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 a1, b1, d1, e1 = ws["A1"], ws["B1"], ws["D1"], ws["E1"]
@@ -135,7 +137,7 @@ print(a1.data_type, repr(a1.value), b1.value, b1.style_id == ws["A3"].style_id !
       d1.value, e1.value, repr(ws["I1"].value), ws["C2"].value,
       [str(r) for r in ws.merged_cells.ranges], ws.row_dimensions[3].height)
 )",
-                                      {(dir / "out.xlsx").string()}, dir.path());
+                                             {(dir / "out.xlsx").string()});
   EXPECT_EQ(py.status, 0) << py.output;
   EXPECT_EQ(py.output,
             "s '=SUM(D1) is text' None True 5000 =SUM(D1:D9) '  spaced  ' 0.30000000000000004 "
@@ -160,7 +162,7 @@ TEST(XlsxWorkbook, InsertsRowsMovingEverythingBelow) {
   layout.defined_names =
       "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Sheet1!$A$1:$D$5"
       "</definedName><definedName name=\"receipt_rows\">Sheet1!$A$2:$D$2</definedName>";
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   testing::write_zip(dir / "in.xlsx", testing::workbook_parts(layout));
   {
     Workbook wb(dir / "in.xlsx");
@@ -188,7 +190,7 @@ TEST(XlsxWorkbook, InsertsRowsMovingEverythingBelow) {
   EXPECT_NE(workbook_xml.find("Sheet1!$A$1:$D$7"), std::string::npos) << workbook_xml;
   EXPECT_NE(workbook_xml.find("Sheet1!$A$2:$D$4"), std::string::npos);
 
-  const auto py = testing::run_python(R"(
+  const auto py = avans::testing::run_python(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 print(sorted(str(r) for r in ws.merged_cells.ranges))
@@ -196,7 +198,7 @@ print([ws.row_dimensions[r].height for r in (2, 3, 4, 5)])
 print(ws["A3"].style_id == ws["A2"].style_id, ws["A3"].value, ws["A5"].value, ws["D5"].value)
 print(str(ws.print_area).endswith("$A$1:$D$7']"))
 )",
-                                      {(dir / "out.xlsx").string()}, dir.path());
+                                             {(dir / "out.xlsx").string()});
   EXPECT_EQ(py.status, 0) << py.output;
   EXPECT_EQ(py.output,
             "['A5:C6', 'B2:C2', 'B3:C3', 'B4:C4']\n[20.0, 20.0, 20.0, 40.0]\n"
@@ -215,7 +217,7 @@ TEST(XlsxWorkbook, NewRowsHoldThePatternsPlacesAndStylesOnly) {
   for (const std::string& pattern : {plain, with_content}) {
     WorkbookLayout layout;
     layout.sheet_data = pattern + "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>";
-    ScratchDir dir;
+    ScratchFolder dir{"xlsx"};
     testing::write_zip(dir / "in.xlsx", testing::workbook_parts(layout));
     {
       Workbook wb(dir / "in.xlsx");
@@ -234,7 +236,7 @@ TEST(XlsxWorkbook, NewRowsHoldThePatternsPlacesAndStylesOnly) {
 }
 
 TEST(XlsxWorkbook, RefusesWhatIsNotAWorkbookClearly) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   std::ofstream(dir / "text.xlsx") << "not a zip at all";
   auto broken_xml = testing::workbook_parts(sample_spec());
   broken_xml[4].second = "<worksheet><sheetData><row></sheetData>";
@@ -268,7 +270,7 @@ TEST(XlsxWorkbook, RefusesWhatIsNotAWorkbookClearly) {
 // A template is the user's own file: one made to exhaust memory, or to plant a trap for whoever
 // unpacks or reads the saved copy, is refused at open, under the program's own limits.
 TEST(XlsxWorkbook, RefusesHostileWorkbooksAtOpen) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   const auto with_doctype = [](std::string xml) {
     return xml.insert(xml.find("?>") + 2, "<!DOCTYPE x [<!ENTITY e \"e\">]>");
   };
@@ -317,7 +319,7 @@ TEST(XlsxWorkbook, RefusesHostileWorkbooksAtOpen) {
 }
 
 TEST(XlsxWorkbook, TellsAPermissionRefusalFromOtherSaveFailures) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   testing::write_zip(dir / "in.xlsx", testing::workbook_parts(sample_spec()));
   Workbook wb(dir / "in.xlsx");
   EXPECT_THROW(

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_test_fixture.h"
 
@@ -14,7 +15,7 @@ namespace avans::xlsx {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDir;
+using avans::testing::ScratchFolder;
 
 TEST(ZipArchive, RefusesEntryNamesThatLeadOutOfTheFolder) {
   const std::string with_nul("xl/a\0b.xml", 10);
@@ -51,7 +52,7 @@ void add_stored(const fs::path& path, const std::string& name, size_t size) {
 }
 
 TEST(ZipArchive, RefusesWhatInflatesBeyondTheLimitsDeclaredOrReal) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   const struct {
     const char* file;
     std::function<void(const fs::path&)> make;
@@ -104,7 +105,7 @@ TEST(ZipArchive, RefusesWhatInflatesBeyondTheLimitsDeclaredOrReal) {
 }
 
 TEST(ZipArchive, ChecksTheCrcOfEntriesOnlyVerifiedAndReadsParsedOnesWhole) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   const fs::path path = dir / "in.zip";
   const std::string styles(100000, 's');
   testing::write_zip(path, {{"[Content_Types].xml", "<Types/>"}, {"xl/styles.xml", styles}});
@@ -128,7 +129,7 @@ TEST(ZipArchive, ChecksTheCrcOfEntriesOnlyVerifiedAndReadsParsedOnesWhole) {
 // A failed save names the target and the system's cause; only a refusal for lack of permission
 // is a SaveRefusedError, and no temporary file stays behind.
 TEST(ZipArchive, SaveFailuresNameTheTargetAndLeaveNothing) {
-  ScratchDir dir;
+  ScratchFolder dir{"xlsx"};
   fs::create_directories(dir / "taken.xlsx" / "inside");  // a folder where the file should go
   struct Case {
     fs::path target;

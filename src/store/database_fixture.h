@@ -1,30 +1,24 @@
-// Test support: a fresh, empty program folder for each test, made current with
-// set_program_folder and removed afterwards, plus small helpers that look at receipts.db
-// directly, past the store's own operations.
+// Test support: a scratch user (a fresh program folder made current, see
+// testing/scratch_user.h) plus small helpers that look at receipts.db directly, past the
+// store's own operations.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/json_text.h"
-#include "common/program_paths.h"
-#include "common/record_id.h"
 #include "store/connection.h"
+#include "testing/scratch_user.h"
 
 namespace avans {
 
-class ScratchProgramFolder : public ::testing::Test {
+class DatabaseFixture : public testing::ScratchUser {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("avans-store-" + new_record_id());
-    std::filesystem::create_directories(folder_);
-    set_program_folder(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  const std::filesystem::path& folder() const { return folder_; }
+  // The program folder, which holds receipts.db.
+  std::filesystem::path folder() const { return program_folder(); }
 
   // Every row of `sql` run on its own connection to the program's database.
   static Json query(const std::string& sql, const Json& param = Json()) {
@@ -47,9 +41,6 @@ class ScratchProgramFolder : public ::testing::Test {
     }
     return names;
   }
-
- private:
-  std::filesystem::path folder_;
 };
 
 }  // namespace avans

@@ -1,0 +1,21 @@
+#include "testing/scratch_user.h"
+
+#include "common/program_paths.h"
+
+namespace avans::testing {
+
+void ScratchUser::SetUp() {
+  std::filesystem::create_directories(program_folder());
+  std::filesystem::create_directories(home());
+  environment_.push_back(std::make_unique<ScopedEnv>("HOME", home().string()));
+  environment_.push_back(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", std::nullopt));
+  environment_.push_back(std::make_unique<ScopedEnv>("XDG_CACHE_HOME", std::nullopt));
+  set_program_folder(program_folder());
+}
+
+void ScratchUser::TearDown() {
+  // Given back in the reverse order of setting, as nested scopes would.
+  while (!environment_.empty()) environment_.pop_back();
+}
+
+}  // namespace avans::testing
