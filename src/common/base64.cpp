@@ -7,14 +7,14 @@ namespace avans {
 // A plain table encoder: libsodium's constant-time one is several times slower, and nothing
 // encoded here (receipt images, exported workbooks) is a secret whose timing matters.
 std::string base64_encode(std::string_view bytes) {
-  static const char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out((bytes.size() + 2) / 3 * 4, '=');
   const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const std::size_t whole = bytes.size() / 3 * 3;
   char* o = out.data();
   for (std::size_t i = 0; i < whole; i += 3, o += 4) {
-    const std::uint32_t v = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+    const std::uint32_t v =
+        (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
     o[0] = alphabet[v >> 18];
     o[1] = alphabet[(v >> 12) & 63];
     o[2] = alphabet[(v >> 6) & 63];

@@ -7,9 +7,8 @@
 // recurses, so a value of any depth is written.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace avans {
 

@@ -1,9 +1,9 @@
 #include "common/json_text.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 namespace avans {
 namespace {
@@ -38,10 +38,16 @@ TEST(PythonFloatRepr, MatchesPythonLayout) {
 
 TEST(JsonLine, UsesStoredSeparatorsAndKeepsCyrillic) {
   Json items = Json::array();
-  items.push_back(Json{{"name", "Хлеб \"Бородинский\""}, {"quantity", 2}, {"unit", "шт"},
-                       {"price", 45.5}, {"amount", 91.0}});
-  items.push_back(Json{{"b", nullptr}, {"a", true}, {"list", Json::array({1, 2.5})},
-                       {"empty", Json::object()}, {"none", Json::array()}});
+  items.push_back(Json{{"name", "Хлеб \"Бородинский\""},
+                       {"quantity", 2},
+                       {"unit", "шт"},
+                       {"price", 45.5},
+                       {"amount", 91.0}});
+  items.push_back(Json{{"b", nullptr},
+                       {"a", true},
+                       {"list", Json::array({1, 2.5})},
+                       {"empty", Json::object()},
+                       {"none", Json::array()}});
   EXPECT_EQ(to_json_line(items),
             "[{\"name\": \"Хлеб \\\"Бородинский\\\"\", \"quantity\": 2, \"unit\": \"шт\", "
             "\"price\": 45.5, \"amount\": 91.0}, {\"b\": null, \"a\": true, \"list\": [1, 2.5], "

@@ -1,8 +1,8 @@
 #include "common/local_time.h"
 
-#include <ctime>
-
 #include <fmt/format.h>
+
+#include <ctime>
 
 namespace avans {
 

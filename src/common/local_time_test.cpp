@@ -1,10 +1,10 @@
 #include "common/local_time.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 namespace avans {
 namespace {

@@ -1,9 +1,9 @@
 #include "common/record_id.h"
 
+#include <gtest/gtest.h>
+
 #include <regex>
 #include <set>
-
-#include <gtest/gtest.h>
 
 namespace avans {
 namespace {

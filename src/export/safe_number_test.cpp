@@ -21,11 +21,11 @@ TEST(SafeNumber, ReplacesEachUnsafeCharacterWithOneUnderscore) {
       {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i"},
       {"\t1\n", "_1_"},
       {"//", "__"},
-      {"1€2", "1_2"},      // one multi-byte character gives one underscore
-      {"  x  ", "  x  "},  // nothing is trimmed
-      {"и\u0306", "и_"},   // a combining mark is no letter
+      {"1€2", "1_2"},       // one multi-byte character gives one underscore
+      {"  x  ", "  x  "},   // nothing is trimmed
+      {"и\u0306", "и_"},    // a combining mark is no letter
       {"a\u203fb", "a_b"},  // nor is connector punctuation other than "_"
-      {"Ⅻ½", "Ⅻ½"},        // numeric characters of every kind stay
+      {"Ⅻ½", "Ⅻ½"},         // numeric characters of every kind stay
   };
   for (const Case& c : cases) {
     EXPECT_EQ(safe_number(c.number), c.expected) << c.number;

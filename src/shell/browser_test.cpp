@@ -61,8 +61,7 @@ class BrowserTest : public ::testing::Test {
     std::string stat;
     if (!std::getline(in, stat)) return false;
     const std::size_t name_end = stat.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < stat.size() &&
-           stat[name_end + 2] != 'Z';
+    return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] != 'Z';
   }
 
   testing::ScratchFolder scratch_{"browser"};

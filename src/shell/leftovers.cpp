@@ -60,7 +60,8 @@ bool profile_name(std::string_view name) {  // window.cpp: mkdtemp's six letters
 
 bool replace_scratch_name(std::string_view name, const std::string& target) {
   // earlier versions' replace_file: "." + the target's name + "." + 8 random bytes in hex + ".tmp"
-  return shaped(name, "." + target + ".", ".tmp", [](std::string_view m) { return lower_hex(m, 16); });
+  return shaped(name, "." + target + ".", ".tmp",
+                [](std::string_view m) { return lower_hex(m, 16); });
 }
 
 bool upload_name(std::string_view name) {
@@ -68,9 +69,8 @@ bool upload_name(std::string_view name) {
   // character, none of them a dot.
   if (name.size() < 32 || !lower_hex(name.substr(0, 32), 32)) return false;
   const std::string_view extension = name.substr(32);
-  return extension.empty() ||
-         (extension.size() > 1 && extension[0] == '.' &&
-          extension.find('.', 1) == std::string_view::npos);
+  return extension.empty() || (extension.size() > 1 && extension[0] == '.' &&
+                               extension.find('.', 1) == std::string_view::npos);
 }
 
 bool export_scratch_name(std::string_view name) {

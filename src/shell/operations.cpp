@@ -29,7 +29,9 @@ const std::vector<Operation>& exposed_operations() {
       {"py_update_report", 2, {}, [](A a) { return py_update_report(a[0], a[1]); }},
       {"py_delete_report", 1, {}, [](A a) { return py_delete_report(a[0]); }},
       {"py_delete_receipt", 1, {}, [](A a) { return py_delete_receipt(a[0]); }},
-      {"py_add_receipt_to_report", 3, {},
+      {"py_add_receipt_to_report",
+       3,
+       {},
        [](A a) { return py_add_receipt_to_report(a[0], a[1], a[2]); }},
       {"py_export_excel", 1, {}, [](A a) { return py_export_excel(a[0]); }},
   };

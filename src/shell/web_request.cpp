@@ -139,8 +139,8 @@ bool percent_decode(std::string_view text, std::string& out) {
   return true;
 }
 
-HeadResult read_request_head(std::string_view buffer, std::size_t& scanned,
-                             const WebLimits& limits, WebRequest& request) {
+HeadResult read_request_head(std::string_view buffer, std::size_t& scanned, const WebLimits& limits,
+                             WebRequest& request) {
   const std::size_t end = head_end(buffer.substr(0, limits.max_head_bytes), scanned);
   if (end == std::string_view::npos) {
     scanned = std::min(buffer.size(), limits.max_head_bytes);

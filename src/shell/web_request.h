@@ -36,10 +36,10 @@ struct WebRequest {
 };
 
 enum class HeadStatus {
-  kIncomplete,  // the head has not ended yet and is within the limits
-  kComplete,    // `request` holds the head; `head_size` bytes of the buffer were its head
-  kMalformed,   // 400
-  kTooLarge,    // 431: the head is over max_head_bytes or has too many fields
+  kIncomplete,      // the head has not ended yet and is within the limits
+  kComplete,        // `request` holds the head; `head_size` bytes of the buffer were its head
+  kMalformed,       // 400
+  kTooLarge,        // 431: the head is over max_head_bytes or has too many fields
   kNotImplemented,  // 501: a Transfer-Encoding (chunked bodies are not read)
 };
 
@@ -52,8 +52,8 @@ struct HeadResult {
   std::size_t head_size = 0;
   std::string problem;  // what was wrong, for the refusal's message
 };
-HeadResult read_request_head(std::string_view buffer, std::size_t& scanned,
-                             const WebLimits& limits, WebRequest& request);
+HeadResult read_request_head(std::string_view buffer, std::size_t& scanned, const WebLimits& limits,
+                             WebRequest& request);
 
 // `text` with %XX sequences decoded; false for a broken sequence or a decoded NUL.
 bool percent_decode(std::string_view text, std::string& out);

@@ -90,19 +90,32 @@ WebResponse refusal(int status, std::string_view message) {
 
 std::string_view web_status_reason(int status) {
   switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Unknown";
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Unknown";
   }
 }
 
@@ -184,9 +197,15 @@ struct WebServer::Impl {
       case State::kIdle:
       case State::kReadingHead:
       case State::kReadingBody:
-      case State::kDraining: events = EPOLLIN | EPOLLRDHUP; break;
-      case State::kWriting: events = EPOLLOUT; break;
-      case State::kCalling: events = 0; break;
+      case State::kDraining:
+        events = EPOLLIN | EPOLLRDHUP;
+        break;
+      case State::kWriting:
+        events = EPOLLOUT;
+        break;
+      case State::kCalling:
+        events = 0;
+        break;
     }
     watch(c.fd, events, EPOLL_CTL_MOD);
   }
@@ -319,8 +338,9 @@ struct WebServer::Impl {
       } else {
         const std::size_t old = c.in.size();
         // A head never needs more than its limit; refuse rather than buffer past it.
-        room = c.state == State::kDraining ? kReadChunk
-                                           : std::min(kReadChunk, options.limits.max_head_bytes + 1);
+        room = c.state == State::kDraining
+                   ? kReadChunk
+                   : std::min(kReadChunk, options.limits.max_head_bytes + 1);
         c.in.resize(old + room);
         into = c.in.data() + old;
       }
@@ -487,8 +507,8 @@ struct WebServer::Impl {
       const int error = errno;
       ::close(listen_fd);
       listen_fd = -1;
-      throw std::runtime_error("Не удалось занять порт " + std::to_string(port) + " на " +
-                               address + ": " + std::strerror(error));
+      throw std::runtime_error("Не удалось занять порт " + std::to_string(port) + " на " + address +
+                               ": " + std::strerror(error));
     }
     socklen_t len = sizeof addr;
     getsockname(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);

@@ -48,7 +48,7 @@ struct WebServerOptions {
   std::size_t max_connections = 256;
   std::size_t workers = 16;
   std::vector<std::pair<std::string, std::string>> default_headers;  // on every response
-  std::string body_too_large = "Запрос слишком велик";  // the 413's message
+  std::string body_too_large = "Запрос слишком велик";               // the 413's message
 };
 
 class WebServer {

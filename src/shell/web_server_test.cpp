@@ -144,7 +144,8 @@ TEST_F(WebServerTest, AHeadOverTheLimitIsRefusedBeforeItEnds) {
   std::string many_fields = "GET / HTTP/1.1\r\n";
   for (int i = 0; i < 101; ++i) many_fields += "F" + std::to_string(i) + ": 1\r\n";
   std::string big_fields = "GET / HTTP/1.1\r\n";
-  for (int i = 0; i < 9; ++i) big_fields += "F" + std::to_string(i) + ": " + std::string(8000, 'v') + "\r\n";
+  for (int i = 0; i < 9; ++i)
+    big_fields += "F" + std::to_string(i) + ": " + std::string(8000, 'v') + "\r\n";
   for (const std::string& head : {long_line, many_fields + "\r\n", big_fields}) {
     RawClient client(port());
     ASSERT_TRUE(client.send(head));
@@ -223,9 +224,9 @@ TEST_F(WebServerTest, ANewConnectionTakesTheOldestIdleOnesPlaceAtTheCap) {
 TEST_F(WebServerTest, KeepsTheConnectionForRequestsSentTogether) {
   start();
   RawClient client(port());
-  ASSERT_TRUE(client.send(
-      "POST /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /b HTTP/1.1\r\n\r\n"
-      "POST /c HTTP/1.1\r\nContent-Length: 2\r\nConnection: close\r\n\r\nxy"));
+  ASSERT_TRUE(
+      client.send("POST /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /b HTTP/1.1\r\n\r\n"
+                  "POST /c HTTP/1.1\r\nContent-Length: 2\r\nConnection: close\r\n\r\nxy"));
   bool closed = false;
   const std::string answer = client.read_until_closed(30s, closed);
   const std::size_t a = answer.find("/a:abc"), b = answer.find("/b:"), c = answer.find("/c:xy");
@@ -240,8 +241,9 @@ TEST_F(WebServerTest, KeepsTheConnectionForRequestsSentTogether) {
 TEST_F(WebServerTest, AClientThatExpectsContinueGetsIt) {
   start();
   RawClient client(port());
-  ASSERT_TRUE(client.send(
-      "POST /e HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\nConnection: close\r\n\r\n"));
+  ASSERT_TRUE(
+      client.send("POST /e HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\nConnection: "
+                  "close\r\n\r\n"));
   const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
   EXPECT_EQ(client.read_exactly(go_on.size(), 30s), go_on);
   ASSERT_TRUE(client.send("ok"));

@@ -78,8 +78,7 @@ struct WebShell::Impl {
 
   WebResponse call(WebRequest& req) const {
     const std::string name = req.path.substr(5);
-    if (req.method != "POST")
-      return reply_error(405, "Операции вызываются методом POST: " + name);
+    if (req.method != "POST") return reply_error(405, "Операции вызываются методом POST: " + name);
     const auto it = name.find('/') == std::string::npos ? operations.find(name) : operations.end();
     if (it == operations.end()) return reply_error(404, "Неизвестная операция: " + name);
     Json args = parse_json_text(req.body);
@@ -131,11 +130,10 @@ void WebShell::start() {
                              {"Content-Security-Policy", "default-src 'self'"},
                              {"X-Content-Type-Options", "nosniff"}};
   // A receipt travels as Base64 (4 bytes for 3) inside the call's JSON.
-  options.body_too_large = "Запрос слишком велик: больше " +
-                           std::to_string(options.limits.max_body_bytes >> 20) +
-                           " МБ. Файл чека должен быть не больше " +
-                           std::to_string((options.limits.max_body_bytes >> 20) * 3 / 4 - 1) +
-                           " МБ";
+  options.body_too_large =
+      "Запрос слишком велик: больше " + std::to_string(options.limits.max_body_bytes >> 20) +
+      " МБ. Файл чека должен быть не больше " +
+      std::to_string((options.limits.max_body_bytes >> 20) * 3 / 4 - 1) + " МБ";
   d.server = std::make_unique<WebServer>(
       std::move(options), [&d](const WebRequest& req) { return d.screen(req); },
       [&d](WebRequest& req) { return d.handle(req); });

@@ -24,8 +24,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/web_server.h"
 #include "shell/operation.h"
+#include "shell/web_server.h"
 
 namespace avans {
 

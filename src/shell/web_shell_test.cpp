@@ -170,8 +170,8 @@ TEST_F(WebShellTest, ArgumentsNestedTooDeepAreRefusedNotFollowed) {
   auto r = post("echo", deep, good_headers());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 400);
-  const std::string in_a_map = R"([{"a": )" + std::string(200'000, '[') +
-                               std::string(200'000, ']') + R"(, "b": 1}, 2])";
+  const std::string in_a_map =
+      R"([{"a": )" + std::string(200'000, '[') + std::string(200'000, ']') + R"(, "b": 1}, 2])";
   r = post("echo", in_a_map, good_headers());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 400);

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "settings/user_folders.h"
 #include "shell/leftovers.h"
 #include "shell/start_file.h"
-#include "settings/user_folders.h"
 
 namespace avans {
 namespace {

@@ -11,8 +11,7 @@ namespace avans {
 
 std::string db_create_report(const Json& report_number, const Json& report_date,
                              const Json& employee_id = nullptr,
-                             const Json& expense_purpose = nullptr,
-                             const Json& advance_amount = 0);
+                             const Json& expense_purpose = nullptr, const Json& advance_amount = 0);
 // The report record, or null when no report has that identifier.
 Json db_get_report(const Json& report_id);
 // All report records, newest first.

@@ -80,14 +80,20 @@ TEST_F(Reports, RunningTotalsFollowAdditionAndDeletion) {
 TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
   // Each receipt joins a report already holding 1000; deleting it must bring back exactly 1000.
   const std::vector<std::pair<Json, double>> cases = {
-      {Json{{"total_amount", 12.5}}, 12.5},   {Json{{"total_amount", "12.5"}}, 12.5},
-      {Json{{"total_amount", " 7 "}}, 7.0},   {Json{{"total_amount", "12abc"}}, 0.0},
-      {Json{{"total_amount", "abc"}}, 0.0},   {Json{{"total_amount", ""}}, 0.0},
-      {Json{{"total_amount", nullptr}}, 0.0}, {Json::object(), 0.0},
-      {Json{{"total_amount", true}}, 1.0},    {Json{{"total_amount", -3}}, -3.0},
+      {Json{{"total_amount", 12.5}}, 12.5},
+      {Json{{"total_amount", "12.5"}}, 12.5},
+      {Json{{"total_amount", " 7 "}}, 7.0},
+      {Json{{"total_amount", "12abc"}}, 0.0},
+      {Json{{"total_amount", "abc"}}, 0.0},
+      {Json{{"total_amount", ""}}, 0.0},
+      {Json{{"total_amount", nullptr}}, 0.0},
+      {Json::object(), 0.0},
+      {Json{{"total_amount", true}}, 1.0},
+      {Json{{"total_amount", -3}}, -3.0},
       // The engine reads this text as infinity, which would leave the report's total
       // infinite, and null once the receipt is deleted again.
-      {Json{{"total_amount", "1e999"}}, 0.0}, {Json{{"total_amount", "-1e999"}}, 0.0},
+      {Json{{"total_amount", "1e999"}}, 0.0},
+      {Json{{"total_amount", "-1e999"}}, 0.0},
   };
   for (const auto& [receipt, counted] : cases) {
     SCOPED_TRACE(receipt.dump());
