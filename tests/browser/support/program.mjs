@@ -115,7 +115,14 @@ export async function startProgram({prepare} = {}) {
       for (const pid of childrenOf(child.pid)) {
         try { process.kill(pid, 'SIGTERM'); } catch { /* already gone */ }
       }
-      const ended = await Promise.race([exited(child).then(() => true), sleep(90_000).then(() => false)]);
+      // The limit's timer is cleared once the program has ended: a pending timer keeps node (and
+      // so the test) alive until it fires.
+      let limit;
+      const ended = await Promise.race([
+        exited(child).then(() => true),
+        new Promise((resolve) => { limit = setTimeout(() => resolve(false), 90_000); }),
+      ]);
+      clearTimeout(limit);
       if (!ended) {
         child.kill('SIGKILL');
         await exited(child);
