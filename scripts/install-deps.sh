@@ -14,6 +14,8 @@ PACKAGES=(
   libpcre2-dev
   libsodium-dev
   libfmt-dev
+  libvips-dev libzxing-dev
+  libheif-examples qrencode
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl
   openssl ca-certificates

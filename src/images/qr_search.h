@@ -1,0 +1,19 @@
+// The QR codes in a picture, read with ZXing-C++. A receipt photo is often dim or washed out,
+// so a picture in which none is found is searched again after its contrast is stretched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "images/grey_pixels.h"
+
+namespace avans {
+
+// The texts of the QR codes found, in the order found; empty when there is none.
+std::vector<std::string> find_qr_texts(const GreyPixels& picture);
+
+// The same picture stretched linearly so that its darkest 1% of pixels become black and its
+// lightest 1% white.
+GreyPixels contrast_stretched(const GreyPixels& picture);
+
+}  // namespace avans

@@ -1,0 +1,254 @@
+#include "images/receipt_picture.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "images/picture_format.h"
+#include "images/vips_runtime.h"
+
+namespace avans {
+namespace {
+
+// Beyond this the upload is not decoded at all: 120 megapixels holds every phone camera's
+// full-size photo, while a small file that claims more is most likely built to exhaust memory.
+constexpr double kMaxPixels = 120e6;
+// A PDF page is rendered at this resolution before it is shrunk like any photo.
+constexpr double kPdfDpi = 200;
+constexpr int kJpegQuality = 85;
+
+struct ImageUnref {
+  void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using Image = std::unique_ptr<VipsImage, ImageUnref>;
+
+class VipsFailure : public std::runtime_error {
+ public:
+  VipsFailure() : std::runtime_error(vips_error_buffer()) { vips_error_clear(); }
+};
+
+// By reference: the image is read after the call that fills it, whatever order the arguments
+// are evaluated in.
+Image checked(int status, VipsImage*& out) {
+  if (status != 0) throw VipsFailure();
+  return Image(out);
+}
+
+// The header only: libvips decodes pixels when they are first asked for. A truncated file
+// fails rather than arriving half grey; the caller then sends it as it came.
+Image open_picture(PictureFormat format, std::string_view upload, int jpeg_shrink) {
+  void* data = const_cast<char*>(upload.data());
+  const std::size_t size = upload.size();
+  VipsImage* out = nullptr;
+  const auto fail_on = VIPS_FAIL_ON_TRUNCATED;
+  const auto sequential = VIPS_ACCESS_SEQUENTIAL;
+  switch (format) {
+    case PictureFormat::jpeg:
+      return checked(vips_jpegload_buffer(data, size, &out, "fail_on", fail_on, "access",
+                                          sequential, "shrink", jpeg_shrink, nullptr),
+                     out);
+    case PictureFormat::png:
+      return checked(
+          vips_pngload_buffer(data, size, &out, "fail_on", fail_on, "access", sequential, nullptr),
+          out);
+    case PictureFormat::webp:
+      return checked(
+          vips_webpload_buffer(data, size, &out, "fail_on", fail_on, "access", sequential, nullptr),
+          out);
+    case PictureFormat::gif:
+      return checked(
+          vips_gifload_buffer(data, size, &out, "fail_on", fail_on, "access", sequential, nullptr),
+          out);
+    case PictureFormat::tiff:
+      return checked(vips_tiffload_buffer(data, size, &out, "fail_on", fail_on, nullptr), out);
+    case PictureFormat::heif:
+      return checked(vips_heifload_buffer(data, size, &out, "fail_on", fail_on, nullptr), out);
+    case PictureFormat::pdf:
+      return checked(vips_pdfload_buffer(data, size, &out, "fail_on", fail_on, "dpi", kPdfDpi,
+                                         "page", 0, "n", 1, nullptr),
+                     out);
+    case PictureFormat::bmp:
+      return checked(vips_magickload_buffer(data, size, &out, "fail_on", fail_on, nullptr), out);
+    case PictureFormat::unknown:
+      break;
+  }
+  throw std::runtime_error("not a picture");
+}
+
+int long_side(const VipsImage* image) { return std::max(image->Xsize, image->Ysize); }
+
+// JPEG decodes at 1/2, 1/4 or 1/8 of its size for a fraction of the work; the largest such
+// step that still leaves at least `max_side` is taken, and the rest is resampled.
+int jpeg_shrink_for(int side, int max_side) {
+  for (int shrink : {8, 4, 2}) {
+    if (side / shrink >= max_side) return shrink;
+  }
+  return 1;
+}
+
+Image resized(VipsImage* image, int max_side) {
+  const double scale = static_cast<double>(max_side) / long_side(image);
+  VipsImage* out = nullptr;
+  return checked(vips_resize(image, &out, scale, nullptr), out);
+}
+
+Image upright(VipsImage* image) {
+  VipsImage* out = nullptr;
+  return checked(vips_autorot(image, &out, nullptr), out);
+}
+
+Image in_memory(VipsImage* image) {
+  VipsImage* out = vips_image_copy_memory(image);
+  if (out == nullptr) throw VipsFailure();
+  return Image(out);
+}
+
+// Transparent parts become white paper, as the receipt would look printed.
+Image flattened(VipsImage* image) {
+  if (!vips_image_hasalpha(image)) {
+    g_object_ref(image);
+    return Image(image);
+  }
+  VipsArrayDouble* white = vips_array_double_newv(1, 255.0);
+  VipsImage* out = nullptr;
+  const int status = vips_flatten(image, &out, "background", white, nullptr);
+  vips_area_unref(VIPS_AREA(white));
+  return checked(status, out);
+}
+
+bool is_grey(VipsImage* image) {
+  const VipsInterpretation kind = vips_image_guess_interpretation(image);
+  return kind == VIPS_INTERPRETATION_B_W || kind == VIPS_INTERPRETATION_GREY16;
+}
+
+// Eight-bit sRGB, or eight-bit grey for a grey picture, without transparency: what JPEG holds.
+Image eight_bit_opaque(VipsImage* image, bool grey) {
+  Image flat = flattened(image);
+  VipsImage* coloured = nullptr;
+  Image converted =
+      checked(vips_colourspace(flat.get(), &coloured,
+                               grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB, nullptr),
+              coloured);
+  VipsImage* out = nullptr;
+  return checked(vips_cast_uchar(converted.get(), &out, nullptr), out);
+}
+
+GreyPixels grey_of(VipsImage* image) {
+  Image grey = eight_bit_opaque(image, true);
+  VipsImage* band = nullptr;
+  Image one = checked(vips_extract_band(grey.get(), &band, 0, nullptr), band);
+  std::size_t size = 0;
+  void* bytes = vips_image_write_to_memory(one.get(), &size);
+  if (bytes == nullptr) throw VipsFailure();
+  GreyPixels pixels;
+  pixels.width = one->Xsize;
+  pixels.height = one->Ysize;
+  const auto* begin = static_cast<const std::uint8_t*>(bytes);
+  pixels.data.assign(begin, begin + size);
+  g_free(bytes);
+  return pixels;
+}
+
+std::string saved(int status, void* buffer, std::size_t size) {
+  if (status != 0) throw VipsFailure();
+  std::string bytes(static_cast<const char*>(buffer), size);
+  g_free(buffer);
+  return bytes;
+}
+
+// Metadata is left out: the model needs none of it, and a phone photo's EXIF may hold where it
+// was taken.
+std::string jpeg_of(VipsImage* image) {
+  Image ready = eight_bit_opaque(image, is_grey(image));
+  void* buffer = nullptr;
+  std::size_t size = 0;
+  const int status =
+      vips_jpegsave_buffer(ready.get(), &buffer, &size, "Q", kJpegQuality, "strip", TRUE, nullptr);
+  return saved(status, buffer, size);
+}
+
+std::string png_of(VipsImage* image) {
+  void* buffer = nullptr;
+  std::size_t size = 0;
+  const int status = vips_pngsave_buffer(image, &buffer, &size, "strip", TRUE, nullptr);
+  return saved(status, buffer, size);
+}
+
+bool travels_as_is(PictureFormat format, const PictureRules& rules) {
+  switch (format) {
+    case PictureFormat::jpeg:
+    case PictureFormat::png:
+    case PictureFormat::webp:
+      return true;
+    case PictureFormat::gif:
+      return rules.gif_readable;
+    default:
+      return false;
+  }
+}
+
+ReceiptPicture prepare(PictureFormat format, std::string_view upload, const PictureRules& rules) {
+  Image opened = open_picture(format, upload, 1);
+  const int side = long_side(opened.get());
+  if (static_cast<double>(opened->Xsize) * opened->Ysize > kMaxPixels) {
+    throw std::runtime_error("picture too large");
+  }
+  const int orientation = vips_image_get_orientation(opened.get());
+  const bool shrink = rules.max_side > 0 && side > rules.max_side;
+  const bool rotate = orientation >= 2 && orientation <= 8;
+
+  ReceiptPicture picture;
+  picture.decoded = true;
+  if (format == PictureFormat::pdf)
+    picture.pages = std::max(1, vips_image_get_n_pages(opened.get()));
+
+  if (!shrink && !rotate && travels_as_is(format, rules)) {
+    picture.mime_type = mime_type_of(format);
+    picture.grey = grey_of(opened.get());
+    return picture;
+  }
+
+  Image image = std::move(opened);
+  if (shrink) {
+    if (format == PictureFormat::jpeg) {
+      const int jpeg_shrink = jpeg_shrink_for(side, rules.max_side);
+      if (jpeg_shrink > 1) image = open_picture(format, upload, jpeg_shrink);
+    }
+    image = resized(image.get(), rules.max_side);
+  }
+  // Decoded once into memory here, already shrunk: the encoding and the grey copy both read this
+  // one copy (turning it upright on the way is only a change of reading order).
+  image = in_memory(image.get());
+  if (rotate) image = upright(image.get());
+
+  picture.reencoded = true;
+  if (format == PictureFormat::png) {
+    picture.bytes = png_of(image.get());
+    picture.mime_type = "image/png";
+  } else {
+    picture.bytes = jpeg_of(image.get());
+    picture.mime_type = "image/jpeg";
+  }
+  picture.grey = grey_of(image.get());
+  return picture;
+}
+
+}  // namespace
+
+ReceiptPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules) {
+  const PictureFormat format = sniff_picture_format(upload);
+  if (format == PictureFormat::unknown) return {};
+  try {
+    ensure_vips_started();
+    return prepare(format, upload, rules);
+  } catch (const std::exception&) {
+    // A file that looked like a picture but does not decode, or one beyond the limit, goes to
+    // the model as it came, like any other file.
+    return {};
+  }
+}
+
+}  // namespace avans

@@ -1,0 +1,32 @@
+// A receipt upload made ready for the model: decoded from whatever format the user has, turned
+// upright by its EXIF orientation, shrunk to a long side the model reads well, and re-encoded
+// only when it has to be. Formats the model reads that need no change travel byte for byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "images/grey_pixels.h"
+
+namespace avans {
+
+struct PictureRules {
+  int max_side = 2048;        // the longest side sent; 0 never shrinks
+  bool gif_readable = false;  // the provider's protocol reads GIF (JPEG, PNG, WebP always)
+};
+
+struct ReceiptPicture {
+  // False: the upload did not decode as a picture (or was beyond the size this program
+  // decodes), and the caller sends it as it would send any file.
+  bool decoded = false;
+  // True: `bytes` replace the upload; false: the upload itself is sent.
+  bool reencoded = false;
+  std::string bytes;
+  std::string mime_type;  // the type of what is sent, when decoded
+  int pages = 1;          // a PDF's number of pages; its first is the one read
+  GreyPixels grey;        // what is sent, in grey, for the QR search; empty when not decoded
+};
+
+ReceiptPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules);
+
+}  // namespace avans

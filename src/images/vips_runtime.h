@@ -1,0 +1,11 @@
+// libvips started once for the whole program, for pictures that come from anywhere: no cache of
+// earlier operations (it would keep uploads alive), and only the loaders this program calls.
+#pragma once
+
+namespace avans {
+
+// Starts libvips on first use and locks its loaders down; throws when libvips cannot start.
+// Safe to call from any thread, as often as needed.
+void ensure_vips_started();
+
+}  // namespace avans
