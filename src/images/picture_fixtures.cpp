@@ -206,6 +206,11 @@ TestPicture receipt_with_qr(const std::string& text, const std::filesystem::path
   return TestPicture(kept);
 }
 
+TestPicture with_alpha(const TestPicture& picture) {
+  VipsImage* out = nullptr;
+  return made(vips_bandjoin_const1(picture.get(), &out, 255, nullptr), out);
+}
+
 TestPicture faded(const TestPicture& picture, int low, int high) {
   VipsImage* out = nullptr;
   TestPicture mapped = made(

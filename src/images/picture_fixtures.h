@@ -50,6 +50,9 @@ std::string pdf_bytes(int pages);
 TestPicture receipt_with_qr(const std::string& text, const std::filesystem::path& folder, int width,
                             int height, int module = 6);
 
+// The same picture with an opaque alpha band, as some editors save it.
+TestPicture with_alpha(const TestPicture& picture);
+
 // A washed-out copy: every shade mapped into low..high.
 TestPicture faded(const TestPicture& picture, int low, int high);
 

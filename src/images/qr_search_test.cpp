@@ -32,10 +32,11 @@ TEST(QrSearchTest, FindsTheFiscalCodeOnAReceiptPhoto) {
   EXPECT_EQ(data->fd, "12345");
 }
 
+// Here a PNG with an alpha band, whose grey copy libvips makes rather than the quick path.
 TEST(QrSearchTest, OtherCodesAreReadButAreNoFiscalData) {
   testing::ScratchFolder folder("qr");
   const auto photo = testing::receipt_with_qr("https://example.ru/promo", folder.path(), 800, 1000);
-  const auto texts = texts_in(testing::png_bytes(photo));
+  const auto texts = texts_in(testing::png_bytes(testing::with_alpha(photo)));
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "https://example.ru/promo");
   EXPECT_FALSE(first_fiscal_qr(texts).has_value());

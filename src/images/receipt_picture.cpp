@@ -80,11 +80,13 @@ Image open_picture(PictureFormat format, std::string_view upload, int jpeg_shrin
 
 int long_side(const VipsImage* image) { return std::max(image->Xsize, image->Ysize); }
 
-// JPEG decodes at 1/2, 1/4 or 1/8 of its size for a fraction of the work; the largest such
-// step that still leaves at least `max_side` is taken, and the rest is resampled.
+// JPEG decodes at 1/2, 1/4 or 1/8 of its size for a fraction of the work. The largest such step
+// is taken that leaves at least 95% of `max_side`, and what is still above it is resampled: a
+// phone's 4000-pixel photo is decoded at 2000 in a quarter of the time and sent as it comes out,
+// rather than decoded whole and resampled to 2048.
 int jpeg_shrink_for(int side, int max_side) {
   for (int shrink : {8, 4, 2}) {
-    if (side / shrink >= max_side) return shrink;
+    if (side / shrink * 20 >= max_side * 19) return shrink;
   }
   return 1;
 }
@@ -136,7 +138,7 @@ Image eight_bit_opaque(VipsImage* image, bool grey) {
   return checked(vips_cast_uchar(converted.get(), &out, nullptr), out);
 }
 
-GreyPixels grey_of(VipsImage* image) {
+GreyPixels converted_grey(VipsImage* image) {
   Image grey = eight_bit_opaque(image, true);
   VipsImage* band = nullptr;
   Image one = checked(vips_extract_band(grey.get(), &band, 0, nullptr), band);
@@ -149,6 +151,38 @@ GreyPixels grey_of(VipsImage* image) {
   const auto* begin = static_cast<const std::uint8_t*>(bytes);
   pixels.data.assign(begin, begin + size);
   g_free(bytes);
+  return pixels;
+}
+
+// The picture in grey for the QR search. The common case, eight-bit RGB or grey without
+// transparency, is read straight from memory with integer weights: libvips' colour conversion
+// works in floating point and takes ten times as long. The rest go through libvips.
+GreyPixels grey_of(VipsImage* image) {
+  const VipsInterpretation kind = vips_image_guess_interpretation(image);
+  const bool plain = image->BandFmt == VIPS_FORMAT_UCHAR && !vips_image_hasalpha(image) &&
+                     ((image->Bands == 3 &&
+                       (kind == VIPS_INTERPRETATION_sRGB || kind == VIPS_INTERPRETATION_RGB)) ||
+                      (image->Bands == 1 && kind == VIPS_INTERPRETATION_B_W));
+  if (!plain || vips_image_wio_input(image) != 0) {
+    vips_error_clear();
+    return converted_grey(image);
+  }
+  GreyPixels pixels;
+  pixels.width = image->Xsize;
+  pixels.height = image->Ysize;
+  pixels.data.resize(static_cast<std::size_t>(pixels.width) * pixels.height);
+  std::uint8_t* out = pixels.data.data();
+  for (int y = 0; y < pixels.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint8_t*>(VIPS_IMAGE_ADDR(image, 0, y));
+    if (image->Bands == 1) {
+      std::memcpy(out, row, pixels.width);
+      out += pixels.width;
+      continue;
+    }
+    for (int x = 0; x < pixels.width; ++x, row += 3) {
+      *out++ = static_cast<std::uint8_t>((77 * row[0] + 150 * row[1] + 29 * row[2] + 128) >> 8);
+    }
+  }
   return pixels;
 }
 
@@ -205,9 +239,12 @@ ReceiptPicture prepare(PictureFormat format, std::string_view upload, const Pict
   if (format == PictureFormat::pdf)
     picture.pages = std::max(1, vips_image_get_n_pages(opened.get()));
 
+  // Decoded once into memory here, shrunk on the way where it has to be: the grey copy and the
+  // encoding both read this one copy. The QR search reads codes in any orientation, so the
+  // grey copy is taken before the picture is turned upright.
   if (!shrink && !rotate && travels_as_is(format, rules)) {
     picture.mime_type = mime_type_of(format);
-    picture.grey = grey_of(opened.get());
+    picture.grey = grey_of(in_memory(opened.get()).get());
     return picture;
   }
 
@@ -217,11 +254,10 @@ ReceiptPicture prepare(PictureFormat format, std::string_view upload, const Pict
       const int jpeg_shrink = jpeg_shrink_for(side, rules.max_side);
       if (jpeg_shrink > 1) image = open_picture(format, upload, jpeg_shrink);
     }
-    image = resized(image.get(), rules.max_side);
+    if (long_side(image.get()) > rules.max_side) image = resized(image.get(), rules.max_side);
   }
-  // Decoded once into memory here, already shrunk: the encoding and the grey copy both read this
-  // one copy (turning it upright on the way is only a change of reading order).
   image = in_memory(image.get());
+  picture.grey = grey_of(image.get());
   if (rotate) image = upright(image.get());
 
   picture.reencoded = true;
@@ -232,7 +268,6 @@ ReceiptPicture prepare(PictureFormat format, std::string_view upload, const Pict
     picture.bytes = jpeg_of(image.get());
     picture.mime_type = "image/jpeg";
   }
-  picture.grey = grey_of(image.get());
   return picture;
 }
 

@@ -24,7 +24,9 @@ struct ReceiptPicture {
   std::string bytes;
   std::string mime_type;  // the type of what is sent, when decoded
   int pages = 1;          // a PDF's number of pages; its first is the one read
-  GreyPixels grey;        // what is sent, in grey, for the QR search; empty when not decoded
+  // What is sent, in grey, for the QR search, which reads codes in any orientation: not yet
+  // turned upright. Empty when not decoded.
+  GreyPixels grey;
 };
 
 ReceiptPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules);
