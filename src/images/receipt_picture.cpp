@@ -16,6 +16,9 @@ namespace {
 // Beyond this the upload is not decoded at all: 120 megapixels holds every phone camera's
 // full-size photo, while a small file that claims more is most likely built to exhaust memory.
 constexpr double kMaxPixels = 120e6;
+// Nor is a picture whose decoded copy would take more memory than this (a 16-bit PNG with
+// transparency that is not shrunk, say, when shrinking is off).
+constexpr std::size_t kMaxDecodedBytes = std::size_t{512} << 20;
 // A PDF page is rendered at this resolution before it is shrunk like any photo.
 constexpr double kPdfDpi = 200;
 constexpr int kJpegQuality = 85;
@@ -103,6 +106,7 @@ Image upright(VipsImage* image) {
 }
 
 Image in_memory(VipsImage* image) {
+  if (VIPS_IMAGE_SIZEOF_IMAGE(image) > kMaxDecodedBytes) throw std::runtime_error("too large");
   VipsImage* out = vips_image_copy_memory(image);
   if (out == nullptr) throw VipsFailure();
   return Image(out);
