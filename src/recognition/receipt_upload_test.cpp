@@ -1,0 +1,78 @@
+#include "recognition/receipt_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "images/picture_fixtures.h"
+#include "testing/scratch_folder.h"
+
+namespace avans {
+namespace {
+
+using testing::paper;
+
+// What a file becomes on its way to the model: the scratch file's extension picks the type the
+// model is told, so it must name what is sent.
+TEST(ReceiptUploadTest, TheExtensionNamesWhatIsSent) {
+  testing::ScratchFolder folder("upload");
+  const auto page = paper(300, 400);
+  const std::string jpeg = testing::jpeg_bytes(page);
+  const std::string png = testing::png_bytes(page);
+  const std::string gif = testing::gif_bytes(page);
+  std::string random(4000, '\0');
+  std::mt19937 generator(3);
+  for (char& c : random) c = static_cast<char>(generator());
+
+  struct Case {
+    const char* name;
+    std::string upload;
+    std::string extension;
+    Json settings;
+    std::string sent_extension;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"jpeg", jpeg, ".JPG", Json::object(), ".JPG", true},
+      {"png named as jpeg", png, ".jpg", Json::object(), ".png", true},
+      {"heic", testing::heic_bytes(page, folder.path()), ".HEIC", Json::object(), ".jpg", false},
+      {"heic named as jpeg", testing::heic_bytes(page, folder.path()), ".jpeg", Json::object(),
+       ".jpeg", false},
+      {"gif, OpenAI protocol", gif, ".gif", {{"ai_provider", "openai"}}, ".gif", true},
+      {"gif, llama", gif, ".gif", {{"ai_provider", "llama"}}, ".jpg", false},
+      {"not a picture", random, ".pdf", Json::object(), ".pdf", true},
+      {"shrunk by the settings", jpeg, ".jpg", {{"image_max_side", 200}}, ".jpg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReceiptUpload prepared = prepare_receipt_upload(c.upload, c.extension, c.settings);
+    EXPECT_EQ(prepared.extension, c.sent_extension);
+    EXPECT_EQ(prepared.bytes == c.upload, c.unchanged);
+    EXPECT_FALSE(prepared.fiscal.has_value());
+    EXPECT_TRUE(prepared.note.empty());
+  }
+}
+
+TEST(ReceiptUploadTest, APdfOfSeveralPagesSaysSo) {
+  const ReceiptUpload one = prepare_receipt_upload(testing::pdf_bytes(1), ".pdf", Json::object());
+  EXPECT_EQ(one.extension, ".jpg");
+  EXPECT_TRUE(one.note.empty());
+  const ReceiptUpload three = prepare_receipt_upload(testing::pdf_bytes(3), ".pdf", Json::object());
+  EXPECT_EQ(three.extension, ".jpg");
+  EXPECT_EQ(three.note, "Файл PDF содержит несколько страниц (3): распознана только первая.");
+}
+
+TEST(ReceiptUploadTest, ReadsTheFiscalCode) {
+  testing::ScratchFolder folder("upload");
+  const auto photo = testing::receipt_with_qr(
+      "t=20240305T1430&s=2000.00&fn=9960440300000000&i=12345&fp=1234567890&n=1", folder.path(),
+      1500, 2000, 8);
+  const ReceiptUpload prepared =
+      prepare_receipt_upload(testing::jpeg_bytes(photo, 8), ".jpg", Json::object());
+  ASSERT_TRUE(prepared.fiscal.has_value());
+  EXPECT_EQ(prepared.fiscal->fn, "9960440300000000");
+  EXPECT_EQ(prepared.fiscal->kopecks, 200000);
+}
+
+}  // namespace
+}  // namespace avans
