@@ -12,6 +12,7 @@
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
+#include "recognition/receipt_upload.h"
 #include "settings/settings.h"
 #include "store/reports.h"
 
@@ -50,11 +51,10 @@ class ScratchFile {
   std::filesystem::path path_;
 };
 
-std::filesystem::path scratch_path(const std::string& file_name) {
+void check_file_name(const std::string& file_name) {
   if (file_name.find('\0') != std::string::npos) {
     throw std::runtime_error("Имя файла содержит нулевой символ");
   }
-  return program_paths().upload_dir / (new_record_id() + file_extension(file_name));
 }
 
 // The page shows the model's reply when it held no receipt. A model may answer with megabytes,
@@ -75,12 +75,23 @@ void shorten_echoed_reply(Json& result) {
           " КБ из " + std::to_string(total_kib) + " КБ)";
 }
 
-Json recognise(ScratchFile& scratch, const std::string& base64_text) {
-  write_new_file(scratch.path(), base64_decode_lenient(base64_text));
-  const AIService ai(load_settings());
-  Json result = ai.extract_receipt(scratch.path().string());
+struct Recognition {
+  Json result;
+  ReceiptUpload upload;
+};
+
+// The upload is made ready for the model first (decoded, upright, shrunk, its QR read), and the
+// scratch file holds what is sent, under an extension that names its type.
+Recognition recognise(const std::string& file_name, const std::string& base64_text) {
+  const Json settings = load_settings();
+  Recognition done{Json(), prepare_receipt_upload(base64_decode_lenient(base64_text),
+                                                  file_extension(file_name), settings)};
+  ScratchFile scratch(program_paths().upload_dir / (new_record_id() + done.upload.extension));
+  write_new_file(scratch.path(), done.upload.bytes);
+  const AIService ai(settings);
+  done.result = ai.extract_receipt(scratch.path().string());
   scratch.remove();
-  return result;
+  return done;
 }
 
 }  // namespace
@@ -88,8 +99,14 @@ Json recognise(ScratchFile& scratch, const std::string& base64_text) {
 Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
                               const Json& file_name) {
   try {
-    ScratchFile scratch(scratch_path(text_argument(file_name, "Имя файла")));
-    Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"));
+    const std::string& name = text_argument(file_name, "Имя файла");
+    check_file_name(name);
+    Recognition done = recognise(name, text_argument(base64_data, "Содержимое файла"));
+    Json& result = done.result;
+    // A PDF of several pages: the page is told that only the first was read.
+    if (!done.upload.note.empty() && member_or(result, "success", false) == true) {
+      result["message"] = done.upload.note;
+    }
     if (member_or(result, "success", false) != true ||
         is_empty_value(member_or(result, "data", nullptr))) {
       shorten_echoed_reply(result);
@@ -99,6 +116,7 @@ Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
     Json stored = Json::object();
     stored["success"] = true;
     stored["receipt"] = std::move(result["data"]);
+    if (result.contains("message")) stored["message"] = std::move(result["message"]);
     return stored;
   } catch (const std::exception& e) {
     return failure_envelope(e.what());

@@ -1,5 +1,6 @@
-// The intake of one uploaded receipt image into a report: decode, scratch file in uploads,
-// recognition with freshly loaded settings, storing, scratch file removed on every path.
+// The intake of one uploaded receipt image into a report: decode, the picture made ready for the
+// model (recognition/receipt_upload.h), scratch file in uploads, recognition with freshly loaded
+// settings, storing, scratch file removed on every path.
 #pragma once
 
 #include "common/json_text.h"

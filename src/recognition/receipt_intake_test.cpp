@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "common/base64.h"
 #include "common/program_paths.h"
+#include "images/picture_fixtures.h"
+#include "recognition/base64_decode.h"
 #include "recognition/local_test_server.h"
 #include "recognition/unicode_pattern.h"
 #include "store/database.h"
@@ -56,6 +59,12 @@ class ReceiptIntake : public testing::ScratchUser {
   std::filesystem::path uploads() const { return program_paths().upload_dir; }
   bool uploads_empty() const { return std::filesystem::is_empty(uploads()); }
   Json sent_body() const { return Json::parse(model_.requests().back().body); }
+  // The data address of the image the model was last sent, split into its type and its bytes.
+  std::pair<std::string, std::string> sent_image() const {
+    const std::string url = sent_body()["messages"][0]["content"][1]["image_url"]["url"];
+    const std::size_t semicolon = url.find(';'), comma = url.find(',');
+    return {url.substr(5, semicolon - 5), base64_decode_lenient(url.substr(comma + 1))};
+  }
 
   LocalTestServer model_;
   int status_ = 200;
@@ -110,6 +119,64 @@ TEST_F(ReceiptIntake, TheScratchFileTakesTheExtensionOfTheNameAloneAndLiesInUplo
   EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
             "data:image/jpeg;base64," + base64_encode("img"));  // .hidden has no extension
   EXPECT_TRUE(uploads_empty());
+}
+
+// Whatever the user's file, the model gets an upright picture of at most 2048 pixels on its long
+// side in a type it reads; bytes that are no picture go as they came, typed by their extension.
+TEST_F(ReceiptIntake, TheModelGetsTheReceiptUprightSmallAndInATypeItReads) {
+  testing::ScratchFolder folder("intake");
+  std::string random(20000, '\0');
+  std::mt19937 generator(11);
+  for (char& c : random) c = static_cast<char>(generator());
+  const struct {
+    const char* file_name;
+    std::string upload;
+    const char* mime_type;
+    int width, height;  // 0: the upload itself arrives
+  } cases[] = {
+      {"sideways.jpg", testing::jpeg_bytes(testing::paper(400, 200), 6), "image/jpeg", 200, 400},
+      {"big.jpg", testing::jpeg_bytes(testing::paper(6000, 4000)), "image/jpeg", 2048, 1365},
+      {"IMG_0001.HEIC", testing::heic_bytes(testing::paper(640, 480), folder.path()), "image/jpeg",
+       640, 480},
+      {"scan.tif", testing::tiff_bytes(testing::paper(500, 700)), "image/jpeg", 500, 700},
+      {"scan.pdf", testing::pdf_bytes(1), "image/jpeg", 1448, 2048},
+      {"noise.png", random, "image/png", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file_name);
+    const Json result = py_add_receipt_to_report(report_id_, base64_encode(c.upload), c.file_name);
+    EXPECT_EQ(result["success"], true);
+    EXPECT_FALSE(result.contains("message"));
+    const auto [mime_type, bytes] = sent_image();
+    EXPECT_EQ(mime_type, c.mime_type);
+    if (c.width == 0) {
+      EXPECT_EQ(bytes, c.upload);
+      continue;
+    }
+    const auto picture = testing::decode(bytes);
+    EXPECT_NEAR(picture.width(), c.width, 1);
+    EXPECT_NEAR(picture.height(), c.height, 1);
+    EXPECT_LT(picture.mean(0, 0, picture.width() / 5, picture.height() / 5), 60);  // dark corner
+  }
+  EXPECT_TRUE(uploads_empty());
+}
+
+TEST_F(ReceiptIntake, APdfOfSeveralPagesIsReadByItsFirstAndThePageIsTold) {
+  const Json stored =
+      py_add_receipt_to_report(report_id_, base64_encode(testing::pdf_bytes(2)), "scan.pdf");
+  EXPECT_EQ(stored["success"], true);
+  EXPECT_TRUE(stored.contains("receipt"));
+  EXPECT_EQ(stored["message"],
+            "Файл PDF содержит несколько страниц (2): распознана только первая.");
+
+  reply_ = completion("Это не чек");
+  const Json unread =
+      py_add_receipt_to_report(report_id_, base64_encode(testing::pdf_bytes(2)), "scan.pdf");
+  EXPECT_EQ(
+      unread,
+      (Json{{"success", true},
+            {"response", "Это не чек"},
+            {"message", "Файл PDF содержит несколько страниц (2): распознана только первая."}}));
 }
 
 TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoImage) {
