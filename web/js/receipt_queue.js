@@ -69,6 +69,11 @@ class Entry {
     this.stateNode.textContent = message;
   }
 
+  // A remark of the program's about the file, such as a PDF of which only the first page was read.
+  showNote(message) {
+    this.extraNode.prepend(el('p', {class: 'queue-note'}, String(message)));
+  }
+
   showReply(reply) {
     const details = el('details', {class: 'reply'},
       el('summary', {}, 'Показать ответ модели'),
@@ -126,10 +131,12 @@ export class ReceiptQueue {
     }
     if (result && result.success === true && result.receipt) {
       entry.show('stored', `Чек сохранён: ${describe(result.receipt)}`);
+      if (result.message) entry.showNote(result.message);
       await this.onStored();
     } else if (result && result.success === true) {
       entry.show('no-receipt', 'Модель ответила без чека — в отчёт ничего не добавлено');
       entry.showReply(result.response);
+      if (result.message) entry.showNote(result.message);
       this.offerRetry(entry);
     } else {
       this.failed(entry, result && result.error ? String(result.error) : 'Неизвестная ошибка');
