@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -75,6 +76,12 @@ void shorten_echoed_reply(Json& result) {
           " КБ из " + std::to_string(total_kib) + " КБ)";
 }
 
+std::optional<ReceiptFiscal> stored_fiscal(const ReceiptUpload& upload) {
+  if (!upload.fiscal) return std::nullopt;
+  const FiscalData& qr = *upload.fiscal;
+  return ReceiptFiscal{qr.fn, qr.fd, qr.fp, qr.time, qr.sum(), qr.operation, qr.raw};
+}
+
 struct Recognition {
   Json result;
   ReceiptUpload upload;
@@ -112,7 +119,8 @@ Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
       shorten_echoed_reply(result);
       return result;
     }
-    db_add_receipt(report_id, result["data"]);
+    const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
+    db_add_receipt(report_id, result["data"], fiscal ? &*fiscal : nullptr);
     Json stored = Json::object();
     stored["success"] = true;
     stored["receipt"] = std::move(result["data"]);

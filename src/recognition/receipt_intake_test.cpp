@@ -161,6 +161,32 @@ TEST_F(ReceiptIntake, TheModelGetsTheReceiptUprightSmallAndInATypeItReads) {
   EXPECT_TRUE(uploads_empty());
 }
 
+TEST_F(ReceiptIntake, TheFiscalCodeOnTheReceiptIsStoredBesideIt) {
+  testing::ScratchFolder folder("intake");
+  const std::string qr = "t=20240301T093015&s=250.50&fn=9960440300000000&i=12345&fp=1234567890&n=1";
+  const auto photo = testing::receipt_with_qr(qr, folder.path(), 1200, 1600, 6);
+  const Json result =
+      py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(photo)), "r.jpg");
+  ASSERT_EQ(result["success"], true);
+  const Json receipts = db_get_receipts(report_id_);
+  ASSERT_EQ(receipts.size(), 1u);
+  EXPECT_EQ(db_get_receipt_fiscal(receipts[0]["id"]), (Json{{"receipt_id", receipts[0]["id"]},
+                                                            {"fn", "9960440300000000"},
+                                                            {"fd", "12345"},
+                                                            {"fp", "1234567890"},
+                                                            {"time", "2024-03-01T09:30:15"},
+                                                            {"sum", 250.5},
+                                                            {"operation", 1},
+                                                            {"raw_text", qr}}));
+
+  // A photo without a fiscal code stores its receipt alone.
+  py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(testing::paper(600, 800))),
+                           "r.jpg");
+  const Json both = db_get_receipts(report_id_);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_TRUE(db_get_receipt_fiscal(both[1]["id"]).is_null());
+}
+
 TEST_F(ReceiptIntake, APdfOfSeveralPagesIsReadByItsFirstAndThePageIsTold) {
   const Json stored =
       py_add_receipt_to_report(report_id_, base64_encode(testing::pdf_bytes(2)), "scan.pdf");

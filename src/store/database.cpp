@@ -67,6 +67,25 @@ const std::array<const char*, 7> kColumnAdditions = {
     "ALTER TABLE reports ADD COLUMN advance_amount REAL DEFAULT 0",
 };
 
+const std::array<const char*, 3> kCreateOwnTables = {
+    "CREATE TABLE IF NOT EXISTS receipt_fiscal ("
+    "receipt_id TEXT PRIMARY KEY, "
+    "fn TEXT, "
+    "fd TEXT, "
+    "fp TEXT, "
+    "time TEXT, "
+    "sum REAL, "
+    "operation INTEGER, "
+    "raw_text TEXT)",
+
+    "CREATE INDEX IF NOT EXISTS idx_receipt_fiscal_document ON receipt_fiscal (fn, fd, fp)",
+
+    // Whatever deletes a receipt (its own deletion, its report's) takes its fiscal row along in
+    // the same transaction; a row left behind would make a later receipt look a duplicate.
+    "CREATE TRIGGER IF NOT EXISTS receipt_fiscal_follows_receipt AFTER DELETE ON receipts "
+    "BEGIN DELETE FROM receipt_fiscal WHERE receipt_id = OLD.id; END",
+};
+
 const std::array<const char*, 2> kCreateIndexes = {
     "CREATE INDEX IF NOT EXISTS idx_receipts_report_created ON receipts (report_id, created_at)",
     "CREATE INDEX IF NOT EXISTS idx_reports_created ON reports (created_at)",
@@ -132,6 +151,7 @@ void init_db() {
   // An index only speeds reads up, so a missing one is passed over like a missing column;
   // a table of an old layout that lacks the indexed columns must not stop the program.
   for (const char* sql : schema::kCreateIndexes) run_step(db, sql);
+  for (const char* sql : schema::kCreateOwnTables) db.exec(sql);
 }
 
 }  // namespace avans

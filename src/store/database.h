@@ -8,8 +8,9 @@
 
 namespace avans {
 
-// Creates the missing tables and runs the seven column additions, passing over the engine's
-// operational refusals (an existing column above all) and raising every other failure.
+// Creates the missing tables (the four and the program's own receipt_fiscal) and runs the seven
+// column additions, passing over the engine's operational refusals (an existing column above
+// all) and raising every other failure.
 void init_db();
 
 }  // namespace avans

@@ -13,6 +13,11 @@ extern const std::array<const char*, 4> kCreateTables;
 // The seven column additions of the in-place upgrade, in their order.
 extern const std::array<const char*, 7> kColumnAdditions;
 
+// The program's own table beside the four, receipt_fiscal (the fiscal data read from a receipt's
+// QR code, one row per receipt), with its index by fiscal document and the trigger that removes
+// a receipt's row with the receipt.
+extern const std::array<const char*, 3> kCreateOwnTables;
+
 // Indexes for the two orderings the program reads by: a report's receipts by creation time,
 // and all reports by creation time.
 extern const std::array<const char*, 2> kCreateIndexes;

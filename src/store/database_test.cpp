@@ -61,8 +61,11 @@ TEST_F(Database, FirstStartCreatesFourTablesInColumnOrder) {
       (Json{{"table", "reports"}, {"from", "report_id"}, {"to", "id"}, {"on_delete", "CASCADE"}}));
   const Json indexes = query(
       "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
-  EXPECT_EQ(indexes, Json::parse(R"([{"name": "idx_receipts_report_created"},
+  EXPECT_EQ(indexes, Json::parse(R"([{"name": "idx_receipt_fiscal_document"},
+                                     {"name": "idx_receipts_report_created"},
                                      {"name": "idx_reports_created"}])"));
+  EXPECT_EQ(columns("receipt_fiscal"),
+            (Names{"receipt_id", "fn", "fd", "fp", "time", "sum", "operation", "raw_text"}));
 }
 
 TEST_F(Database, SecondStartChangesNothing) {

@@ -12,6 +12,7 @@
 #include "common/local_time.h"
 #include "common/record_id.h"
 #include "store/connection.h"
+#include "store/receipt_fiscal.h"
 #include "store/receipt_total.h"
 #include "store/reports_sql.h"
 
@@ -183,7 +184,8 @@ void db_delete_report(const Json& report_id) {
   tx.commit();
 }
 
-std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
+                           const ReceiptFiscal* fiscal) {
   require_map(receipt_data, "Данные чека");
   const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
   const std::string id = new_record_id();
@@ -200,6 +202,7 @@ std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
     insert.bind(index++, value_or(receipt_data, field, fallback), field);
   }
   insert.bind(8, items).bind(9, local_timestamp()).run();
+  if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
   // The total counts as the column holds it after the engine's conversion, the same value a
   // later deletion reads, so the two always move the totals by the same amount.
   move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);

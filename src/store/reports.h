@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/json_text.h"
+#include "store/receipt_fiscal.h"
 
 namespace avans {
 
@@ -18,8 +19,10 @@ Json db_get_report(const Json& report_id);
 Json db_get_all_reports();
 void db_update_report(const Json& report_id, const Json& data);
 void db_delete_report(const Json& report_id);
-// Stores a recognised receipt and adds its total to the report's running totals.
-std::string db_add_receipt(const Json& report_id, const Json& receipt_data);
+// Stores a recognised receipt and adds its total to the report's running totals; with `fiscal`,
+// the fiscal data of its QR code is stored beside it in the same transaction.
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
+                           const ReceiptFiscal* fiscal = nullptr);
 // The report's receipt records, oldest first, each ending with its decoded `items`.
 Json db_get_receipts(const Json& report_id);
 void db_delete_receipt(const Json& receipt_id);
