@@ -54,13 +54,14 @@ class StartupTest(unittest.TestCase):
 
         args = p.browser_args()
         cache = p.home_path(".cache", "avans")
-        self.assertEqual(len(args), 7 if os.geteuid() == 0 else 6, args)
+        self.assertEqual(len(args), 9 if os.geteuid() == 0 else 8, args)
         self.assertTrue(args[0].startswith("--app=file://" + cache + "/"), args[0])
         self.assertEqual(args[1:3], ["--window-size=1200,850", "--disable-http-cache"])
         self.assertTrue(args[3].startswith("--user-data-dir=" + cache + "/"), args[3])
         self.assertEqual(args[4:6], ["--no-first-run", "--no-default-browser-check"])
+        self.assertEqual(args[6:8], ["--lang=ru", "--accept-lang=ru-RU,ru"])
         if os.geteuid() == 0:
-            self.assertEqual(args[6], "--no-sandbox")
+            self.assertEqual(args[8], "--no-sandbox")
         self.assertNotIn(token, " ".join(args))  # never on the command line
 
         start_file = args[0][len("--app=file://"):]
