@@ -2,6 +2,7 @@
 
 #include "export/reverse_sheet.h"
 #include "export/template_export.h"
+#include "recognition/ai_connection_check.h"
 #include "recognition/receipt_intake.h"
 #include "settings/settings.h"
 #include "store/store_operations.h"
@@ -34,6 +35,8 @@ const std::vector<Operation>& exposed_operations() {
        {},
        [](A a) { return py_add_receipt_to_report(a[0], a[1], a[2]); }},
       {"py_export_excel", 1, {}, [](A a) { return py_export_excel(a[0]); }},
+      // Ours, beyond the seventeen.
+      {"py_test_ai_connection", 1, {}, [](A a) { return py_test_ai_connection(a[0]); }},
   };
   return table;
 }

@@ -13,11 +13,12 @@ namespace {
 
 // Every name the front-end may call, in the order of registration.
 const std::vector<std::string> kAllNames = {
-    "py_get_settings",    "py_save_settings",   "py_get_reports",     "py_create_report",
-    "py_get_company",     "py_save_company",    "py_get_employees",   "py_add_employee",
-    "py_update_employee", "py_delete_employee", "py_export_template", "py_get_report",
-    "py_update_report",   "py_delete_report",   "py_delete_receipt",  "py_add_receipt_to_report",
-    "py_export_excel"};
+    "py_get_settings", "py_save_settings", "py_get_reports", "py_create_report", "py_get_company",
+    "py_save_company", "py_get_employees", "py_add_employee", "py_update_employee",
+    "py_delete_employee", "py_export_template", "py_get_report", "py_update_report",
+    "py_delete_report", "py_delete_receipt", "py_add_receipt_to_report", "py_export_excel",
+    // Ours, after the seventeen.
+    "py_test_ai_connection"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -27,7 +28,7 @@ const Operation& find(const std::string& name) {
   return *it;
 }
 
-TEST(ExposedOperations, ExactlyTheSeventeenInTheirOrder) {
+TEST(ExposedOperations, TheSeventeenInTheirOrderThenOurs) {
   std::vector<std::string> names;
   for (const Operation& op : exposed_operations()) {
     names.push_back(op.name);
