@@ -89,7 +89,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   const company = {
-    '#company-name': 'ООО «Вектор»', '#company-inn': '7704567890', '#company-okpo': '12345678',
+    '#company-name': 'ООО «Вектор»', '#company-inn': '7704567896', '#company-okpo': '12345678',
     '#company-director-position': 'Генеральный директор', '#company-director-name': 'Соколов А. В.',
     '#company-chief-accountant': 'Орлова Е. М.', '#company-accountant': 'Зайцева Н. И.',
   };
