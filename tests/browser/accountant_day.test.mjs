@@ -144,7 +144,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await openSection(page, 'Авансовые отчёты');
     await page.click('#new-report');
     await page.fill('#create-number', '12/2024');
-    await page.fill('#create-date', '2024-03-05');
+    await page.fill('#create-date', '05.03.2024');
     const options = await page.locator('#create-employee option').allTextContents();
     assert.deepEqual(options, ['— не выбрано —', 'Иванов Иван Иванович, Инженер']);
     await page.selectOption('#create-employee', {label: 'Иванов Иван Иванович, Инженер'});
@@ -287,7 +287,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await openSection(page, 'Авансовые отчёты');
     const row = page.locator('#reports-body tr', {hasText: '12/2024'});
     assert.deepEqual(plain(await row.locator('td').allTextContents()).slice(0, 6),
-      ['12/2024', '05.03.2024', 'Иванов Иван Иванович', 'Сдан на проверку', '1', '2 000,00']);
+      ['12/2024Командировка в Казань', '05.03.2024', 'Иванов Иван Иванович', 'Сдан на проверку', '1', '2 000,00']);
 
     await page.click('#new-report');
     await page.fill('#create-number', 'Ошибочный');
@@ -295,7 +295,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await page.waitForURL(/report\.html/);
     await openSection(page, 'Авансовые отчёты');
     // Newest first.
-    assert.deepEqual(await page.locator('#reports-body td:first-child').allTextContents(),
+    assert.deepEqual(await page.locator('#reports-body td:first-child a').allTextContents(),
       ['Ошибочный', '12/2024']);
     await screenshot(page, 'reports');
 
@@ -308,7 +308,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await stray.getByRole('button', {name: /Удалить/}).click();
     await page.locator('dialog[open]').getByRole('button', {name: 'Удалить'}).click();
     await stray.waitFor({state: 'detached'});
-    assert.deepEqual(await page.locator('#reports-body td:first-child').allTextContents(), ['12/2024']);
+    assert.deepEqual(await page.locator('#reports-body td:first-child a').allTextContents(), ['12/2024']);
   });
 
   await step('closing the window ends the program', async () => {

@@ -99,7 +99,8 @@ test('markup from records and from the model shows as its characters', async (t)
 
     await openSection(page, 'Авансовые отчёты');
     const row = page.locator('#reports-body tr').first();
-    assert.equal(await row.locator('td').nth(0).textContent(), NUMBER);
+    assert.equal(await row.locator('td a').first().textContent(), NUMBER);
+    assert.equal(await row.locator('.row-note').textContent(), '<script>window.__injected=2</script>');
     assert.equal(await row.locator('td').nth(2).textContent(), EMPLOYEE);
 
     const injected = await page.evaluate(() => ({

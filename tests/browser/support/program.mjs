@@ -56,8 +56,9 @@ function exited(child) {
 }
 
 // Lays out the program folder and home folder; `prepare(programDir)` may add files (such as a
-// settings file) before the program starts.
-export async function startProgram({prepare} = {}) {
+// settings file) before the program starts. `locale` is the browser's language (the user's
+// desktop): the pages must read amounts and dates the same under any.
+export async function startProgram({prepare, locale = 'ru-RU'} = {}) {
   if (!fs.existsSync(path.join(distDir, 'avans'))) throw new Error(`no program in ${distDir}`);
   if (!fs.existsSync(path.join(fakeChromeDir, 'google-chrome'))) {
     throw new Error(`no fake browser in ${fakeChromeDir}`);
@@ -92,7 +93,7 @@ export async function startProgram({prepare} = {}) {
   const browser = await chromium.launch({executablePath: CHROMIUM});
   const context = await browser.newContext({
     viewport: {width: 1200, height: 850},
-    locale: 'ru-RU',
+    locale,
     acceptDownloads: true,
   });
   // Playwright's 30 s default is tight when the whole suite shares a busy machine.
