@@ -73,6 +73,7 @@ void set_look(lxw_format* f, Look look) {
       break;
     case Look::kBoxLeft:
       format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+      format_set_indent(f, 1);  // text clear of the left border
       format_set_text_wrap(f);
       format_set_border(f, LXW_BORDER_THIN);
       break;

@@ -23,7 +23,8 @@ TEST(ShortPersonName, SurnameWithInitialsOrTheNameWhole) {
       {"", ""},
       {nullptr, nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(short_person_name(c.full_name), c.short_name) << c.full_name;
+  for (const auto& c : cases)
+    EXPECT_EQ(short_person_name(c.full_name), c.short_name) << c.full_name;
 }
 
 TEST(WithCapitalFirst, RaisesOnlyTheFirstLetter) {

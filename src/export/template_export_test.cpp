@@ -11,6 +11,7 @@
 #include "common/json_text.h"
 #include "common/program_paths.h"
 #include "export/export_to_template.h"
+#include "export/openpyxl_readback.h"
 #include "export/template_fill.h"
 #include "store/company.h"
 #include "store/connection.h"
@@ -546,6 +547,55 @@ TEST_F(ShippedTemplateTest, FillsAShortReport) {
   EXPECT_NE(py.output.find("last receipt 3 Ч-3\nplaceholders left []\n"), std::string::npos)
       << py.output;
   EXPECT_EQ(py.output.find("value"), std::string::npos) << py.output;
+}
+
+// The report of an advance of 5 000,00 that spent 5 311,00: every amount of the form is a
+// number in the money format, the head approves the sum spent, and the program's own
+// placeholders are filled where the form asks for them.
+TEST_F(ShippedTemplateTest, AnOverspentReportAsAnotherProgramReadsIt) {
+  Json first = kPaper, second = kNoItems;
+  first["total_amount"] = 3478;
+  second["total_amount"] = 1833;
+  const std::string id = report("15/2024", "2024-03-05", 5000, {first, second});
+  db_save_company({{"name", "ООО Ромашка"}, {"okpo", "12345678"}});
+  db_update_employee(db_get_report(id)["employee_id"], {{"full_name", "Иванов Иван Иванович"}});
+  const Json result = export_to_template(id);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  const Json cells = openpyxl_readback(result["path"].get<std::string>())["cells"];
+  const struct {
+    const char* ref;
+    double value;
+    const char* format;
+  } amounts[] = {
+      {"AJ11", 5311, "# ##0"},   {"AX11", 0, "00"},          {"U30", 5000, "# ##0.00"},
+      {"U32", 5000, "# ##0.00"}, {"U33", 5311, "# ##0.00"},  {"U34", 0, "# ##0.00"},
+      {"U35", 311, "# ##0.00"},  {"Y63", 3478, "# ##0.00"},  {"AK64", 1833, "# ##0.00"},
+      {"Y78", 5311, "# ##0.00"}, {"AK78", 5311, "# ##0.00"},
+  };
+  for (const auto& a : amounts) {
+    ASSERT_TRUE(cells.contains(a.ref)) << a.ref;
+    EXPECT_EQ(cells[a.ref]["type"], "n") << a.ref;
+    EXPECT_EQ(cells[a.ref]["value"].get<double>(), a.value) << a.ref;
+    EXPECT_EQ(cells[a.ref]["number_format"], a.format) << a.ref;
+  }
+  const struct {
+    const char* ref;
+    const char* text;
+  } texts[] = {
+      {"BB6", "12345678"},
+      {"I37", "2"},
+      {"M86", "2"},
+      {"Q39", "Пять тысяч триста одиннадцать руб. 0 коп."},
+      {"Q41", "(5 311,00 руб.)"},
+      {"E84", "Пять тысяч триста одиннадцать руб. 0 коп."},
+      {"M19", "Иванов И. И."},
+      {"Z80", "Иванов И. И."},
+      {"M83", "Иванов Иван Иванович"},
+  };
+  for (const auto& t : texts) {
+    ASSERT_TRUE(cells.contains(t.ref)) << t.ref;
+    EXPECT_EQ(cells[t.ref]["value"], t.text) << t.ref;
+  }
 }
 
 TEST_F(ShippedTemplateTest, ALongReportKeepsTheTearOffAndEveryLineBelowTheTable) {
