@@ -13,6 +13,7 @@
 #include "common/json_text.h"
 #include "export/export_to_template.h"
 #include "store/company.h"
+#include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "testing/python_run.h"
@@ -85,9 +86,19 @@ class FormRender : public testing::ScratchUser {
   // Exports a report and prints it; the printed text of each page.
   std::vector<std::string> print(const std::string& name, double advance,
                                  const std::vector<Json>& receipts) {
-    const std::string id = db_create_report("15/2024", "2024-03-05", employee_,
-                                            "Хозяйственные расходы", advance);
-    for (const Json& r : receipts) db_add_receipt(id, r);
+    const std::string id =
+        db_create_report("15/2024", "2024-03-05", employee_, "Хозяйственные расходы", advance);
+    for (const Json& r : receipts) {
+      const std::string receipt_id = db_add_receipt(id, r);
+      if (r.contains("debit_account")) {
+        // Set apart from the intake, as the accountant does when checking the report.
+        Connection db;
+        Statement(db, "UPDATE receipts SET debit_account = ? WHERE id = ?")
+            .bind(1, r["debit_account"])
+            .bind(2, receipt_id)
+            .run();
+      }
+    }
     const Json result = export_to_template(id);
     EXPECT_EQ(result["success"], true) << result.dump();
     if (result["success"] != true) return {};
@@ -100,9 +111,11 @@ class FormRender : public testing::ScratchUser {
     return printed["texts"].get<std::vector<std::string>>();
   }
 
-  static Json receipt(const std::string& number, double total, const std::vector<std::string>& items) {
+  static Json receipt(const std::string& number, double total,
+                      const std::vector<std::string>& items) {
     Json list = Json::array();
-    for (const auto& item : items) list.push_back({{"name", item}, {"amount", total / items.size()}});
+    for (const auto& item : items)
+      list.push_back({{"name", item}, {"amount", total / items.size()}});
     return {{"supplier_name", "ООО Торговый дом"},
             {"receipt_number", number},
             {"receipt_date", "04.03.2024"},
@@ -142,7 +155,8 @@ void expect_a_whole_form(const std::vector<std::string>& pages, int receipts) {
   EXPECT_FALSE(contains(all, "###")) << "an amount does not fit its cell";
   EXPECT_FALSE(contains(all, "{{")) << "a placeholder was printed";
   EXPECT_EQ(line_with(pages[0], "по ОКПО"), "ООО \"Ромашка\" по ОКПО 12345678");
-  EXPECT_EQ(line_with(pages[0], "Подотчетное лицо"), "Подотчетное лицо Иванов И. И. Табельный номер 0042");
+  EXPECT_EQ(line_with(pages[0], "Подотчетное лицо"),
+            "Подотчетное лицо Иванов И. И. Табельный номер 0042");
   EXPECT_EQ(line_with(pages[0], "Приложение"),
             "Приложение " + std::to_string(receipts) + " документов на листах");
   EXPECT_EQ(line_with(pages.back(), "количество документов"),
@@ -154,7 +168,7 @@ void expect_a_whole_form(const std::vector<std::string>& pages, int receipts) {
 // The amounts of the front side, line by line, as printed.
 struct FrontAmounts {
   const char* approved;  // "Отчет в сумме"
-  const char* advance, *spent, *balance, *overspend;
+  const char *advance, *spent, *balance, *overspend;
   const char* in_words;  // "Отчет проверен. К утверждению в сумме"
 };
 
@@ -170,14 +184,16 @@ void expect_front(const std::string& page, const FrontAmounts& a) {
 }
 
 TEST_F(FormRender, AReportThatOverspends) {
-  const auto pages = print("overspend", 5000,
-                           {receipt("0178", 3478, {"Бумага А4", "Папки"}),
-                            receipt("0179", 1833, {"Картридж"})});
+  Json paper = receipt("0178", 3478, {"Бумага А4", "Папки"});
+  paper["debit_account"] = "26";
+  const auto pages = print("overspend", 5000, {paper, receipt("0179", 1833, {"Картридж"})});
   expect_a_whole_form(pages, 2);
   if (pages.size() < 2) return;
   expect_front(pages[0], {"Отчет в сумме 5 311 руб. 00 коп.", "5 000,00", "5 311,00", "0,00",
                           "311,00", "Пять тысяч триста одиннадцать руб. 0 коп."});
   EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 5 311,00 5 311,00");
+  EXPECT_EQ(line_with(pages[1], "Бумага"),
+            "1 04.03.2024 0178 Бумага А4, Папки 3 478,00 3 478,00 26");
   EXPECT_EQ(line_with(pages[1], "Картридж"), "2 04.03.2024 0179 Картридж 1 833,00 1 833,00");
 }
 
@@ -186,8 +202,8 @@ TEST_F(FormRender, AReportWithABalance) {
                            {receipt("12", 1234.5, {"Канцтовары"}), receipt("13", 2000, {"Такси"})});
   expect_a_whole_form(pages, 2);
   if (pages.size() < 2) return;
-  expect_front(pages[0], {"Отчет в сумме 3 234 руб. 50 коп.", "10 000,00", "3 234,50",
-                          "6 765,50", "0,00", "Три тысячи двести тридцать четыре руб. 50 коп."});
+  expect_front(pages[0], {"Отчет в сумме 3 234 руб. 50 коп.", "10 000,00", "3 234,50", "6 765,50",
+                          "0,00", "Три тысячи двести тридцать четыре руб. 50 коп."});
   EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 3 234,50 3 234,50");
 }
 
@@ -203,8 +219,9 @@ TEST_F(FormRender, AReportOfFortyReceipts) {
   const auto pages = print("forty-receipts", 50000, receipts);
   expect_a_whole_form(pages, 40);
   if (pages.size() < 2) return;
-  expect_front(pages[0], {"Отчет в сумме 34 545 руб. 00 коп.", "50 000,00", "34 545,00",
-                          "15 455,00", "0,00", "Тридцать четыре тысячи пятьсот сорок пять руб. 0 коп."});
+  expect_front(pages[0],
+               {"Отчет в сумме 34 545 руб. 00 коп.", "50 000,00", "34 545,00", "15 455,00", "0,00",
+                "Тридцать четыре тысячи пятьсот сорок пять руб. 0 коп."});
   std::string reverse;
   for (size_t i = 1; i < pages.size(); ++i) reverse += pages[i];
   for (int i = 1; i <= 40; ++i) {
