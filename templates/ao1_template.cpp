@@ -5,11 +5,11 @@
 //
 // The template export relies on these places, so they do not move:
 //  - placeholders "{{NAME}}" in the cells where the form shows each value;
-//  - row 11: the approved amount's (the total spent) rubles at column 36 and kopecks at column 50;
+//  - row 11: the approved sum's (the total spent) rubles at column 36 and kopecks at column 50;
 //  - row 16: the approval date's day, month and two-digit year at columns 39, 42 and 52;
-//  - the expense table from row 63, its columns starting at 1, 6, 11, 16, 25 and 37; the
-//    defined name `receipt_rows` spans its rows (63 to 77), so an export with more receipts
-//    can make room below them;
+//  - the expense table from row 63, its columns starting at 1, 6, 11, 16, 25, 37 and 49 (the
+//    debit account); the defined name `receipt_rows` spans its rows (63 to 77), so an export
+//    with more receipts can make room below them;
 //  - the tear-off row 83, whose column 1 begins "Расписка", with the date's day, month and
 //    two-digit year at columns 38, 41 and 51.
 // Every one of those cells is an ordinary cell or the top-left cell of its merged range.
