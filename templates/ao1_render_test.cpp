@@ -198,12 +198,14 @@ TEST_F(FormRender, AReportThatOverspends) {
 }
 
 TEST_F(FormRender, AReportWithABalance) {
-  const auto pages = print("balance", 10000,
+  // An advance past a million: every group of digits is parted.
+  const auto pages = print("balance", 1500000,
                            {receipt("12", 1234.5, {"Канцтовары"}), receipt("13", 2000, {"Такси"})});
   expect_a_whole_form(pages, 2);
   if (pages.size() < 2) return;
-  expect_front(pages[0], {"Отчет в сумме 3 234 руб. 50 коп.", "10 000,00", "3 234,50", "6 765,50",
-                          "0,00", "Три тысячи двести тридцать четыре руб. 50 коп."});
+  expect_front(pages[0],
+               {"Отчет в сумме 3 234 руб. 50 коп.", "1 500 000,00", "3 234,50", "1 496 765,50",
+                "0,00", "Три тысячи двести тридцать четыре руб. 50 коп."});
   EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 3 234,50 3 234,50");
 }
 

@@ -134,7 +134,7 @@ TEST_F(ShippedTemplate, MoneyCellsAreFormattedAsMoney) {
     if (value.size() > 6 && value.compare(value.size() - 6, 6, "_SUM}}") == 0 &&
         value.rfind("{{", 0) == 0) {
       ++alone;
-      EXPECT_EQ(cell["number_format"], "# ##0.00") << ref;
+      EXPECT_EQ(cell["number_format"], "#,##0.00") << ref;
     }
   }
   EXPECT_EQ(alone, 7);  // the advance table's five amounts and the two totals of the table

@@ -8,8 +8,10 @@ namespace {
 constexpr const char* kFont = "Arial";
 constexpr double kTextSize = 8;
 constexpr double kSmallSize = 6;
-// Money as it is written on Russian forms: groups of three digits parted by a space.
-constexpr const char* kMoneyFormat = "# ##0.00";
+// Money with its digits grouped by threes. The comma is the format's group mark, which the
+// reader's locale shows as its own: "5 311,00" in Russian. A literal space ("# ##0.00") would
+// group only the last three digits and print a million as "1234 567,89".
+constexpr const char* kMoneyFormat = "#,##0.00";
 
 void set_look(lxw_format* f, Look look) {
   format_set_font_name(f, kFont);
@@ -59,7 +61,7 @@ void set_look(lxw_format* f, Look look) {
       format_set_align(f, LXW_ALIGN_CENTER);
       format_set_bottom(f, LXW_BORDER_THIN);
       format_set_shrink(f);
-      format_set_num_format(f, look == Look::kLineRubles ? "# ##0" : "00");
+      format_set_num_format(f, look == Look::kLineRubles ? "#,##0" : "00");
       break;
     case Look::kBox:
     case Look::kBoxBold:
