@@ -218,6 +218,7 @@ TEST_F(FormRender, AReportOfFortyReceipts) {
     total += 100 + i * 37.25;
   }
   ASSERT_EQ(total, 34545);
+  receipts.back()["debit_account"] = "44";  // on a row the export inserted
   const auto pages = print("forty-receipts", 50000, receipts);
   expect_a_whole_form(pages, 40);
   if (pages.size() < 2) return;
@@ -231,6 +232,8 @@ TEST_F(FormRender, AReportOfFortyReceipts) {
     EXPECT_TRUE(contains(line_with(reverse, " " + number + " "), "Товар " + std::to_string(i)))
         << "receipt " << i << " is not printed";
   }
+  EXPECT_EQ(line_with(reverse, " 1040 "),
+            "40 04.03.2024 1040 Товар 40, Доставка 1 590,00 1 590,00 44");
   EXPECT_EQ(line_with(reverse, "Итого"), "Итого 34 545,00 34 545,00");
 }
 
