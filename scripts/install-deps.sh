@@ -19,6 +19,9 @@ PACKAGES=(
   openssl ca-certificates
   chromium xvfb xauth
   zip unzip
+  # The renders of the shipped АО-1 form: LibreOffice prints it to PDF, poppler turns the pages
+  # into PNG, and Liberation Sans stands in for Arial with the same metrics.
+  libreoffice-calc-nogui poppler-utils fonts-liberation2
 )
 
 missing=()

@@ -263,7 +263,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.match(await page.textContent('#export-status'), new RegExp(saved.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
     assert.deepEqual(fs.readFileSync(copy), fs.readFileSync(saved));
     const {cells} = readCells(copy, ['AJ11', 'A63', 'Y63', 'A64']);
-    assert.equal(cells.AJ11, 5000);
+    assert.equal(cells.AJ11, 2000);  // the approved sum: the total spent, not the advance
     assert.equal(cells.A63, 1);
     assert.equal(cells.Y63, 2000);
     assert.equal(cells.A64, null);
