@@ -57,7 +57,7 @@ TEST_F(WindowTest, OpensTheStartPageThroughAPrivateStartFileAndCleansUp) {
   fs::path start_file, profile;
   FakeBrowser browser([&](const std::vector<std::string>& args) {
     seen = args;
-    ASSERT_EQ(args.size(), geteuid() == 0 ? 7u : 6u);
+    ASSERT_EQ(args.size(), geteuid() == 0 ? 9u : 8u);
     const std::string app = after_prefix(args[0], "--app=file://");
     start_file = app;  // the scratch paths need no percent-encoding
     EXPECT_EQ(start_file.parent_path(), cache());
