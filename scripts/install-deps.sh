@@ -19,6 +19,8 @@ PACKAGES=(
   openssl ca-certificates
   chromium xvfb xauth
   zip unzip
+  libtesseract-dev tesseract-ocr-rus tesseract-ocr-eng
+  imagemagick fonts-dejavu-core qrencode
 )
 
 missing=()
