@@ -1,0 +1,32 @@
+// The provider "offline": the receipt is read on this machine, with no model and no network.
+// Tesseract reads the picture's text and the receipt is read from that text (offline/), then
+// handed on as a model's reply would be, so the reading goes through the same search for JSON
+// and the same normalisation as a model's answer:
+//  - a receipt: the reading as JSON text;
+//  - a picture without a total (no receipt, or too poor to read): the recognised text itself,
+//    which the page shows as a reply without a receipt, so the user can enter it by hand;
+//  - bytes that are no picture it can decode: a failed chat with the reason.
+// The prompt is not used. What the receipt's fiscal QR code gives, when known, takes the place
+// of the text's date, total and number.
+#pragma once
+
+#include <string>
+
+#include "offline/fiscal_hint.h"
+#include "recognition/chat_provider.h"
+
+namespace avans {
+
+class OfflineProvider : public ChatProvider {
+ public:
+  explicit OfflineProvider(OfflineFiscalHint hint = {});
+
+  // A chat result; never throws. The OCR runs on the calling thread.
+  Json chat(const std::string& prompt, const Json& image_b64,
+            const Json& mime_type) const override;
+
+ private:
+  OfflineFiscalHint hint_;
+};
+
+}  // namespace avans
