@@ -9,9 +9,9 @@
 namespace avans {
 
 struct OfflineFiscalHint {
-  std::string receipt_date;           // "ДД.ММ.ГГГГ"; empty when the code gave none
+  std::string receipt_date;            // "ДД.ММ.ГГГГ"; empty when the code gave none
   std::optional<double> total_amount;  // rubles
-  std::string receipt_number;         // the fiscal document number; empty when none
+  std::string receipt_number;          // the fiscal document number; empty when none
 };
 
 }  // namespace avans

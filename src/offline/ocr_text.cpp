@@ -16,8 +16,9 @@ namespace {
 // Where Debian's packages put the language data, newest layout first.
 const std::string& tessdata_folder() {
   static const std::string folder = [] {
-    for (const char* candidate : {"/usr/share/tesseract-ocr/5/tessdata",
-                                  "/usr/share/tesseract-ocr/4.00/tessdata", "/usr/share/tessdata"}) {
+    for (const char* candidate :
+         {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
+          "/usr/share/tessdata"}) {
       std::error_code ignored;
       if (std::filesystem::exists(std::filesystem::path(candidate) / "rus.traineddata", ignored) &&
           std::filesystem::exists(std::filesystem::path(candidate) / "eng.traineddata", ignored)) {
@@ -59,8 +60,8 @@ class Engine {
     // The engine's progress notes would go to the console; they are of no use to the user.
     const std::vector<std::string> names = {"debug_file"};
     const std::vector<std::string> values = {"/dev/null"};
-    if (api_.Init(folder.c_str(), "rus+eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
-                  &values, false) != 0) {
+    if (api_.Init(folder.c_str(), "rus+eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                  false) != 0) {
       throw std::runtime_error("Не удалось запустить распознавание текста Tesseract");
     }
     api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
@@ -107,7 +108,8 @@ std::string ocr_image_text(std::string_view encoded_image) {
   if (!pix) {
     throw std::runtime_error("Файл не удалось открыть как изображение для распознавания текста");
   }
-  if (pixGetXRes(pix.get()) <= 0) pixSetResolution(pix.get(), kAssumedResolution, kAssumedResolution);
+  if (pixGetXRes(pix.get()) <= 0)
+    pixSetResolution(pix.get(), kAssumedResolution, kAssumedResolution);
   Engine engine;
   engine.api().SetImage(pix.get());
   return engine.text();

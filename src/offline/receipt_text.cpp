@@ -254,7 +254,8 @@ std::optional<double> last_amount(std::u32string_view text, std::size_t from) {
 // "К ОПЛАТЕ"; printed after the keyword, or alone on the next line when the columns were
 // read apart.
 std::optional<FoundTotal> find_total(const std::vector<TextLine>& lines) {
-  for (std::u32string_view keyword : {std::u32string_view(U"ИТОГ"), std::u32string_view(U"К ОПЛАТЕ")}) {
+  for (std::u32string_view keyword :
+       {std::u32string_view(U"ИТОГ"), std::u32string_view(U"К ОПЛАТЕ")}) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!is_total_line(lines[i], keyword)) continue;
       std::optional<double> amount = last_amount(lines[i].text, lines[i].fold.find(keyword));
@@ -270,8 +271,8 @@ std::optional<FoundTotal> find_total(const std::vector<TextLine>& lines) {
 // ---- items ----
 
 constexpr std::array<std::u32string_view, 14> kNotItemWords = {
-    U"ИНН",     U"НДС",   U"ИТОГ",  U"ОПЛАТ", U"СДАЧ", U"НАЛИЧН",  U"БЕЗНАЛ",
-    U"ЭЛЕКТРОН", U"ПОЛУЧЕН", U"СКИДК", U"СМЕНА", U"КАССИР", U"ВСЕГО", U"ПОДЫТОГ"};
+    U"ИНН",      U"НДС",     U"ИТОГ",  U"ОПЛАТ", U"СДАЧ",   U"НАЛИЧН", U"БЕЗНАЛ",
+    U"ЭЛЕКТРОН", U"ПОЛУЧЕН", U"СКИДК", U"СМЕНА", U"КАССИР", U"ВСЕГО",  U"ПОДЫТОГ"};
 
 bool is_item_candidate(const TextLine& line) {
   for (std::u32string_view word : kNotItemWords) {
@@ -387,8 +388,7 @@ Json find_items(const std::vector<TextLine>& lines, std::size_t before) {
     if (!numbers) continue;
     std::u32string name = item_name(std::u32string_view(lines[i].text).substr(0, numbers->begin));
     if (letter_count(name) < 2) {
-      if (i == 0 || used[i - 1] || !is_item_candidate(lines[i - 1]) ||
-          item_numbers(lines[i - 1])) {
+      if (i == 0 || used[i - 1] || !is_item_candidate(lines[i - 1]) || item_numbers(lines[i - 1])) {
         continue;
       }
       name = item_name(lines[i - 1].text);
@@ -420,8 +420,7 @@ Json generic_item(double total) {
 
 }  // namespace
 
-std::optional<Json> read_offline_receipt(std::string_view ocr_text,
-                                         const OfflineFiscalHint& hint) {
+std::optional<Json> read_offline_receipt(std::string_view ocr_text, const OfflineFiscalHint& hint) {
   const std::vector<TextLine> lines = text_lines(ocr_text);
   const std::optional<FoundTotal> text_total = find_total(lines);
   std::optional<double> total;
@@ -440,8 +439,8 @@ std::optional<Json> read_offline_receipt(std::string_view ocr_text,
   receipt["receipt_date"] = hint.receipt_date.empty() ? find_date(lines) : hint.receipt_date;
   receipt["total_amount"] = *total;
   Json items = find_items(lines, body_end);
-  receipt["items"] = items_add_up(items, *total) ? std::move(items)
-                                                 : Json::array({generic_item(*total)});
+  receipt["items"] =
+      items_add_up(items, *total) ? std::move(items) : Json::array({generic_item(*total)});
   return receipt;
 }
 

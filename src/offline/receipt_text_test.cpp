@@ -25,26 +25,28 @@ const char* kReceipt =
     "ОФД: ООО \"Такском\" ИНН 7704211201\n";
 
 Json item(const char* name, double quantity, const char* unit, double price, double amount) {
-  return {{"name", name}, {"quantity", quantity}, {"unit", unit}, {"price", price},
-          {"amount", amount}};
+  return {
+      {"name", name}, {"quantity", quantity}, {"unit", unit}, {"price", price}, {"amount", amount}};
 }
 
 Json generic(double total) {
-  return {{"name", "Товары/услуги"}, {"quantity", 1}, {"unit", "шт"}, {"price", total},
+  return {{"name", "Товары/услуги"},
+          {"quantity", 1},
+          {"unit", "шт"},
+          {"price", total},
           {"amount", total}};
 }
 
 TEST(OfflineReceiptText, ReadsAPrintedReceiptInTheFormAModelAnswers) {
   const std::optional<Json> receipt = read_offline_receipt(kReceipt);
   ASSERT_TRUE(receipt.has_value());
-  const Json expected = {
-      {"supplier_name", "ООО \"Ромашка\""},
-      {"inn", "7707083893"},
-      {"receipt_number", "12345"},
-      {"receipt_date", "05.03.2024"},
-      {"total_amount", 179.9},
-      {"items", Json::array({item("Хлеб белый", 2, "шт", 45, 90),
-                             item("Молоко 3,2%", 1, "шт", 89.9, 89.9)})}};
+  const Json expected = {{"supplier_name", "ООО \"Ромашка\""},
+                         {"inn", "7707083893"},
+                         {"receipt_number", "12345"},
+                         {"receipt_date", "05.03.2024"},
+                         {"total_amount", 179.9},
+                         {"items", Json::array({item("Хлеб белый", 2, "шт", 45, 90),
+                                                item("Молоко 3,2%", 1, "шт", 89.9, 89.9)})}};
   EXPECT_EQ(*receipt, expected);
   // Key for key in the order the receipt prompt lists them.
   EXPECT_EQ(receipt->dump(), expected.dump());
@@ -155,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OfflineReceiptItems,
     ::testing::Values(
         // Columns of quantity, price and sum after the name, with a position number.
-        ItemsCase{"1. Хлеб 2 45.00 90.00\n2. Вода 0,5 л 1 30.00 30.00\nИТОГ 120.00",
-                  Json::array({item("Хлеб", 2, "шт", 45, 90), item("Вода 0,5 л", 1, "шт", 30, 30)})},
+        ItemsCase{
+            "1. Хлеб 2 45.00 90.00\n2. Вода 0,5 л 1 30.00 30.00\nИТОГ 120.00",
+            Json::array({item("Хлеб", 2, "шт", 45, 90), item("Вода 0,5 л", 1, "шт", 30, 30)})},
         // Price first, a unit before the sign, a weight as the quantity.
         ItemsCase{"Яблоки\n0.450 кг * 199.00 =89.55\nИТОГ =89.55",
                   Json::array({item("Яблоки", 0.45, "кг", 199, 89.55)})},

@@ -37,8 +37,8 @@ void run_tool(const std::vector<std::string>& args) {
 std::string make_receipt_picture(const ReceiptPicture& picture) {
   ScratchFolder folder("picture");
   const std::string lines = (folder / "lines.png").string();
-  run_tool({"convert", "-background", "white", "-fill", "black", "-font", kFont, "-pointsize",
-            "36", "label:" + picture.text, "-bordercolor", "white", "-border", "60", lines});
+  run_tool({"convert", "-background", "white", "-fill", "black", "-font", kFont, "-pointsize", "36",
+            "label:" + picture.text, "-bordercolor", "white", "-border", "60", lines});
   std::string page = lines;
   if (!picture.qr_text.empty()) {
     const std::string qr = (folder / "qr.png").string();
@@ -50,9 +50,9 @@ std::string make_receipt_picture(const ReceiptPicture& picture) {
   if (picture.photo) {
     // A receipt lying on a darker table, the camera not quite square to it; the seed keeps
     // the noise the same from run to run.
-    for (const char* a : {"-bordercolor", "white", "-border", "30", "-background", "gray40",
-                          "-rotate", "3", "-blur", "0x1.2", "-seed", "7", "-attenuate", "0.3",
-                          "+noise", "Gaussian"}) {
+    for (const char* a :
+         {"-bordercolor", "white", "-border", "30", "-background", "gray40", "-rotate", "3",
+          "-blur", "0x1.2", "-seed", "7", "-attenuate", "0.3", "+noise", "Gaussian"}) {
       finish.push_back(a);
     }
   }
@@ -91,10 +91,18 @@ GreyPixels decode_to_grey(const std::string& picture_bytes) {
 std::string make_picture_without_receipt() {
   ScratchFolder folder("landscape");
   const std::string out = (folder / "landscape.jpg").string();
-  run_tool({"convert", "-size", "1600x1200", "gradient:skyblue-white", "-fill", "forestgreen",
-            "-draw", "polygon 0,800 500,550 900,760 1300,500 1600,700 1600,1200 0,1200", "-fill",
-            "gold", "-draw", "circle 1250,250 1250,330", "-blur", "0x2", "-seed", "3",
-            "-attenuate", "0.4", "+noise", "Gaussian", "-quality", "85", out});
+  run_tool({"convert",    "-size",
+            "1600x1200",  "gradient:skyblue-white",
+            "-fill",      "forestgreen",
+            "-draw",      "polygon 0,800 500,550 900,760 1300,500 1600,700 1600,1200 0,1200",
+            "-fill",      "gold",
+            "-draw",      "circle 1250,250 1250,330",
+            "-blur",      "0x2",
+            "-seed",      "3",
+            "-attenuate", "0.4",
+            "+noise",     "Gaussian",
+            "-quality",   "85",
+            out});
   return read_file(out);
 }
 

@@ -22,8 +22,7 @@ class OfflineProvider : public ChatProvider {
   explicit OfflineProvider(OfflineFiscalHint hint = {});
 
   // A chat result; never throws. The OCR runs on the calling thread.
-  Json chat(const std::string& prompt, const Json& image_b64,
-            const Json& mime_type) const override;
+  Json chat(const std::string& prompt, const Json& image_b64, const Json& mime_type) const override;
 
  private:
   OfflineFiscalHint hint_;

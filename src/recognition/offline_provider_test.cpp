@@ -58,7 +58,8 @@ class OfflineIntake : public testing::ScratchUser {
 };
 
 TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheText) {
-  const Json result = py_add_receipt_to_report(report_id_, base64_encode(receipt_photo()), "чек.jpg");
+  const Json result =
+      py_add_receipt_to_report(report_id_, base64_encode(receipt_photo()), "чек.jpg");
   ASSERT_EQ(result["success"], true) << result.dump();
   ASSERT_TRUE(result.contains("receipt")) << result.dump();
   const Json& receipt = result["receipt"];
@@ -88,8 +89,8 @@ TEST_F(OfflineIntake, APhotoWithoutAReceiptGivesTheReplyWithoutAReceipt) {
 }
 
 TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
-  const Json result = py_add_receipt_to_report(report_id_, base64_encode("%PDF-1.4 не картинка"),
-                                               "скан.pdf");
+  const Json result =
+      py_add_receipt_to_report(report_id_, base64_encode("%PDF-1.4 не картинка"), "скан.pdf");
   EXPECT_EQ(result["success"], false) << result.dump();
   EXPECT_NE(result["error"].get<std::string>().find("изображение"), std::string::npos);
   EXPECT_TRUE(db_get_receipts(report_id_).empty());
