@@ -32,13 +32,45 @@ void run_tool(const std::vector<std::string>& args) {
   }
 }
 
+// ImageMagick reads "%" in a label as the start of an escape; "%%" prints it.
+std::string label_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string make_receipt_picture(const ReceiptPicture& picture) {
   ScratchFolder folder("picture");
+  // ImageMagick 6 refuses a label of more than some 20 lines, so the text is printed in
+  // blocks of ten lines and the blocks are stacked, left-aligned.
   const std::string lines = (folder / "lines.png").string();
-  run_tool({"convert", "-background", "white", "-fill", "black", "-font", kFont, "-pointsize", "36",
-            "label:" + picture.text, "-bordercolor", "white", "-border", "60", lines});
+  std::vector<std::string> stack = {"convert", "-background", "white"};
+  std::string block;
+  int in_block = 0, blocks = 0;
+  auto print_block = [&] {
+    const std::string name = (folder / ("block" + std::to_string(blocks++) + ".png")).string();
+    run_tool({"convert", "-background", "white", "-fill", "black", "-font", kFont, "-pointsize",
+              "36", "label:" + label_text(block), name});
+    stack.push_back(name);
+    block.clear();
+    in_block = 0;
+  };
+  for (std::size_t start = 0; start <= picture.text.size();) {
+    std::size_t end = picture.text.find('\n', start);
+    if (end == std::string::npos) end = picture.text.size();
+    block += (in_block ? "\n" : "") + picture.text.substr(start, end - start);
+    if (++in_block == 10) print_block();
+    start = end + 1;
+  }
+  if (in_block > 0) print_block();
+  stack.insert(stack.end(),
+               {"-gravity", "west", "-append", "-bordercolor", "white", "-border", "60", lines});
+  run_tool(stack);
   std::string page = lines;
   if (!picture.qr_text.empty()) {
     const std::string qr = (folder / "qr.png").string();
