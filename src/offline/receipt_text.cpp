@@ -127,11 +127,31 @@ std::string inn_after(const TextLine& line, std::size_t at) {
   return {};
 }
 
+// Where a three-letter word ending in "НН" starts: "ИНН" as OCR misreads it ("ННН", "ЙНН").
+std::vector<std::size_t> loose_inn_labels(const TextLine& line) {
+  std::vector<std::size_t> found;
+  const std::u32string& f = line.fold;
+  for (std::size_t at = f.find(U"НН", 1); at != std::u32string::npos; at = f.find(U"НН", at + 1)) {
+    if (is_letter(f[at - 1]) && (at == 1 || !is_letter(f[at - 2])) &&
+        (at + 2 == f.size() || !is_letter(f[at + 2]))) {
+      found.push_back(at - 1);
+    }
+  }
+  return found;
+}
+
+// After "ИНН" first; then after a misread label, which the check digits make safe to trust.
 std::string find_inn(const std::vector<TextLine>& lines) {
   for (const TextLine& line : lines) {
     if (names_fiscal_operator(line)) continue;
     for (std::size_t at = line.fold.find(U"ИНН"); at != std::u32string::npos;
          at = line.fold.find(U"ИНН", at + 3)) {
+      if (std::string inn = inn_after(line, at); !inn.empty()) return inn;
+    }
+  }
+  for (const TextLine& line : lines) {
+    if (names_fiscal_operator(line)) continue;
+    for (std::size_t at : loose_inn_labels(line)) {
       if (std::string inn = inn_after(line, at); !inn.empty()) return inn;
     }
   }
@@ -316,44 +336,83 @@ void assign_factors(ItemNumbers& item, const ScannedNumber& a, const ScannedNumb
   item.price = a_is_price ? a.value : b.value;
 }
 
-// "qty [unit] x price [=] sum" or three columns "qty price sum", each with a product that
-// agrees with its sum, ending the line.
-std::optional<ItemNumbers> item_numbers(const TextLine& line) {
+// The quantity and price of "a [unit] x b"; nothing when the text between them is not a
+// multiplication sign with at most a usual unit before it.
+std::optional<ItemNumbers> multiplied(const TextLine& line, const ScannedNumber& a,
+                                      const ScannedNumber& b) {
+  const std::u32string_view sign_gap =
+      trimmed(std::u32string_view(line.fold).substr(a.end, b.begin - a.end));
+  if (sign_gap.empty() || !is_multiplication_sign(sign_gap.back())) return std::nullopt;
+  ItemNumbers item;
+  item.begin = a.begin;
+  const std::u32string_view unit_folded = trimmed(sign_gap.substr(0, sign_gap.size() - 1));
+  if (!unit_folded.empty()) {
+    const std::size_t unit_at = unit_folded.data() - line.fold.data();
+    item.unit =
+        unit_word(unit_folded, std::u32string_view(line.text).substr(unit_at, unit_folded.size()));
+    if (item.unit.empty()) return std::nullopt;
+  }
+  assign_factors(item, a, b);
+  if (item.quantity <= 0 || item.price <= 0) return std::nullopt;
+  return item;
+}
+
+std::vector<ScannedNumber> amounts_of(const TextLine& line) {
   std::vector<ScannedNumber> numbers;
   for (const ScannedNumber& n : scan_numbers(line.text, false)) {
     if (!n.percent) numbers.push_back(n);
   }
+  return numbers;
+}
+
+// "qty [unit] x price [=] sum" or three columns "qty price sum", each with a product that
+// agrees with its sum, ending the line.
+std::optional<ItemNumbers> item_numbers(const TextLine& line) {
+  const std::vector<ScannedNumber> numbers = amounts_of(line);
   if (numbers.size() < 3) return std::nullopt;
   const ScannedNumber& a = numbers[numbers.size() - 3];
   const ScannedNumber& b = numbers[numbers.size() - 2];
   const ScannedNumber& sum = numbers.back();
-  auto gap = [&](const ScannedNumber& left, const ScannedNumber& right) {
-    return std::u32string_view(line.fold).substr(left.end, right.begin - left.end);
-  };
   if (letter_count(std::u32string_view(line.text).substr(sum.end)) > 3) return std::nullopt;
-  if (!trimmed(gap(b, sum), U"=").empty() || !product_matches(a, b, sum)) return std::nullopt;
-
-  ItemNumbers item;
-  item.amount = sum.value;
-  item.begin = a.begin;
-  std::u32string_view sign_gap = trimmed(gap(a, b));
-  if (sign_gap.empty()) {
-    if (b.decimals != 2) return std::nullopt;  // columns: the price has kopecks
-    item.quantity = a.value;
-    item.price = b.value;
-  } else {
-    if (!is_multiplication_sign(sign_gap.back())) return std::nullopt;
-    const std::u32string_view unit_folded = trimmed(sign_gap.substr(0, sign_gap.size() - 1));
-    if (!unit_folded.empty()) {
-      const std::size_t unit_at = unit_folded.data() - line.fold.data();
-      item.unit = unit_word(unit_folded,
-                            std::u32string_view(line.text).substr(unit_at, unit_folded.size()));
-      if (item.unit.empty()) return std::nullopt;
-    }
-    assign_factors(item, a, b);
+  if (!trimmed(std::u32string_view(line.fold).substr(b.end, sum.begin - b.end), U"=").empty() ||
+      !product_matches(a, b, sum)) {
+    return std::nullopt;
   }
-  if (item.quantity <= 0 || item.price <= 0) return std::nullopt;
+  std::optional<ItemNumbers> item;
+  if (trimmed(std::u32string_view(line.fold).substr(a.end, b.begin - a.end)).empty()) {
+    if (b.decimals != 2 || a.value <= 0) return std::nullopt;  // columns: the price has kopecks
+    item.emplace();
+    item->begin = a.begin;
+    item->quantity = a.value;
+    item->price = b.value;
+  } else {
+    item = multiplied(line, a, b);
+    if (!item) return std::nullopt;
+  }
+  item->amount = sum.value;
   return item;
+}
+
+// A line that is "qty [unit] x price" and nothing else: the sum stands on the name's line.
+std::optional<ItemNumbers> factors_alone(const TextLine& line) {
+  const std::vector<ScannedNumber> numbers = amounts_of(line);
+  if (numbers.size() != 2 ||
+      !trimmed(std::u32string_view(line.text).substr(0, numbers[0].begin)).empty() ||
+      !trimmed(std::u32string_view(line.text).substr(numbers[1].end)).empty()) {
+    return std::nullopt;
+  }
+  return multiplied(line, numbers[0], numbers[1]);
+}
+
+// The sum that ends a name's line ("Хлеб белый    =90.00").
+std::optional<ScannedNumber> trailing_sum(const TextLine& line) {
+  const std::vector<ScannedNumber> numbers = amounts_of(line);
+  if (numbers.empty()) return std::nullopt;
+  const ScannedNumber& sum = numbers.back();
+  if (sum.decimals != 2 || !trimmed(std::u32string_view(line.text).substr(sum.end)).empty()) {
+    return std::nullopt;
+  }
+  return sum;
 }
 
 // An item's name without a leading position number ("1.", "2)") and the separators around it.
@@ -385,7 +444,24 @@ Json find_items(const std::vector<TextLine>& lines, std::size_t before) {
   for (std::size_t i = 0; i < before && i < lines.size(); ++i) {
     if (!is_item_candidate(lines[i])) continue;
     const std::optional<ItemNumbers> numbers = item_numbers(lines[i]);
-    if (!numbers) continue;
+    if (!numbers) {
+      // "Хлеб белый  90.00" above "2 x 45.00".
+      const std::optional<ItemNumbers> factors = factors_alone(lines[i]);
+      if (!factors || i == 0 || used[i - 1] || !is_item_candidate(lines[i - 1]) ||
+          item_numbers(lines[i - 1])) {
+        continue;
+      }
+      const std::optional<ScannedNumber> sum = trailing_sum(lines[i - 1]);
+      if (!sum || std::fabs(factors->quantity * factors->price - sum->value) >= 0.011) continue;
+      const std::u32string name =
+          item_name(std::u32string_view(lines[i - 1].text).substr(0, sum->begin));
+      if (letter_count(name) < 2) continue;
+      ItemNumbers item = *factors;
+      item.amount = sum->value;
+      used[i - 1] = used[i] = true;
+      items.push_back(item_json(name, item));
+      continue;
+    }
     std::u32string name = item_name(std::u32string_view(lines[i].text).substr(0, numbers->begin));
     if (letter_count(name) < 2) {
       if (i == 0 || used[i - 1] || !is_item_candidate(lines[i - 1]) || item_numbers(lines[i - 1])) {

@@ -123,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ИНН 7707083894\nИТОГО 10.00", "inn", ""},
         FieldCase{"ИНН 77070838\nИТОГО 10.00", "inn", ""},
         FieldCase{"ИНН ОФД 7704211201\nИНН 7707083893\nИТОГО 10.00", "inn", "7707083893"},
+        // The label misread: the check digits still vouch for the number.
+        FieldCase{"HHH 7814148471\nИТОГО 10.00", "inn", "7814148471"},
+        FieldCase{"ННН 7814148470\nИТОГО 10.00", "inn", ""},
         // The date, as ДД.ММ.ГГГГ whatever way it was printed; impossible dates passed over.
         FieldCase{"05/03/24 14:30\nИТОГО 10.00", "receipt_date", "05.03.2024"},
         FieldCase{"Дата 2024-03-05\nИТОГО 10.00", "receipt_date", "05.03.2024"},
@@ -165,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Json::array({item("Яблоки", 0.45, "кг", 199, 89.55)})},
         ItemsCase{"Сыр 350.00 x 2 = 700.00\nИТОГ =700.00",
                   Json::array({item("Сыр", 2, "шт", 350, 700)})},
+        // The sum on the name's line, quantity and price on the line below.
+        ItemsCase{"Хлеб белый   =90.00\n  2 шт x 45.00\nКефир 1% 55.50\n1 x 55.50\nИТОГ =145.50",
+                  Json::array({item("Хлеб белый", 2, "шт", 45, 90),
+                               item("Кефир 1%", 1, "шт", 55.5, 55.5)})},
         // A misread line: the items no longer add up, so the generic item carries the total.
         ItemsCase{"Хлеб\n2 x 45.00 = 90.00\nМолоко\nсх 90 90.00\nИТОГ =179.90",
                   Json::array({generic(179.9)})},

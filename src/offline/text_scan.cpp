@@ -172,14 +172,24 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
         read_whole();
       }
     }
-    // The kopecks after the point or comma; OCR sometimes puts a space after it ("179. 90"),
-    // which is taken only before exactly two digits that end the number.
-    const bool separator = i < line.size() && (line[i] == U'.' || line[i] == U',');
-    const bool spaced = separator && i + 3 < line.size() && is_space(line[i + 1]) &&
-                        is_digit(line[i + 2]) && is_digit(line[i + 3]) &&
-                        (i + 4 == line.size() ||
-                         !(is_digit(line[i + 4]) || line[i + 4] == U'.' || line[i + 4] == U','));
-    if (spaced) ++i;
+    // The kopecks after the point or comma. OCR sometimes puts a space after the point
+    // ("179. 90"), or reads the point of a sum printed after "=" as a space ("=89 90"); either
+    // is taken only before exactly two digits that end the number.
+    auto two_digits_end_at = [&](std::size_t k) {
+      return k + 1 < line.size() && is_digit(line[k]) && is_digit(line[k + 1]) &&
+             (k + 2 == line.size() ||
+              !(is_digit(line[k + 2]) || line[k + 2] == U'.' || line[k + 2] == U','));
+    };
+    const bool after_equals =
+        (n.begin >= 1 && line[n.begin - 1] == U'=') ||
+        (n.begin >= 2 && is_space(line[n.begin - 1]) && line[n.begin - 2] == U'=');
+    bool separator = i < line.size() && (line[i] == U'.' || line[i] == U',');
+    if (separator && i + 1 < line.size() && is_space(line[i + 1]) && two_digits_end_at(i + 2)) {
+      ++i;
+    } else if (!separator && after_equals && i < line.size() && is_space(line[i]) &&
+               two_digits_end_at(i + 1)) {
+      separator = true;
+    }
     if (separator && i + 1 < line.size() && is_digit(line[i + 1])) {
       ++i;
       while (continues_number(line, i)) {

@@ -29,6 +29,9 @@ TEST(OfflineTextScan, FindsTheNumbersOfALineAsOcrPrintsThem) {
       // A space read after the point, before the kopecks alone.
       {U"ИТОГ =179. 90", true, {179.9}},
       {U"2. 45.00", false, {2, 45}},
+      // The point of a sum after "=" read as a space; elsewhere two numbers.
+      {U"1.000 x 89.90 =89 90", false, {1, 89.9, 89.9}},
+      {U"Хлеб 2 45", false, {2, 45}},
   };
   for (const NumbersCase& c : cases) {
     std::vector<double> values;
