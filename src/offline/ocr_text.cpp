@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <vector>
 
 namespace avans {
 namespace {
@@ -40,6 +39,12 @@ void configure_libraries_once() {
     // Leptonica writes its own complaints about undecodable bytes to the console; the caller
     // gets the failure as a message instead.
     setMsgSeverity(L_SEVERITY_NONE);
+    // The engine's progress notes ("Estimating resolution", "Empty page") would go to the
+    // console; they are of no use to the user. The file they go to is one setting for the
+    // whole process, so it is set here once, before any engine reads it, and never while
+    // engines run on other threads.
+    tesseract::TessBaseAPI settings_only;
+    settings_only.SetVariable("debug_file", "/dev/null");
   });
 }
 
@@ -57,11 +62,7 @@ class Engine {
           "Не найдены данные распознавания текста Tesseract для русского и английского языков "
           "(пакеты tesseract-ocr-rus и tesseract-ocr-eng)");
     }
-    // The engine's progress notes would go to the console; they are of no use to the user.
-    const std::vector<std::string> names = {"debug_file"};
-    const std::vector<std::string> values = {"/dev/null"};
-    if (api_.Init(folder.c_str(), "rus+eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                  false) != 0) {
+    if (api_.Init(folder.c_str(), "rus+eng", tesseract::OEM_LSTM_ONLY) != 0) {
       throw std::runtime_error("Не удалось запустить распознавание текста Tesseract");
     }
     api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);

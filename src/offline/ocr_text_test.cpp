@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "offline/receipt_text.h"
 #include "offline/test_pictures.h"
@@ -91,6 +93,27 @@ TEST(OfflineOcr, ReadsDecodedPixelsAsTheImageLibraryHandsThemOver) {
   pixels.bytes_per_pixel = 1;
   pixels.bytes_per_line = grey.width;
   expect_receipt_read(ocr_pixels_text(pixels), true);
+}
+
+// The intake reads receipts on the web server's worker threads, several at a time.
+TEST(OfflineOcr, ReadsPicturesOnSeveralThreadsAtOnce) {
+  const std::string receipt = testing::make_receipt_picture(printed(kReceiptLines));
+  const std::string other = testing::make_receipt_picture(
+      printed("ИП Петров Пётр Петрович\nИНН 500102345600\nИТОГО 250.00\n01.02.2024"));
+  std::string texts[4];
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] { texts[i] = ocr_image_text(i % 2 == 0 ? receipt : other); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 4; i += 2) expect_receipt_read(texts[i], true);
+  for (int i = 1; i < 4; i += 2) {
+    const std::optional<Json> read = read_offline_receipt(texts[i]);
+    ASSERT_TRUE(read.has_value()) << texts[i];
+    EXPECT_EQ((*read)["inn"], "500102345600") << texts[i];
+    EXPECT_EQ((*read)["total_amount"], 250.0) << texts[i];
+    EXPECT_EQ((*read)["receipt_date"], "01.02.2024") << texts[i];
+  }
 }
 
 TEST(OfflineOcr, APictureWithoutAReceiptGivesNoReceipt) {
