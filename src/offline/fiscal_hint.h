@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace avans {
 
@@ -13,5 +14,9 @@ struct OfflineFiscalHint {
   std::optional<double> total_amount;  // rubles
   std::string receipt_number;          // the fiscal document number; empty when none
 };
+
+// The date "ДД.ММ.ГГГГ" of the code's time `t` ("20240305T1430", seconds optional); empty when
+// `t` is not of that form or names no real day.
+std::string offline_fiscal_date(std::string_view t);
 
 }  // namespace avans

@@ -36,10 +36,19 @@ Json OfflineProvider::chat(const std::string&, const Json& image_b64, const Json
     if (!image_b64.is_string() || image_b64.get_ref<const std::string&>().empty()) {
       return chat_success("Изображение чека пустое: распознавать нечего");
     }
-    // Tesseract writes UTF-8; the check only keeps a stray byte from failing the page's JSON.
     const std::string text =
-        valid_utf8(ocr_image_text(base64_decode_lenient(image_b64.get_ref<const std::string&>())));
-    if (const std::optional<Json> receipt = read_offline_receipt(text, hint_)) {
+        ocr_image_text(base64_decode_lenient(image_b64.get_ref<const std::string&>()));
+    return offline_chat_result(text, hint_);
+  } catch (const std::exception& e) {
+    return chat_failure(e.what());
+  }
+}
+
+Json offline_chat_result(const std::string& ocr_text, const OfflineFiscalHint& hint) {
+  try {
+    // Tesseract writes UTF-8; the check only keeps a stray byte from failing the page's JSON.
+    const std::string text = valid_utf8(ocr_text);
+    if (const std::optional<Json> receipt = read_offline_receipt(text, hint)) {
       return chat_success(receipt->dump());
     }
     return chat_success(as_plain_reply(text));

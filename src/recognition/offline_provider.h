@@ -17,6 +17,11 @@
 
 namespace avans {
 
+// The chat result for a picture whose text OCR has read: the reading as JSON text, or the text
+// itself when it gives no receipt. For a caller that reads the picture itself, from pixels
+// already decoded and turned upright. Never throws.
+Json offline_chat_result(const std::string& ocr_text, const OfflineFiscalHint& hint = {});
+
 class OfflineProvider : public ChatProvider {
  public:
   explicit OfflineProvider(OfflineFiscalHint hint = {});
