@@ -106,8 +106,16 @@ std::string find_seller(const std::vector<TextLine>& lines, std::size_t before) 
 // skipped. The check digits decide between the whole run and its first 12 or 10 digits.
 std::string inn_after(const TextLine& line, std::size_t at) {
   std::size_t i = at + 3;
-  while (i < line.text.size() && (is_space(line.text[i]) || contains(U":№#.-", line.text[i]))) {
-    ++i;
+  auto skip_separators = [&] {
+    while (i < line.text.size() && (is_space(line.text[i]) || contains(U":№#.-/", line.text[i]))) {
+      ++i;
+    }
+  };
+  skip_separators();
+  // "ИНН/КПП 7707083893/770701001": the ИНН comes first.
+  if (line.fold.compare(i, 3, U"КПП") == 0) {
+    i += 3;
+    skip_separators();
   }
   std::string digits;
   for (; i < line.text.size(); ++i) {
@@ -270,12 +278,12 @@ std::optional<double> last_amount(std::u32string_view text, std::size_t from) {
   return amount;
 }
 
-// The amount on the first line with "ИТОГ" (ИТОГО as well), else on the first with
-// "К ОПЛАТЕ"; printed after the keyword, or alone on the next line when the columns were
-// read apart.
+// The amount on the first line with "К ОПЛАТЕ", else on the first with "ИТОГ" (ИТОГО as
+// well); printed after the keyword, or alone on the next line when the columns were read
+// apart. A bill that gives both ("Итого", a discount, "К оплате") was paid the second.
 std::optional<FoundTotal> find_total(const std::vector<TextLine>& lines) {
   for (std::u32string_view keyword :
-       {std::u32string_view(U"ИТОГ"), std::u32string_view(U"К ОПЛАТЕ")}) {
+       {std::u32string_view(U"К ОПЛАТЕ"), std::u32string_view(U"ИТОГ")}) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!is_total_line(lines[i], keyword)) continue;
       std::optional<double> amount = last_amount(lines[i].text, lines[i].fold.find(keyword));
@@ -504,9 +512,15 @@ std::optional<Json> read_offline_receipt(std::string_view ocr_text, const Offlin
   if (hint.total_amount && *hint.total_amount > 0) total = kopecks(*hint.total_amount);
   if (!total) return std::nullopt;
 
-  // The seller and the items are printed above the total; below it come payment and fiscal
-  // lines, with the fiscal operator's name among them.
-  const std::size_t body_end = text_total ? text_total->line : lines.size();
+  // The seller and the items are printed above the first total line; below it come discounts,
+  // payment and fiscal lines, with the fiscal operator's name among them.
+  std::size_t body_end = lines.size();
+  if (text_total) {
+    body_end = text_total->line;
+    for (std::size_t i = 0; i < body_end; ++i) {
+      if (is_total_line(lines[i], U"ИТОГ") || is_total_line(lines[i], U"К ОПЛАТЕ")) body_end = i;
+    }
+  }
   Json receipt = Json::object();
   receipt["supplier_name"] = find_seller(lines, body_end);
   receipt["inn"] = find_inn(lines);

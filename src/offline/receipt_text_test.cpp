@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ИНН 77О7083893\nИТОГО 10.00", "inn", "7707083893"},
         FieldCase{"ИHH 500102345600\nИТОГО 10.00", "inn", "500102345600"},
         FieldCase{"ИНН 7707083893 КПП 770701001\nИТОГО 10.00", "inn", "7707083893"},
+        FieldCase{"ИНН/КПП: 7707083893/770701001\nИТОГО 10.00", "inn", "7707083893"},
         FieldCase{"ИНН 7707083894\nИТОГО 10.00", "inn", ""},
         FieldCase{"ИНН 77070838\nИТОГО 10.00", "inn", ""},
         FieldCase{"ИНН ОФД 7704211201\nИНН 7707083893\nИТОГО 10.00", "inn", "7707083893"},
@@ -140,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"К ОПЛАТЕ: 1 234,56 руб.", "total_amount", 1234.56},
         FieldCase{"Сумма НДС 20% 33.33\nИтого к оплате 200,00", "total_amount", 200.0},
         FieldCase{"ИТОГО\n=2 000.00", "total_amount", 2000.0},
+        FieldCase{"ИТОГО 1 000.00\nСкидка 100.00\nК ОПЛАТЕ 900.00", "total_amount", 900.0},
         FieldCase{"ИТОГ =17О.5О", "total_amount", 170.5}));
 
 struct ItemsCase {
@@ -179,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"Хлеб 2 45.00 95.00\nИТОГ =95.00", Json::array({generic(95)})},
         // A line of numbers without any name is no item.
         ItemsCase{"2 x 45.00 = 90.00\nИТОГ =90.00", Json::array({generic(90)})},
+        // Items that add up to the sum before a discount do not make the sum paid.
+        ItemsCase{"Хлеб 1 x 90.00 = 90.00\nИТОГО 90.00\nСкидка 10.00\nК ОПЛАТЕ 80.00",
+                  Json::array({generic(80)})},
         // Lines after the total (payment, change) are never items.
         ItemsCase{"Хлеб 1 x 90.00 = 90.00\nИТОГ =90.00\nНаличными 1 x 90.00 = 90.00",
                   Json::array({item("Хлеб", 1, "шт", 90, 90)})}));
