@@ -144,8 +144,13 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
   std::vector<ScannedNumber> numbers;
   std::size_t i = 0;
   while (i < line.size()) {
-    // A number starts at a real digit that does not continue a word ("ФН2" is no number).
-    if (!is_digit(line[i]) || (i > 0 && is_letter(line[i - 1]))) {
+    // A number starts at a real digit that does not continue a word ("ФН2" is no number),
+    // though it may follow a multiplication sign written as the letter x ("2х210.00").
+    auto after_sign = [&] {
+      return fold_letter(line[i - 1]) == U'Х' &&
+             (i == 1 || is_digit(line[i - 2]) || is_space(line[i - 2]));
+    };
+    if (!is_digit(line[i]) || (i > 0 && is_letter(line[i - 1]) && !after_sign())) {
       ++i;
       continue;
     }

@@ -17,6 +17,7 @@ TEST(OfflineTextScan, FindsTheNumbersOfALineAsOcrPrintsThem) {
   const NumbersCase cases[] = {
       {U"2 x 45.00 = 90.00", false, {2, 45, 90}},
       {U"1х 89,90", false, {1, 89.9}},
+      {U"2х210.00 = 420.00", false, {2, 210, 420}},
       // A zero misread as the letter О, and the З as three, inside a number.
       {U"ИТОГ =17О.5О", false, {170.5}},
       {U"=1З5.00", false, {135}},
