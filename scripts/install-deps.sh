@@ -22,6 +22,10 @@ PACKAGES=(
   # The renders of the shipped АО-1 form: LibreOffice prints it to PDF, poppler turns the pages
   # into PNG, and Liberation Sans stands in for Arial with the same metrics.
   libreoffice-calc-nogui poppler-utils fonts-liberation2
+  # Reading receipts without an AI service: Tesseract with its Russian and English data; the
+  # tests draw receipt pictures with ImageMagick in a DejaVu font and add QR codes with qrencode.
+  libtesseract-dev tesseract-ocr-rus tesseract-ocr-eng
+  imagemagick fonts-dejavu-core qrencode
 )
 
 missing=()

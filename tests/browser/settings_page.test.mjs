@@ -49,11 +49,13 @@ test('the settings page shows what the provider uses and checks the connection',
       ['lmstudio', ['ai_endpoint_lmstudio']],
       ['llama', ['ai_model', 'ai_endpoint_llama', 'timeout']],
       ['gigachat', ['ai_api_key']],
+      ['offline', []],
       ['openai', ['ai_api_key', 'ai_model', 'ai_endpoint']],
     ];
     for (const [provider, fields] of cases) {
       await page.selectOption('#ai-provider', provider);
       assert.deepEqual(await visibleFields(page), fields, provider);
+      assert.equal(await page.isVisible('#test-connection'), provider !== 'offline', provider);
     }
   });
 

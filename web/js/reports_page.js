@@ -103,6 +103,7 @@ function sortBy(key) {
 // set up; each is marked once done.
 function settingsReady(settings) {
   const provider = settings && settings.ai_provider;
+  if (provider === 'offline') return true;
   if (provider === 'lmstudio') return Boolean(text(settings.ai_endpoint_lmstudio).trim());
   if (provider === 'llama') return Boolean(text(settings.ai_endpoint_llama).trim());
   return Boolean(settings && text(settings.ai_api_key).trim());

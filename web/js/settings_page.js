@@ -15,6 +15,7 @@ const PROVIDER_HELP = {
   lmstudio: 'Нужен только адрес сервера LM Studio; ключ и модель не используются — отвечает загруженная в нём модель.',
   llama: 'Нужны адрес сервера и, при желании, модель; ключ не нужен. Время ожидания ответа задаётся ниже.',
   gigachat: 'Нужен ключ авторизации GigaChat (Authorization key из личного кабинета); модель и адрес не используются.',
+  offline: 'Ключ, модель и адрес не нужны: чек читается на этом компьютере и никуда не отправляется. Продавец, ИНН, дата и итог берутся из текста чека; позиции — только когда они читаются ясно и сходятся с итогом, иначе одна позиция «Товары/услуги» на всю сумму.',
 };
 // The settings each provider reads; a provider name the page does not know takes the OpenAI
 // path, as the program does.
@@ -23,6 +24,7 @@ const FIELDS_OF = {
   lmstudio: ['ai_endpoint_lmstudio'],
   llama: ['ai_model', 'ai_endpoint_llama', 'timeout'],
   gigachat: ['ai_api_key'],
+  offline: [],
 };
 const NEEDS_KEY = new Set(['openai', 'gigachat']);
 const TEXT_FIELDS = ['ai_provider', 'ai_api_key', 'ai_model', 'ai_endpoint', 'ai_endpoint_lmstudio',
@@ -43,6 +45,8 @@ function showHelp() {
     || 'Неизвестный поставщик: программа обратится к нему как к OpenAI-совместимому сервису.';
   const used = FIELDS_OF[providerShown()];
   for (const row of form.querySelectorAll('.field-row')) row.hidden = !used.includes(row.dataset.field);
+  // Reading on this machine has nothing to connect to.
+  byId('test-connection').hidden = providerShown() === 'offline';
 }
 
 // A status line with an explanation and, below it, the original text for whoever helps.
