@@ -19,6 +19,7 @@ PACKAGES=(
   openssl ca-certificates
   chromium xvfb xauth
   zip unzip
+  xdg-utils
 )
 
 missing=()
