@@ -75,8 +75,11 @@ void shorten_echoed_reply(Json& result) {
           " КБ из " + std::to_string(total_kib) + " КБ)";
 }
 
-Json recognise(ScratchFile& scratch, const std::string& base64_text) {
-  write_new_file(scratch.path(), base64_decode_lenient(base64_text));
+// Asks the model about the image; `image` keeps the bytes it was sent, which become the
+// receipt's photo.
+Json recognise(ScratchFile& scratch, const std::string& base64_text, std::string& image) {
+  image = base64_decode_lenient(base64_text);
+  write_new_file(scratch.path(), image);
   const AIService ai(load_settings());
   Json result = ai.extract_receipt(scratch.path().string());
   scratch.remove();
@@ -88,14 +91,18 @@ Json recognise(ScratchFile& scratch, const std::string& base64_text) {
 Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
                               const Json& file_name) {
   try {
-    ScratchFile scratch(scratch_path(text_argument(file_name, "Имя файла")));
-    Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"));
+    const std::string& name = text_argument(file_name, "Имя файла");
+    ScratchFile scratch(scratch_path(name));
+    ReceiptPhoto photo;
+    Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"), photo.bytes);
     if (member_or(result, "success", false) != true ||
         is_empty_value(member_or(result, "data", nullptr))) {
       shorten_echoed_reply(result);
       return result;
     }
-    db_add_receipt(report_id, result["data"]);
+    // The photo is typed as the model was told (by the name's extension).
+    photo.mime_type = mime_type_for(file_extension(name));
+    db_add_receipt(report_id, result["data"], photo);
     Json stored = Json::object();
     stored["success"] = true;
     stored["receipt"] = std::move(result["data"]);

@@ -34,6 +34,9 @@ const std::vector<Operation>& exposed_operations() {
        {},
        [](A a) { return py_add_receipt_to_report(a[0], a[1], a[2]); }},
       {"py_export_excel", 1, {}, [](A a) { return py_export_excel(a[0]); }},
+      // Receipt review: the photo beside the fields, corrections, receipts typed by hand and
+      // the checks of a report.
+      {"py_get_receipt_image", 1, {}, [](A a) { return py_get_receipt_image(a[0]); }},
   };
   return table;
 }

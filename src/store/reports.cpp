@@ -12,6 +12,7 @@
 #include "common/local_time.h"
 #include "common/record_id.h"
 #include "store/connection.h"
+#include "store/receipt_images.h"
 #include "store/receipt_total.h"
 #include "store/reports_sql.h"
 
@@ -112,6 +113,49 @@ void decode_items(Json& receipt) {
   }
 }
 
+void insert_receipt(const std::string& id, const Json& report_id, const Json& receipt_data,
+                    const std::string& items) {
+  Connection db;
+  Transaction tx(db);
+  Statement insert(db,
+                   "INSERT INTO receipts (id, report_id, receipt_number, receipt_date, "
+                   "supplier_name, inn, total_amount, items_json, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, id).bind(2, report_id, "report_id");
+  int index = 3;
+  for (const auto& [field, fallback] : kReceiptFields) {
+    insert.bind(index++, value_or(receipt_data, field, fallback), field);
+  }
+  insert.bind(8, items).bind(9, local_timestamp()).run();
+  // The total counts as the column holds it after the engine's conversion, the same value a
+  // later deletion reads, so the two always move the totals by the same amount.
+  move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
+  // Two totals near the largest double would make the report's total infinite, and it would
+  // stay so (null on the page) even after both receipts are deleted: such a receipt is refused.
+  if (!report_total_is_finite(db, report_id))
+    throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
+  tx.commit();
+}
+
+// Stores one receipt row and moves its report's running totals, in one transaction. A photo
+// is kept under the new identifier first, so a stored receipt always has the photo it was read
+// from; when storing fails the photo goes again.
+std::string store_receipt(const Json& report_id, const Json& receipt_data,
+                          const ReceiptPhoto* photo) {
+  require_map(receipt_data, "Данные чека");
+  const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
+  const std::string id = new_record_id();
+  const bool with_photo = photo != nullptr && !photo->bytes.empty();
+  if (with_photo) keep_receipt_image(id, *photo);
+  try {
+    insert_receipt(id, report_id, receipt_data, items);
+  } catch (...) {
+    if (with_photo) remove_receipt_images({id});
+    throw;
+  }
+  return id;
+}
+
 }  // namespace
 
 std::string db_create_report(const Json& report_number, const Json& report_date,
@@ -175,40 +219,32 @@ void db_update_report(const Json& report_id, const Json& data) {
 }
 
 void db_delete_report(const Json& report_id) {
-  Connection db;
-  Transaction tx(db);
-  // Foreign keys are not enforced, so the receipts go by an explicit statement first.
-  Statement(db, "DELETE FROM receipts WHERE report_id = ?").bind(1, report_id, "report_id").run();
-  Statement(db, "DELETE FROM reports WHERE id = ?").bind(1, report_id, "report_id").run();
-  tx.commit();
+  std::vector<std::string> receipt_ids;
+  {
+    Connection db;
+    Transaction tx(db);
+    Statement select(db, "SELECT id FROM receipts WHERE report_id = ?");
+    select.bind(1, report_id, "report_id");
+    while (select.step()) {
+      const Json id = select.column(0);
+      if (id.is_string()) receipt_ids.push_back(id.get<std::string>());
+    }
+    // Foreign keys are not enforced, so the receipts go by an explicit statement first.
+    Statement(db, "DELETE FROM receipts WHERE report_id = ?").bind(1, report_id, "report_id").run();
+    Statement(db, "DELETE FROM reports WHERE id = ?").bind(1, report_id, "report_id").run();
+    tx.commit();
+  }
+  // Only once the deletion is committed: a failed one keeps its receipts, with their photos.
+  remove_receipt_images(receipt_ids);
 }
 
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
-  require_map(receipt_data, "Данные чека");
-  const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
-  const std::string id = new_record_id();
+  return store_receipt(report_id, receipt_data, nullptr);
+}
 
-  Connection db;
-  Transaction tx(db);
-  Statement insert(db,
-                   "INSERT INTO receipts (id, report_id, receipt_number, receipt_date, "
-                   "supplier_name, inn, total_amount, items_json, created_at) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  insert.bind(1, id).bind(2, report_id, "report_id");
-  int index = 3;
-  for (const auto& [field, fallback] : kReceiptFields) {
-    insert.bind(index++, value_or(receipt_data, field, fallback), field);
-  }
-  insert.bind(8, items).bind(9, local_timestamp()).run();
-  // The total counts as the column holds it after the engine's conversion, the same value a
-  // later deletion reads, so the two always move the totals by the same amount.
-  move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
-  // Two totals near the largest double would make the report's total infinite, and it would
-  // stay so (null on the page) even after both receipts are deleted: such a receipt is refused.
-  if (!report_total_is_finite(db, report_id))
-    throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
-  tx.commit();
-  return id;
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
+                           const ReceiptPhoto& photo) {
+  return store_receipt(report_id, receipt_data, &photo);
 }
 
 Json db_get_receipts(const Json& report_id) {
@@ -231,6 +267,8 @@ void db_delete_receipt(const Json& receipt_id) {
   Statement(db, "DELETE FROM receipts WHERE id = ?").bind(1, receipt_id, "receipt_id").run();
   move_totals(db, receipt->report_id, -counted_total(receipt->total), -1);
   tx.commit();
+  // Only once the deletion is committed: a failed one keeps the receipt, with its photo.
+  if (receipt_id.is_string()) remove_receipt_images({receipt_id.get<std::string>()});
 }
 
 }  // namespace avans

@@ -1,11 +1,14 @@
 // Advance reports and their receipts, with the report's running totals (total_amount,
-// total_count) kept in step by receipt addition and deletion. Store operations raise every
-// failure (std::runtime_error with the engine's message) and commit nothing of a failed call.
+// total_count) kept in step by receipt addition and deletion. Deleting a receipt or a report
+// removes the receipts' photos (store/receipt_images.h) once the deletion is committed. Store
+// operations raise every failure (std::runtime_error with the engine's message) and commit nothing
+// of a failed call.
 #pragma once
 
 #include <string>
 
 #include "common/json_text.h"
+#include "store/receipt_images.h"
 
 namespace avans {
 
@@ -20,6 +23,10 @@ void db_update_report(const Json& report_id, const Json& data);
 void db_delete_report(const Json& report_id);
 // Stores a recognised receipt and adds its total to the report's running totals.
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data);
+// The same, keeping `photo` (when it has bytes) as the new receipt's photo: the receipt is
+// stored only once its photo is kept, and the photo goes again when storing fails.
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
+                           const ReceiptPhoto& photo);
 // The report's receipt records, oldest first, each ending with its decoded `items`.
 Json db_get_receipts(const Json& report_id);
 void db_delete_receipt(const Json& receipt_id);
