@@ -2,6 +2,7 @@
 
 #include "export/reverse_sheet.h"
 #include "export/template_export.h"
+#include "recognition/receipt_edit.h"
 #include "recognition/receipt_intake.h"
 #include "settings/settings.h"
 #include "store/store_operations.h"
@@ -37,6 +38,7 @@ const std::vector<Operation>& exposed_operations() {
       // Receipt review: the photo beside the fields, corrections, receipts typed by hand and
       // the checks of a report.
       {"py_get_receipt_image", 1, {}, [](A a) { return py_get_receipt_image(a[0]); }},
+      {"py_update_receipt", 2, {}, [](A a) { return py_update_receipt(a[0], a[1]); }},
   };
   return table;
 }

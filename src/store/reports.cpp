@@ -34,6 +34,11 @@ const std::array<std::pair<const char*, Json>, 5> kReceiptFields = {{
     {"total_amount", 0},
 }};
 
+// The receipt columns a correction may set; `items` is stored as items_json.
+constexpr std::array<std::string_view, 8> kEditableReceiptFields = {
+    "receipt_number", "receipt_date", "supplier_name", "inn",
+    "total_amount",   "items",        "debit_account", "document_number"};
+
 // The allowed column that `key` names exactly (case included), or empty.
 std::string_view allowed_field(const std::string& key) {
   for (std::string_view f : kAllowedFields) {
@@ -254,6 +259,60 @@ Json db_get_receipts(const Json& report_id) {
   Json receipts = select.all_rows();
   for (Json& receipt : receipts) decode_items(receipt);
   return receipts;
+}
+
+Json db_get_receipt(const Json& receipt_id) {
+  Connection db;
+  Statement select(db, "SELECT * FROM receipts WHERE id = ?");
+  select.bind(1, receipt_id, "receipt_id");
+  if (!select.step()) return nullptr;
+  Json receipt = select.row();
+  decode_items(receipt);
+  return receipt;
+}
+
+Json db_update_receipt(const Json& receipt_id, const Json& fields) {
+  require_map(fields, "Данные чека");
+  std::string sql = "UPDATE receipts SET ";
+  std::vector<std::pair<std::string, Json>> taken;
+  for (std::string_view field : kEditableReceiptFields) {
+    const auto it = fields.find(std::string(field));
+    if (it == fields.end()) continue;
+    const bool items = field == "items";
+    Json value = items ? Json(to_json_line(*it)) : *it;
+    require_storable(value, field);
+    sql += taken.empty() ? "" : ", ";
+    sql += items ? "items_json" : std::string(field);
+    sql += " = ?";
+    taken.emplace_back(field, std::move(value));
+  }
+  sql += " WHERE id = ?";
+
+  Connection db;
+  // The old total is read under the write lock, so two corrections (or a correction and a
+  // deletion) of one receipt never both move the report by the same old total.
+  Transaction tx(db);
+  const std::optional<StoredReceipt> before = find_receipt(db, receipt_id);
+  if (!before) return nullptr;
+  if (!taken.empty()) {
+    Statement update(db, sql);
+    int index = 1;
+    for (const auto& [field, value] : taken) update.bind(index++, value, field);
+    update.bind(index, receipt_id, "receipt_id").run();
+  }
+  Statement select(db, "SELECT * FROM receipts WHERE id = ?");
+  select.bind(1, receipt_id, "receipt_id");
+  select.step();
+  Json receipt = select.row();
+  if (fields.contains("total_amount")) {
+    const double change = counted_total(receipt["total_amount"]) - counted_total(before->total);
+    if (change != 0) move_totals(db, before->report_id, change, 0);
+    if (!report_total_is_finite(db, before->report_id))
+      throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
+  }
+  decode_items(receipt);
+  tx.commit();
+  return receipt;
 }
 
 void db_delete_receipt(const Json& receipt_id) {

@@ -30,5 +30,14 @@ std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
 // The report's receipt records, oldest first, each ending with its decoded `items`.
 Json db_get_receipts(const Json& report_id);
 void db_delete_receipt(const Json& receipt_id);
+// One receipt record as db_get_receipts lists it, or null when no receipt has that identifier.
+Json db_get_receipt(const Json& receipt_id);
+// Sets the receipt columns that `fields` names among receipt_number, receipt_date,
+// supplier_name, inn, total_amount, items (stored as items_json), debit_account and
+// document_number, other keys ignored, values stored as they come. When the total is among
+// them, the report's running total moves by the difference of the counted totals (the rule of
+// addition and deletion) in the same transaction. Returns the receipt record as it now stands,
+// or null when no receipt has that identifier (nothing is written then).
+Json db_update_receipt(const Json& receipt_id, const Json& fields);
 
 }  // namespace avans
