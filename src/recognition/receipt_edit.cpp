@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "common/envelope.h"
+#include "recognition/base64_decode.h"
+#include "recognition/image_file.h"
 #include "recognition/json_values.h"
 #include "recognition/receipt_normalisation.h"
 #include "store/connection.h"
@@ -79,9 +81,9 @@ Json typed_items(const Json& items) {
   return out;
 }
 
-// The receipt fields of `data`, made uniform. `stored_total` gives the total that a generic
-// item takes when the items are emptied and the total is not among the fields.
-Json typed_fields(const Json& data, const Json& stored_total) {
+// The receipt fields of `data`, made uniform. `stored_total`, when given, is the total that a
+// generic item takes when the items are emptied and the total is not among the fields.
+Json typed_fields(const Json& data, const Json* stored_total) {
   require_map(data, "Данные чека");
   Json fields = Json::object();
   for (std::string_view key : kReceiptKeys) {
@@ -94,12 +96,36 @@ Json typed_fields(const Json& data, const Json& stored_total) {
   if (fields.contains("inn") || (fields.contains("items") && fields["items"].empty())) {
     // The model's rule, on the fields with the total they stand beside.
     Json receipt = fields;
-    if (!receipt.contains("total_amount")) receipt["total_amount"] = stored_total;
+    if (!receipt.contains("total_amount") && stored_total) receipt["total_amount"] = *stored_total;
     normalise_receipt(receipt);
     if (fields.contains("inn")) fields["inn"] = receipt["inn"];
     if (fields.contains("items")) fields["items"] = receipt["items"];
   }
   return fields;
+}
+
+const std::string& text_member(const Json& data, const char* key, const char* what) {
+  static const std::string kNone;
+  const auto it = data.find(key);
+  if (it == data.end() || it->is_null()) return kNone;
+  if (!it->is_string()) throw std::runtime_error(std::string(what) + " должно быть текстом");
+  return it->get_ref<const std::string&>();
+}
+
+// The photo attached to a receipt typed by hand, typed by its file name as the intake types an
+// upload; no bytes when none is attached.
+ReceiptPhoto attached_photo(const Json& data) {
+  ReceiptPhoto photo;
+  photo.bytes = base64_decode_lenient(text_member(data, "image_base64", "Содержимое файла"));
+  photo.mime_type = mime_type_for(file_extension(text_member(data, "file_name", "Имя файла")));
+  return photo;
+}
+
+Json receipt_envelope(Json receipt) {
+  Json result = Json::object();
+  result["success"] = true;
+  result["receipt"] = std::move(receipt);
+  return result;
 }
 
 }  // namespace
@@ -113,12 +139,21 @@ Json py_update_receipt(const Json& receipt_id, const Json& data) {
       if (stored.is_null()) return failure_envelope("Чек не найден");
       stored_total = stored["total_amount"];
     }
-    Json receipt = db_update_receipt(receipt_id, typed_fields(data, stored_total));
+    Json receipt = db_update_receipt(receipt_id, typed_fields(data, &stored_total));
     if (receipt.is_null()) return failure_envelope("Чек не найден");
-    Json result = Json::object();
-    result["success"] = true;
-    result["receipt"] = std::move(receipt);
-    return result;
+    return receipt_envelope(std::move(receipt));
+  } catch (const std::exception& e) {
+    return failure_envelope(e.what());
+  }
+}
+
+Json py_add_manual_receipt(const Json& report_id, const Json& data) {
+  try {
+    Json receipt = typed_fields(data, nullptr);
+    normalise_receipt(receipt);
+    const ReceiptPhoto photo = attached_photo(data);
+    const std::string id = db_add_typed_receipt(report_id, receipt, photo);
+    return receipt_envelope(db_get_receipt(id));
   } catch (const std::exception& e) {
     return failure_envelope(e.what());
   }

@@ -17,4 +17,14 @@ namespace avans {
 // field for a total that is no finite number or an item amount that is no number.
 Json py_update_receipt(const Json& receipt_id, const Json& data);
 
+// A receipt typed by hand under `report_id`, from the same keys as a correction; a missing or
+// empty item list becomes the generic item, as for a model's reading. A photo comes as
+// `image_base64` (the file's bytes in Base64) and `file_name` (whose extension gives its type,
+// as in the intake); the model is not asked. Stored like a receipt of the intake (new record
+// identifier, created_at, running totals; the report is not looked up).
+//
+// {success: true, receipt: the stored receipt record as py_get_report lists it}, or the failure
+// envelope with the message of the field that is wrong.
+Json py_add_manual_receipt(const Json& report_id, const Json& data);
+
 }  // namespace avans

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "common/base64.h"
+#include "common/program_paths.h"
+#include "common/record_id.h"
 #include "store/connection.h"
 #include "store/database.h"
+#include "store/receipt_images.h"
 #include "store/reports.h"
 #include "testing/scratch_user.h"
 
@@ -137,6 +142,70 @@ TEST_F(ReceiptEdit, RefusalsNameWhatIsWrong) {
   EXPECT_EQ(py_update_receipt(id, {{"supplier_name", Json::object()}})["success"], false);
   EXPECT_EQ(py_update_receipt(Json::array(), {{"supplier_name", "x"}})["success"], false);
   EXPECT_EQ(db_get_receipt(id), before);
+  EXPECT_EQ(totals(), Json::array({10.0, 1}));
+}
+
+TEST_F(ReceiptEdit, AReceiptTypedByHandIsStoredAsTheIntakeStoresOne) {
+  const Json result = py_add_manual_receipt(report_, {{"supplier_name", "ООО Ромашка"},
+                                                      {"inn", "7707-083893"},
+                                                      {"receipt_number", "42"},
+                                                      {"receipt_date", "05.03.2024"},
+                                                      {"total_amount", "1 500,25"},
+                                                      {"debit_account", "26"},
+                                                      {"document_number", "Д-1"},
+                                                      {"id", "chosen"},
+                                                      {"currency_amount", 3}});
+  ASSERT_EQ(result["success"], true) << result;
+  const Json& r = result["receipt"];
+  const Json listed = db_get_receipts(report_);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(r, listed[0]);
+  EXPECT_TRUE(is_record_id(r["id"].get<std::string>()));
+  EXPECT_FALSE(r["created_at"].get<std::string>().empty());
+  EXPECT_EQ(r["inn"], "7707083893");
+  EXPECT_EQ(r["total_amount"], 1500.25);
+  EXPECT_EQ(r["debit_account"], "26");
+  EXPECT_EQ(r["document_number"], "Д-1");
+  EXPECT_EQ(r["currency_amount"], 0.0);
+  EXPECT_EQ(r["items"], Json::parse(R"([{"name": "Товары/услуги", "quantity": 1, "unit": "шт",
+                                         "price": 1500.25, "amount": 1500.25}])"));
+  EXPECT_EQ(totals(), Json::array({1500.25, 1}));
+  EXPECT_FALSE(find_receipt_image(r["id"]).has_value());
+
+  // Nothing but a map: the intake's defaults, and the generic item of no total.
+  const Json bare = py_add_manual_receipt(report_, Json::object());
+  ASSERT_EQ(bare["success"], true) << bare;
+  EXPECT_EQ(bare["receipt"]["inn"], "");
+  EXPECT_EQ(bare["receipt"]["total_amount"], 0.0);
+  EXPECT_TRUE(bare["receipt"]["debit_account"].is_null());
+  EXPECT_EQ(bare["receipt"]["items"][0]["amount"], 0);
+  EXPECT_EQ(totals(), Json::array({1500.25, 2}));
+}
+
+TEST_F(ReceiptEdit, APhotoAttachedToAReceiptTypedByHandIsKeptWithoutAskingTheModel) {
+  // No settings and no model: a receipt typed by hand never asks one.
+  const std::string bytes("\x89PNG\r\n", 6);
+  const Json result = py_add_manual_receipt(
+      report_,
+      {{"total_amount", 10}, {"image_base64", base64_encode(bytes)}, {"file_name", "чек.PNG"}});
+  ASSERT_EQ(result["success"], true) << result;
+  const std::optional<ReceiptPhoto> photo = find_receipt_image(result["receipt"]["id"]);
+  ASSERT_TRUE(photo.has_value());
+  EXPECT_EQ(photo->bytes, bytes);
+  EXPECT_EQ(photo->mime_type, "image/png");
+  EXPECT_FALSE(result["receipt"].contains("image_base64"));
+
+  // A photo that does not decode, or a field that is wrong, stores nothing.
+  for (const Json& data : {Json{{"total_amount", 1}, {"image_base64", "YQ"}},
+                           Json{{"total_amount", 1}, {"image_base64", 5}},
+                           Json{{"total_amount", "много"}, {"image_base64", base64_encode("x")}},
+                           Json{{"items", "Хлеб"}}, Json::array()}) {
+    EXPECT_EQ(py_add_manual_receipt(report_, data)["success"], false) << data.dump();
+  }
+  EXPECT_EQ(db_get_receipts(report_).size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program_paths().image_dir),
+                          std::filesystem::directory_iterator()),
+            1);
   EXPECT_EQ(totals(), Json::array({10.0, 1}));
 }
 

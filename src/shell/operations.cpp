@@ -39,6 +39,7 @@ const std::vector<Operation>& exposed_operations() {
       // the checks of a report.
       {"py_get_receipt_image", 1, {}, [](A a) { return py_get_receipt_image(a[0]); }},
       {"py_update_receipt", 2, {}, [](A a) { return py_update_receipt(a[0], a[1]); }},
+      {"py_add_manual_receipt", 2, {}, [](A a) { return py_add_manual_receipt(a[0], a[1]); }},
   };
   return table;
 }

@@ -118,8 +118,12 @@ void decode_items(Json& receipt) {
   }
 }
 
+// Who made a receipt: the intake stores the fields of a model's reading only; a receipt typed
+// by hand carries its accounting fields too.
+enum class ReceiptSource { kRecognised, kTypedByHand };
+
 void insert_receipt(const std::string& id, const Json& report_id, const Json& receipt_data,
-                    const std::string& items) {
+                    const std::string& items, ReceiptSource source) {
   Connection db;
   Transaction tx(db);
   Statement insert(db,
@@ -132,6 +136,13 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
     insert.bind(index++, value_or(receipt_data, field, fallback), field);
   }
   insert.bind(8, items).bind(9, local_timestamp()).run();
+  if (source == ReceiptSource::kTypedByHand) {
+    Statement(db, "UPDATE receipts SET debit_account = ?, document_number = ? WHERE id = ?")
+        .bind(1, value_or(receipt_data, "debit_account", nullptr), "debit_account")
+        .bind(2, value_or(receipt_data, "document_number", nullptr), "document_number")
+        .bind(3, id)
+        .run();
+  }
   // The total counts as the column holds it after the engine's conversion, the same value a
   // later deletion reads, so the two always move the totals by the same amount.
   move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
@@ -146,14 +157,14 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
 // is kept under the new identifier first, so a stored receipt always has the photo it was read
 // from; when storing fails the photo goes again.
 std::string store_receipt(const Json& report_id, const Json& receipt_data,
-                          const ReceiptPhoto* photo) {
+                          const ReceiptPhoto* photo, ReceiptSource source) {
   require_map(receipt_data, "Данные чека");
   const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
   const std::string id = new_record_id();
   const bool with_photo = photo != nullptr && !photo->bytes.empty();
   if (with_photo) keep_receipt_image(id, *photo);
   try {
-    insert_receipt(id, report_id, receipt_data, items);
+    insert_receipt(id, report_id, receipt_data, items, source);
   } catch (...) {
     if (with_photo) remove_receipt_images({id});
     throw;
@@ -244,12 +255,17 @@ void db_delete_report(const Json& report_id) {
 }
 
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
-  return store_receipt(report_id, receipt_data, nullptr);
+  return store_receipt(report_id, receipt_data, nullptr, ReceiptSource::kRecognised);
 }
 
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
                            const ReceiptPhoto& photo) {
-  return store_receipt(report_id, receipt_data, &photo);
+  return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kRecognised);
+}
+
+std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data,
+                                 const ReceiptPhoto& photo) {
+  return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kTypedByHand);
 }
 
 Json db_get_receipts(const Json& report_id) {

@@ -27,6 +27,10 @@ std::string db_add_receipt(const Json& report_id, const Json& receipt_data);
 // stored only once its photo is kept, and the photo goes again when storing fails.
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
                            const ReceiptPhoto& photo);
+// A receipt typed by hand, stored as db_add_receipt stores a recognised one (with its photo when
+// `photo` has bytes), and with its debit_account and document_number as well (null when absent).
+std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data,
+                                 const ReceiptPhoto& photo);
 // The report's receipt records, oldest first, each ending with its decoded `items`.
 Json db_get_receipts(const Json& report_id);
 void db_delete_receipt(const Json& receipt_id);
