@@ -40,6 +40,7 @@ const std::vector<Operation>& exposed_operations() {
       {"py_get_receipt_image", 1, {}, [](A a) { return py_get_receipt_image(a[0]); }},
       {"py_update_receipt", 2, {}, [](A a) { return py_update_receipt(a[0], a[1]); }},
       {"py_add_manual_receipt", 2, {}, [](A a) { return py_add_manual_receipt(a[0], a[1]); }},
+      {"py_check_report", 1, {}, [](A a) { return py_check_report(a[0]); }},
   };
   return table;
 }

@@ -21,7 +21,7 @@ const std::vector<std::string> kSeventeen = {
 
 // The receipt review's operations, registered right after the seventeen.
 const std::vector<std::string> kReview = {"py_get_receipt_image", "py_update_receipt",
-                                          "py_add_manual_receipt"};
+                                          "py_add_manual_receipt", "py_check_report"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -56,7 +56,7 @@ TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
       {"py_update_report", 2, 2},         {"py_delete_receipt", 1, 1},
       {"py_add_receipt_to_report", 3, 3}, {"py_export_excel", 1, 1},
       {"py_get_receipt_image", 1, 1},     {"py_update_receipt", 2, 2},
-      {"py_add_manual_receipt", 2, 2},
+      {"py_add_manual_receipt", 2, 2},    {"py_check_report", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find(c.name).required(), c.required) << c.name;

@@ -8,6 +8,7 @@
 #include "common/envelope.h"
 #include "store/company.h"
 #include "store/receipt_images.h"
+#include "store/report_checks.h"
 #include "store/reports.h"
 
 namespace avans {
@@ -80,6 +81,17 @@ Json py_get_receipt_image(const Json& receipt_id) {
     result["success"] = true;
     result["file_data"] = base64_encode(photo->bytes);
     result["mime_type"] = std::move(photo->mime_type);
+    return result;
+  });
+}
+
+Json py_check_report(const Json& report_id) {
+  return enveloped([&] {
+    Json checks = db_check_report(report_id);
+    if (checks.is_null()) return failure_envelope("Отчет не найден");
+    Json result = Json::object();
+    result["success"] = true;
+    result["checks"] = std::move(checks);
     return result;
   });
 }

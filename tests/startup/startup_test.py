@@ -38,7 +38,7 @@ EXPOSED = [
     "py_save_company", "py_get_employees", "py_add_employee", "py_update_employee",
     "py_delete_employee", "py_export_template", "py_get_report", "py_update_report",
     "py_delete_report", "py_delete_receipt", "py_add_receipt_to_report", "py_export_excel",
-    "py_get_receipt_image", "py_update_receipt", "py_add_manual_receipt"]
+    "py_get_receipt_image", "py_update_receipt", "py_add_manual_receipt", "py_check_report"]
 
 
 class StartupTest(unittest.TestCase):
