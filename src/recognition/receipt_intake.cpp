@@ -75,13 +75,19 @@ void shorten_echoed_reply(Json& result) {
           " КБ из " + std::to_string(total_kib) + " КБ)";
 }
 
-// Asks the model about the image; `image` keeps the bytes it was sent, which become the
-// receipt's photo.
+bool holds_receipt(const Json& result) {
+  return member_or(result, "success", false) == true &&
+         !is_empty_value(member_or(result, "data", nullptr));
+}
+
+// Asks the model about the image. When it read a receipt, `image` gets the bytes it was sent,
+// which become the receipt's photo. They are read back from the scratch file once the model has
+// answered, rather than held through the call beside the request's own copies of the image.
 Json recognise(ScratchFile& scratch, const std::string& base64_text, std::string& image) {
-  image = base64_decode_lenient(base64_text);
-  write_new_file(scratch.path(), image);
+  write_new_file(scratch.path(), base64_decode_lenient(base64_text));
   const AIService ai(load_settings());
   Json result = ai.extract_receipt(scratch.path().string());
+  if (holds_receipt(result)) image = read_whole_file(scratch.path());
   scratch.remove();
   return result;
 }
@@ -95,8 +101,7 @@ Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
     ScratchFile scratch(scratch_path(name));
     ReceiptPhoto photo;
     Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"), photo.bytes);
-    if (member_or(result, "success", false) != true ||
-        is_empty_value(member_or(result, "data", nullptr))) {
+    if (!holds_receipt(result)) {
       shorten_echoed_reply(result);
       return result;
     }
