@@ -134,7 +134,8 @@ Json py_update_receipt(const Json& receipt_id, const Json& data) {
   try {
     // The stored total is needed only when the items are emptied without a new total.
     Json stored_total = nullptr;
-    if (data.is_object() && data.contains("items") && !data.contains("total_amount")) {
+    if (data.is_object() && !data.contains("total_amount") && data.contains("items") &&
+        data["items"].is_array() && data["items"].empty()) {
       const Json stored = db_get_receipt(receipt_id);
       if (stored.is_null()) return failure_envelope("Чек не найден");
       stored_total = stored["total_amount"];
