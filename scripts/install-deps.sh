@@ -26,6 +26,8 @@ PACKAGES=(
   # tests draw receipt pictures with ImageMagick in a DejaVu font and add QR codes with qrencode.
   libtesseract-dev tesseract-ocr-rus tesseract-ocr-eng
   imagemagick fonts-dejavu-core qrencode
+  # Opening a saved export or its folder on the desktop.
+  xdg-utils
 )
 
 missing=()

@@ -60,9 +60,8 @@ Json py_test_ai_connection(const Json& settings, HttpClient& http) {
       const Json error = result.contains("error") ? result["error"] : Json();
       return failure(without_key(error.is_string() ? error.get<std::string>() : error.dump(), key));
     }
-    return {{"success", true},
-            {"model", ai.model},
-            {"seconds", std::round(took.count() * 100) / 100}};
+    return {
+        {"success", true}, {"model", ai.model}, {"seconds", std::round(took.count() * 100) / 100}};
   } catch (const std::exception& e) {
     return failure(without_key(e.what(), key));
   }

@@ -20,7 +20,8 @@ Json settings_for(const std::string& base) {
 
 TEST(AiConnectionCheck, AnsweredChatGivesTheModelAndTheTime) {
   LocalTestServer server;
-  server.answer(200, Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
+  server.answer(200,
+                Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
   const Json result = py_test_ai_connection(settings_for(server.url()));
   ASSERT_EQ(result["success"], true) << result.dump();
   EXPECT_EQ(result["model"], "gpt-4o-mini");
@@ -33,8 +34,9 @@ TEST(AiConnectionCheck, AnsweredChatGivesTheModelAndTheTime) {
 
 TEST(AiConnectionCheck, RefusedKeyIsReportedWithoutTheKey) {
   LocalTestServer server;
-  server.answer(401, Json{{"error", {{"message", std::string("Incorrect API key provided: ") + kKey}}}}
-                         .dump());
+  server.answer(
+      401,
+      Json{{"error", {{"message", std::string("Incorrect API key provided: ") + kKey}}}}.dump());
   const Json result = py_test_ai_connection(settings_for(server.url()));
   EXPECT_EQ(result["success"], false);
   const std::string error = result["error"];

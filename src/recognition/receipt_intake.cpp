@@ -75,10 +75,19 @@ void shorten_echoed_reply(Json& result) {
           " КБ из " + std::to_string(total_kib) + " КБ)";
 }
 
-Json recognise(ScratchFile& scratch, const std::string& base64_text) {
+bool holds_receipt(const Json& result) {
+  return member_or(result, "success", false) == true &&
+         !is_empty_value(member_or(result, "data", nullptr));
+}
+
+// Asks the model about the image. When it read a receipt, `image` gets the bytes it was sent,
+// which become the receipt's photo. They are read back from the scratch file once the model has
+// answered, rather than held through the call beside the request's own copies of the image.
+Json recognise(ScratchFile& scratch, const std::string& base64_text, std::string& image) {
   write_new_file(scratch.path(), base64_decode_lenient(base64_text));
   const AIService ai(load_settings());
   Json result = ai.extract_receipt(scratch.path().string());
+  if (holds_receipt(result)) image = read_whole_file(scratch.path());
   scratch.remove();
   return result;
 }
@@ -88,14 +97,17 @@ Json recognise(ScratchFile& scratch, const std::string& base64_text) {
 Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
                               const Json& file_name) {
   try {
-    ScratchFile scratch(scratch_path(text_argument(file_name, "Имя файла")));
-    Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"));
-    if (member_or(result, "success", false) != true ||
-        is_empty_value(member_or(result, "data", nullptr))) {
+    const std::string& name = text_argument(file_name, "Имя файла");
+    ScratchFile scratch(scratch_path(name));
+    ReceiptPhoto photo;
+    Json result = recognise(scratch, text_argument(base64_data, "Содержимое файла"), photo.bytes);
+    if (!holds_receipt(result)) {
       shorten_echoed_reply(result);
       return result;
     }
-    db_add_receipt(report_id, result["data"]);
+    // The photo is typed as the model was told (by the name's extension).
+    photo.mime_type = mime_type_for(file_extension(name));
+    db_add_receipt(report_id, result["data"], photo);
     Json stored = Json::object();
     stored["success"] = true;
     stored["receipt"] = std::move(result["data"]);

@@ -1,5 +1,6 @@
 // The intake of one uploaded receipt image into a report: decode, scratch file in uploads,
-// recognition with freshly loaded settings, storing, scratch file removed on every path.
+// recognition with freshly loaded settings, storing with the image kept as the receipt's photo
+// (store/receipt_images.h), scratch file removed on every path.
 #pragma once
 
 #include "common/json_text.h"
