@@ -14,13 +14,23 @@ PACKAGES=(
   libpcre2-dev
   libsodium-dev
   libfmt-dev
-  libvips-dev libzxing-dev
-  libheif-examples qrencode
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl
   openssl ca-certificates
   chromium xvfb xauth
   zip unzip
+  # The renders of the shipped АО-1 form: LibreOffice prints it to PDF, poppler turns the pages
+  # into PNG, and Liberation Sans stands in for Arial with the same metrics.
+  libreoffice-calc-nogui poppler-utils fonts-liberation2
+  # Reading receipts without an AI service: Tesseract with its Russian and English data; the
+  # tests draw receipt pictures with ImageMagick in a DejaVu font and add QR codes with qrencode.
+  libtesseract-dev tesseract-ocr-rus tesseract-ocr-eng
+  imagemagick fonts-dejavu-core qrencode
+  # Receipt pictures: libvips decodes every upload and ZXing-C++ reads the fiscal QR code; the
+  # tests make their HEIC files with heif-enc.
+  libvips-dev libzxing-dev libheif-examples
+  # Opening a saved export or its folder on the desktop.
+  xdg-utils
 )
 
 missing=()

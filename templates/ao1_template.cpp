@@ -5,11 +5,11 @@
 //
 // The template export relies on these places, so they do not move:
 //  - placeholders "{{NAME}}" in the cells where the form shows each value;
-//  - row 11: the approved amount's rubles at column 36 and kopecks at column 50;
+//  - row 11: the approved sum's (the total spent) rubles at column 36 and kopecks at column 50;
 //  - row 16: the approval date's day, month and two-digit year at columns 39, 42 and 52;
-//  - the expense table from row 63, its columns starting at 1, 6, 11, 16, 25 and 37; the
-//    defined name `receipt_rows` spans its rows (63 to 77), so an export with more receipts
-//    can make room below them;
+//  - the expense table from row 63, its columns starting at 1, 6, 11, 16, 25, 37 and 49 (the
+//    debit account); the defined name `receipt_rows` spans its rows (63 to 77), so an export
+//    with more receipts can make room below them;
 //  - the tear-off row 83, whose column 1 begins "Расписка", with the date's day, month and
 //    two-digit year at columns 38, 41 and 51.
 // Every one of those cells is an ordinary cell or the top-left cell of its merged range.
@@ -46,7 +46,7 @@ void form_header(FormSheet& f) {
   f.put(5, 54, 60, "0302001", Look::kBoxBold);
   f.put(6, 1, 39, "{{COMPANY_NAME}}", Look::kLine);
   f.put(6, 40, 53, "по ОКПО", Look::kLabelRight);
-  f.put(6, 54, 60, "", Look::kBox);
+  f.put(6, 54, 60, "{{COMPANY_OKPO}}", Look::kBox);
   f.put(7, 1, 39, "(наименование организации)", Look::kCaption);
 }
 
@@ -59,9 +59,9 @@ void title_and_approval(FormSheet& f) {
   f.put(11, 19, 26, "{{REPORT_DATE}}", Look::kBoxBold);
 
   f.put(11, 29, 35, "Отчет в сумме", Look::kLabelRight);
-  f.put(11, 36, 46, "{{ADVANCE_RUB}}", Look::kLine);
+  f.put(11, 36, 46, "{{TOTAL_RUB}}", Look::kLineRubles);
   f.put(11, 47, 49, "руб.", Look::kLabelCenter);
-  f.put(11, 50, 51, "{{ADVANCE_KOP}}", Look::kLine);
+  f.put(11, 50, 51, "{{TOTAL_KOP}}", Look::kLineKopecks);
   f.put(11, 52, 54, "коп.", Look::kLabel);
   f.put(12, 29, 35, "Руководитель", Look::kLabel);
   f.put(12, 36, 60, "{{DIRECTOR_POSITION}}", Look::kLine);
@@ -82,7 +82,7 @@ void title_and_approval(FormSheet& f) {
 void accountable_person(FormSheet& f) {
   f.put(18, 54, 60, "Коды", Look::kBox);
   f.put(19, 1, 12, "Подотчетное лицо", Look::kLabel);
-  f.put(19, 13, 41, "{{EMPLOYEE_NAME}}", Look::kLine);
+  f.put(19, 13, 41, "{{EMPLOYEE_SHORT_NAME}}", Look::kLine);
   f.put(19, 42, 53, "Табельный номер", Look::kLabelRight);
   f.put(19, 54, 60, "{{EMPLOYEE_PERSONNEL}}", Look::kBox);
   f.put(20, 13, 41, "(фамилия, инициалы)", Look::kCaption);
@@ -120,11 +120,17 @@ void advance_table(FormSheet& f) {
                     Line{35, "Перерасход"}}) {
     f.put(line.row, 1, 20, line.label, Look::kBoxLeft);
   }
-  const char* amounts[] = {
-      "", "", "{{ADVANCE_AMOUNT}}", "", "{{ADVANCE_AMOUNT}}", "{{TOTAL_AMOUNT}}", "{{BALANCE}}",
-      ""};
+  // The earlier advance's balance or overspend is not known to the program: left for the hand.
+  const char* amounts[] = {"",
+                           "",
+                           "{{ADVANCE_SUM}}",
+                           "",
+                           "{{ADVANCE_SUM}}",
+                           "{{TOTAL_SUM}}",
+                           "{{BALANCE_SUM}}",
+                           "{{OVERSPEND_SUM}}"};
   for (int row = 28; row <= 35; ++row) {
-    f.put(row, 21, 28, amounts[row - 28], Look::kBox);
+    f.put(row, 21, 28, amounts[row - 28], Look::kBoxAmount);
     f.put(row, 30, 37, "", Look::kBox);
     f.put(row, 38, 45, "", Look::kBoxAmount);
     f.put(row, 46, 52, "", Look::kBox);
@@ -154,15 +160,15 @@ void blank_date(FormSheet& f, int row, int first) {
 
 void check_and_settlement(FormSheet& f) {
   f.put(37, 1, 8, "Приложение", Look::kLabel);
-  f.put(37, 9, 12, "", Look::kLine);
+  f.put(37, 9, 12, "{{RECEIPT_COUNT}}", Look::kLine);
   f.put(37, 13, 20, "документов на", Look::kLabelCenter);
   f.put(37, 21, 24, "", Look::kLine);
   f.put(37, 25, 30, "листах", Look::kLabel);
 
   f.put(39, 1, 16, "Отчет проверен. К утверждению в сумме", Look::kLabel);
-  f.put(39, 17, 60, "{{TOTAL_WORDS}} руб. {{TOTAL_KOP}} коп.", Look::kLine);
+  f.put(39, 17, 60, "{{TOTAL_WORDS_CAP}} руб. {{TOTAL_KOP}} коп.", Look::kLine);
   f.put(40, 17, 60, "(сумма прописью)", Look::kCaption);
-  f.put(41, 17, 60, "({{TOTAL_RUB}} руб. {{TOTAL_KOP}} коп.)", Look::kLabelCenter);
+  f.put(41, 17, 60, "({{TOTAL_SUM}} руб.)", Look::kLabelCenter);
   signature(f, 43, "Главный бухгалтер", "{{CHIEF_ACCOUNTANT}}");
   signature(f, 45, "Бухгалтер", "{{ACCOUNTANT}}");
 
@@ -220,14 +226,14 @@ void expense_table(FormSheet& f) {
   }
   const int total = kTableLastRow + 1;
   f.put(total, 16, 24, "Итого", Look::kBoxBold);
-  f.put(total, 25, 30, "{{TOTAL_AMOUNT}}", Look::kBox);
+  f.put(total, 25, 30, "{{TOTAL_SUM}}", Look::kBoxAmount);
   f.put(total, 31, 36, "", Look::kBox);
-  f.put(total, 37, 42, "{{TOTAL_AMOUNT}}", Look::kBox);
+  f.put(total, 37, 42, "{{TOTAL_SUM}}", Look::kBoxAmount);
   f.put(total, 43, 48, "", Look::kBox);
 
   f.put(80, 1, 12, "Подотчетное лицо", Look::kLabel);
   f.put(80, 13, 24, "", Look::kLine);
-  f.put(80, 26, 45, "{{EMPLOYEE_NAME}}", Look::kLine);
+  f.put(80, 26, 45, "{{EMPLOYEE_SHORT_NAME}}", Look::kLine);
   f.put(81, 13, 24, "(подпись)", Look::kCaption);
   f.put(81, 26, 45, "(расшифровка подписи)", Look::kCaption);
 }
@@ -250,11 +256,11 @@ void tear_off(FormSheet& f) {
   f.put(row, 53, 54, "г.", Look::kLabel);
 
   f.put(84, 1, 4, "на сумму", Look::kLabel);
-  f.put(84, 5, 40, "{{TOTAL_WORDS}} руб. {{TOTAL_KOP}} коп.", Look::kLine);
-  f.put(84, 41, 60, "({{TOTAL_RUB}} руб. {{TOTAL_KOP}} коп.)", Look::kLabelCenter);
+  f.put(84, 5, 40, "{{TOTAL_WORDS_CAP}} руб. {{TOTAL_KOP}} коп.", Look::kLine);
+  f.put(84, 41, 60, "({{TOTAL_SUM}} руб.)", Look::kLabelCenter);
   f.put(85, 5, 40, "(сумма прописью)", Look::kCaption);
   f.put(86, 1, 12, "количество документов", Look::kLabel);
-  f.put(86, 13, 16, "", Look::kLine);
+  f.put(86, 13, 16, "{{RECEIPT_COUNT}}", Look::kLine);
   f.put(86, 17, 18, "на", Look::kLabelCenter);
   f.put(86, 19, 22, "", Look::kLine);
   f.put(86, 23, 28, "листах", Look::kLabel);

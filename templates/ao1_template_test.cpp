@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,19 +82,23 @@ std::vector<Range> ShippedTemplate::merges_;
 constexpr int kTearOffRow = 83;
 constexpr int kTableFirst = 63, kTableLast = 77;
 
-TEST_F(ShippedTemplate, HoldsEveryPlaceholder) {
-  const char* placeholders[] = {
+// Exactly the placeholders the form fills: a misspelt one would be printed as it stands.
+TEST_F(ShippedTemplate, HoldsThePlaceholdersItFills) {
+  const std::set<std::string> expected = {
       "{{COMPANY_NAME}}",
+      "{{COMPANY_OKPO}}",
       "{{REPORT_NUMBER}}",
       "{{REPORT_DATE}}",
       "{{EMPLOYEE_NAME}}",
+      "{{EMPLOYEE_SHORT_NAME}}",
       "{{EMPLOYEE_POSITION}}",
       "{{EMPLOYEE_DEPARTMENT}}",
       "{{EMPLOYEE_PERSONNEL}}",
       "{{EXPENSE_PURPOSE}}",
-      "{{ADVANCE_AMOUNT}}",
-      "{{TOTAL_AMOUNT}}",
-      "{{BALANCE}}",
+      "{{ADVANCE_SUM}}",
+      "{{TOTAL_SUM}}",
+      "{{BALANCE_SUM}}",
+      "{{OVERSPEND_SUM}}",
       "{{DIRECTOR_POSITION}}",
       "{{DIRECTOR_NAME}}",
       "{{CHIEF_ACCOUNTANT}}",
@@ -100,22 +106,41 @@ TEST_F(ShippedTemplate, HoldsEveryPlaceholder) {
       "{{DAY}}",
       "{{MONTH}}",
       "{{YEAR_SHORT}}",
-      "{{ADVANCE_RUB}}",
-      "{{ADVANCE_KOP}}",
       "{{TOTAL_RUB}}",
       "{{TOTAL_KOP}}",
-      "{{TOTAL_WORDS}}",
+      "{{TOTAL_WORDS_CAP}}",
+      "{{RECEIPT_COUNT}}",
   };
-  for (const char* placeholder : placeholders) {
-    bool found = false;
-    for (const auto& [ref, cell] : (*view_)["cells"].items()) {
-      if (cell["value"].is_string() &&
-          cell["value"].get<std::string>().find(placeholder) != std::string::npos) {
-        found = true;
-      }
+  std::set<std::string> found;
+  const std::regex placeholder("\\{\\{[A-Z_]+\\}\\}");
+  for (const auto& [ref, cell] : (*view_)["cells"].items()) {
+    if (!cell["value"].is_string()) continue;
+    const std::string value = cell["value"];
+    for (std::sregex_iterator it(value.begin(), value.end(), placeholder), end; it != end; ++it) {
+      found.insert(it->str());
     }
-    EXPECT_TRUE(found) << placeholder;
   }
+  EXPECT_EQ(found, expected);
+}
+
+// Every amount of the form is a number shown as money; the money placeholders stand alone in
+// their cells, so that the export turns each into a number.
+TEST_F(ShippedTemplate, MoneyCellsAreFormattedAsMoney) {
+  const Json& cells = (*view_)["cells"];
+  int alone = 0;
+  for (const auto& [ref, cell] : cells.items()) {
+    if (!cell["value"].is_string()) continue;
+    const std::string value = cell["value"];
+    if (value.size() > 6 && value.compare(value.size() - 6, 6, "_SUM}}") == 0 &&
+        value.rfind("{{", 0) == 0) {
+      ++alone;
+      EXPECT_EQ(cell["number_format"], "#,##0.00") << ref;
+    }
+  }
+  EXPECT_EQ(alone, 7);  // the advance table's five amounts and the two totals of the table
+  EXPECT_EQ(cells["U34"]["value"], "{{BALANCE_SUM}}");
+  EXPECT_EQ(cells["U35"]["value"], "{{OVERSPEND_SUM}}");
+  EXPECT_EQ(cells["BB6"]["value"], "{{COMPANY_OKPO}}");
 }
 
 TEST_F(ShippedTemplate, FixedCellsAreWritableAndHoldTheirPlaceholders) {
@@ -123,8 +148,8 @@ TEST_F(ShippedTemplate, FixedCellsAreWritableAndHoldTheirPlaceholders) {
     Cell cell;
     const char* placeholder;
   } fixed[] = {
-      {{11, 36}, "{{ADVANCE_RUB}}"},
-      {{11, 50}, "{{ADVANCE_KOP}}"},
+      {{11, 36}, "{{TOTAL_RUB}}"},
+      {{11, 50}, "{{TOTAL_KOP}}"},
       {{16, 39}, "{{DAY}}"},
       {{16, 42}, "{{MONTH}}"},
       {{16, 52}, "{{YEAR_SHORT}}"},

@@ -8,6 +8,10 @@ namespace {
 constexpr const char* kFont = "Arial";
 constexpr double kTextSize = 8;
 constexpr double kSmallSize = 6;
+// Money with its digits grouped by threes. The comma is the format's group mark, which the
+// reader's locale shows as its own: "5 311,00" in Russian. A literal space ("# ##0.00") would
+// group only the last three digits and print a million as "1234 567,89".
+constexpr const char* kMoneyFormat = "#,##0.00";
 
 void set_look(lxw_format* f, Look look) {
   format_set_font_name(f, kFont);
@@ -52,6 +56,13 @@ void set_look(lxw_format* f, Look look) {
       format_set_bottom(f, LXW_BORDER_THIN);
       format_set_shrink(f);
       break;
+    case Look::kLineRubles:
+    case Look::kLineKopecks:
+      format_set_align(f, LXW_ALIGN_CENTER);
+      format_set_bottom(f, LXW_BORDER_THIN);
+      format_set_shrink(f);
+      format_set_num_format(f, look == Look::kLineRubles ? "#,##0" : "00");
+      break;
     case Look::kBox:
     case Look::kBoxBold:
     case Look::kBoxAmount:
@@ -60,10 +71,11 @@ void set_look(lxw_format* f, Look look) {
       format_set_text_wrap(f);
       format_set_border(f, LXW_BORDER_THIN);
       if (look == Look::kBoxBold) format_set_bold(f);
-      if (look == Look::kBoxAmount) format_set_num_format(f, "0.00");
+      if (look == Look::kBoxAmount) format_set_num_format(f, kMoneyFormat);
       break;
     case Look::kBoxLeft:
       format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+      format_set_indent(f, 1);  // text clear of the left border
       format_set_text_wrap(f);
       format_set_border(f, LXW_BORDER_THIN);
       break;

@@ -26,7 +26,9 @@ enum class Look {
   kBox,          // a bordered cell, centred and wrapped
   kBoxLeft,      // a bordered cell, text to the left
   kBoxBold,      // a bordered cell in bold
-  kBoxAmount,    // a bordered cell for money, two decimals
+  kBoxAmount,    // a bordered cell for money: digits grouped, two decimals ("5 311,00")
+  kLineRubles,   // a line to fill in with whole rubles, digits grouped
+  kLineKopecks,  // a line to fill in with kopecks, always two digits
   kCutLine,      // the dashed line along which the tear-off part is cut
 };
 

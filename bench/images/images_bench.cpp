@@ -27,7 +27,7 @@ using namespace avans;
 std::string g_photo;        // the upload: JPEG with EXIF orientation 6 and a fiscal QR
 std::string g_plain_photo;  // the same kind of photo without a code
 std::string g_large_photo;  // 6000 x 4000, decoded at half size and resampled to 2048
-GreyPixels g_grey, g_plain_grey;
+GreyPicture g_grey, g_plain_grey;
 
 long status_kb(const char* field) {
   std::ifstream in("/proc/self/status");
@@ -42,13 +42,13 @@ void BM_PreparePhoto(benchmark::State& state, const std::string* photo, int long
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
     const long base_kb = status_kb("VmRSS:");
-    ReceiptPicture picture = prepare_receipt_picture(*photo, {});
+    PreparedPicture picture = prepare_receipt_picture(*photo, {});
     benchmark::DoNotOptimize(picture.bytes.data());
     if (!picture.reencoded || std::max(picture.grey.width, picture.grey.height) != long_side) {
       state.SkipWithError("the photo was not turned and shrunk");
       break;
     }
-    picture = ReceiptPicture();
+    picture = PreparedPicture();
     worst_kb = std::max(worst_kb, status_kb("VmHWM:") - base_kb);
   }
   state.counters["peak_MB"] = static_cast<double>(worst_kb) / 1024;
@@ -56,7 +56,7 @@ void BM_PreparePhoto(benchmark::State& state, const std::string* photo, int long
   state.counters["upload_MB"] = static_cast<double>(photo->size()) / (1 << 20);
 }
 
-void BM_QrSearch(benchmark::State& state, const GreyPixels* grey, bool expect_code) {
+void BM_QrSearch(benchmark::State& state, const GreyPicture* grey, bool expect_code) {
   for (auto _ : state) {
     const auto texts = find_qr_texts(*grey);
     if (first_fiscal_qr(texts).has_value() != expect_code) {

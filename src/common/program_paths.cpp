@@ -12,8 +12,12 @@ void set_program_folder(const std::filesystem::path& base_dir) {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::canonical(base_dir, ec);
   if (ec) base = std::filesystem::absolute(base_dir);
-  g_paths = ProgramPaths{base, base / "web", base / "ai_settings.json", base / "uploads",
-                         base / "receipts.db"};
+  g_paths = ProgramPaths{base,
+                         base / "web",
+                         base / "ai_settings.json",
+                         base / "uploads",
+                         base / "receipts.db",
+                         base / "receipt_images"};
 }
 
 const ProgramPaths& program_paths() {

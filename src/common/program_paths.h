@@ -14,6 +14,7 @@ struct ProgramPaths {
   std::filesystem::path settings_path;  // SETTINGS_PATH: "ai_settings.json"
   std::filesystem::path upload_dir;     // UPLOAD_DIR: "uploads"
   std::filesystem::path db_path;        // DB_PATH: "receipts.db"
+  std::filesystem::path image_dir;      // "receipt_images": the photos kept beside receipts
 };
 
 // Fixes every path under `base_dir` (made absolute with links resolved when it exists).

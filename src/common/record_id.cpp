@@ -35,4 +35,12 @@ std::string new_record_id() { return hex(random_uuid_bytes(), false); }
 
 std::string new_uuid_hyphenated() { return hex(random_uuid_bytes(), true); }
 
+bool is_record_id(std::string_view text) {
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace avans

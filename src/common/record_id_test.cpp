@@ -22,5 +22,16 @@ TEST(RecordId, IsVersion4HexWithoutHyphens) {
       std::regex("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")));
 }
 
+TEST(RecordId, ShapeCheckTakesOnlyThirtyTwoLowerHexDigits) {
+  EXPECT_TRUE(is_record_id(new_record_id()));
+  EXPECT_TRUE(is_record_id(std::string(32, '0')));
+  for (const std::string& bad :
+       {std::string(), std::string(31, 'a'), std::string(33, 'a'), std::string(32, 'A'),
+        "../" + std::string(29, 'a'), std::string(31, 'a') + "/", std::string(31, 'a') + "g",
+        std::string(16, 'a') + std::string(1, '\0') + std::string(15, 'a')}) {
+    EXPECT_FALSE(is_record_id(bad)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace avans

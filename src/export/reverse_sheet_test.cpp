@@ -10,6 +10,7 @@
 
 #include "common/program_paths.h"
 #include "export/openpyxl_readback.h"
+#include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "testing/scratch_user.h"
@@ -54,6 +55,39 @@ Json receipt(Json items, Json total) {
   return Json{{"receipt_number", "0042"},       {"receipt_date", "05.03.2024"},
               {"supplier_name", "ООО Ромашка"}, {"inn", "7700000000"},
               {"total_amount", total},          {"items", items}};
+}
+
+// A receipt's debit account, once set, stands in column I of each of its rows; a receipt
+// without one (or with empty text) leaves the column empty.
+TEST_F(PyExportExcelTest, TheDebitAccountOfAReceiptFillsColumnI) {
+  const std::string id = db_create_report("12/2024", "2024-03-05");
+  const std::string two_items =
+      db_add_receipt(id, receipt(Json::array({{{"name", "Бумага"}, {"amount", 30}},
+                                              {{"name", "Ручки"}, {"amount", 70}}}),
+                                 100));
+  const std::string no_items = db_add_receipt(id, receipt(Json::array(), 20));
+  const std::string empty = db_add_receipt(id, receipt(Json::array(), 5));
+  db_add_receipt(id, receipt(Json::array(), 7));
+  {
+    Connection db;
+    const std::pair<std::string, const char*> accounts[] = {
+        {two_items, "26"}, {no_items, "44.01"}, {empty, ""}};
+    for (const auto& [receipt_id, account] : accounts) {
+      Statement(db, "UPDATE receipts SET debit_account = ? WHERE id = ?")
+          .bind(1, account)
+          .bind(2, receipt_id)
+          .run();
+    }
+  }
+  const Json result = py_export_excel(id, late_on_march_5());
+  ASSERT_EQ(result["success"], true) << result.dump();
+  const Json cells = openpyxl_readback(result["path"].get<std::string>())["cells"];
+  EXPECT_EQ(cells["I4"]["value"], "26");
+  EXPECT_EQ(cells["I4"]["type"], "s");
+  EXPECT_EQ(cells["I5"]["value"], "26");
+  EXPECT_EQ(cells["I6"]["value"], "44.01");
+  for (const char* ref : {"I7", "I8", "I9"}) EXPECT_FALSE(cells.contains(ref)) << ref;
+  EXPECT_EQ(cells["E9"]["value"], 132);  // the total row
 }
 
 TEST_F(PyExportExcelTest, SavesTheSheetInTheExportFolder) {

@@ -58,6 +58,7 @@ void add_item_lines(const Json& receipt, const Json& items, int position, Revers
   const std::string receipt_name = receipt_label(position);
   const std::string date = text_field(receipt, "receipt_date", receipt_name);
   const std::string number = text_field(receipt, "receipt_number", receipt_name);
+  const std::string account = text_field(receipt, "debit_account", receipt_name);
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string item_name = receipt_name + ", позиция " + std::to_string(i + 1);
     const Json& item = items[i];
@@ -68,6 +69,7 @@ void add_item_lines(const Json& receipt, const Json& items, int position, Revers
     if (i == 0) line.position = position;
     line.date = date;
     line.number = number;
+    line.debit_account = account;
     line.name = text_field(item, "name", item_name);
     line.amount = amount_field(item, "amount", item_name + ": сумма");
     sheet.lines.push_back(std::move(line));
@@ -80,6 +82,7 @@ void add_receipt_line(const Json& receipt, int position, ReverseSheet& sheet) {
   line.position = position;
   line.date = text_field(receipt, "receipt_date", receipt_name);
   line.number = text_field(receipt, "receipt_number", receipt_name);
+  line.debit_account = text_field(receipt, "debit_account", receipt_name);
   // Only a record without the field at all gets the generic name; a null one stays empty.
   line.name = receipt.contains("supplier_name") ? text_field(receipt, "supplier_name", receipt_name)
                                                 : std::string("Товары/услуги");
@@ -156,6 +159,7 @@ void write_line(lxw_worksheet* sheet, lxw_row_t row, const ReverseSheetLine& lin
   write_text(sheet, row, 3, line.name);
   write_number(sheet, row, 4, line.amount);
   write_number(sheet, row, 6, line.amount);
+  write_text(sheet, row, 8, line.debit_account);
 }
 
 void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {

@@ -23,6 +23,7 @@ struct ReverseSheetLine {
   std::string number;
   std::string name;
   double amount = 0;
+  std::string debit_account;  // the receipt's account, on each of its rows; empty when not set
 };
 
 struct ReverseSheet {

@@ -15,6 +15,8 @@
 #include "export/date_parts.h"
 #include "export/export_folder.h"
 #include "export/export_to_template.h"
+#include "export/money_text.h"
+#include "export/person_names.h"
 #include "export/safe_number.h"
 #include "export/template_fill.h"
 #include "store/company.h"
@@ -98,42 +100,59 @@ Totals read_totals(const Json& report, const Json& receipts) {
 }
 
 FillValues build_values(const Json& report, const Json& employee, const Json& company,
-                        const Totals& totals) {
+                        const Json& receipts, const Totals& totals) {
   FillValues v;
   const Json report_date = field(report, "report_date");
   v.date = date_parts(report_date);
   const Json balance =
       totals.advance > totals.total ? Json(totals.advance - totals.total) : Json(0);
+  const Json overspend =
+      totals.total > totals.advance ? Json(totals.total - totals.advance) : Json(0);
   const auto advance = split_amount(totals.advance);
   const auto total = split_amount(totals.total);
-  v.advance_rubles = advance.rubles;
-  v.advance_kopecks = advance.kopecks;
+  // The head approves the sum spent, not the sum advanced.
+  v.approved_rubles = total.rubles;
+  v.approved_kopecks = total.kopecks;
   // Raises for 10^12 and more, before anything is written.
   const std::string words = number_to_words_russian(static_cast<double>(total.rubles));
+  const auto text = [](const char* name, Json value) { return Placeholder{name, value}; };
+  const auto money = [](const char* name, double value) {
+    return Placeholder{name, kopeck_amount(value), true};
+  };
   v.placeholders = {
-      {"{{COMPANY_NAME}}", field(company, "name")},
-      {"{{REPORT_NUMBER}}", field(report, "report_number")},
-      {"{{REPORT_DATE}}", report_date_text(report_date)},
-      {"{{EMPLOYEE_NAME}}", field(employee, "full_name")},
-      {"{{EMPLOYEE_POSITION}}", field(employee, "position")},
-      {"{{EMPLOYEE_DEPARTMENT}}", field(employee, "department")},
-      {"{{EMPLOYEE_PERSONNEL}}", field(employee, "personnel_number")},
-      {"{{EXPENSE_PURPOSE}}", field(report, "expense_purpose")},
-      {"{{ADVANCE_AMOUNT}}", totals.advance},
-      {"{{TOTAL_AMOUNT}}", totals.total},
-      {"{{BALANCE}}", balance},
-      {"{{DIRECTOR_POSITION}}", field(company, "director_position")},
-      {"{{DIRECTOR_NAME}}", field(company, "director_name")},
-      {"{{CHIEF_ACCOUNTANT}}", field(company, "chief_accountant")},
-      {"{{ACCOUNTANT}}", field(company, "accountant")},
-      {"{{DAY}}", v.date.day},
-      {"{{MONTH}}", v.date.month},
-      {"{{YEAR_SHORT}}", v.date.year_short},
-      {"{{ADVANCE_RUB}}", advance.rubles},
-      {"{{ADVANCE_KOP}}", advance.kopecks},
-      {"{{TOTAL_RUB}}", total.rubles},
-      {"{{TOTAL_KOP}}", total.kopecks},
-      {"{{TOTAL_WORDS}}", words},
+      text("{{COMPANY_NAME}}", field(company, "name")),
+      text("{{REPORT_NUMBER}}", field(report, "report_number")),
+      text("{{REPORT_DATE}}", report_date_text(report_date)),
+      text("{{EMPLOYEE_NAME}}", field(employee, "full_name")),
+      text("{{EMPLOYEE_POSITION}}", field(employee, "position")),
+      text("{{EMPLOYEE_DEPARTMENT}}", field(employee, "department")),
+      text("{{EMPLOYEE_PERSONNEL}}", field(employee, "personnel_number")),
+      text("{{EXPENSE_PURPOSE}}", field(report, "expense_purpose")),
+      text("{{ADVANCE_AMOUNT}}", totals.advance),
+      text("{{TOTAL_AMOUNT}}", totals.total),
+      text("{{BALANCE}}", balance),
+      text("{{DIRECTOR_POSITION}}", field(company, "director_position")),
+      text("{{DIRECTOR_NAME}}", field(company, "director_name")),
+      text("{{CHIEF_ACCOUNTANT}}", field(company, "chief_accountant")),
+      text("{{ACCOUNTANT}}", field(company, "accountant")),
+      text("{{DAY}}", v.date.day),
+      text("{{MONTH}}", v.date.month),
+      text("{{YEAR_SHORT}}", v.date.year_short),
+      text("{{ADVANCE_RUB}}", advance.rubles),
+      text("{{ADVANCE_KOP}}", advance.kopecks),
+      text("{{TOTAL_RUB}}", total.rubles),
+      text("{{TOTAL_KOP}}", total.kopecks),
+      text("{{TOTAL_WORDS}}", words),
+      // The program's own, after those of the form's original list.
+      text("{{OVERSPEND}}", overspend),
+      money("{{ADVANCE_SUM}}", totals.advance),
+      money("{{TOTAL_SUM}}", totals.total),
+      money("{{BALANCE_SUM}}", balance.get<double>()),
+      money("{{OVERSPEND_SUM}}", overspend.get<double>()),
+      text("{{COMPANY_OKPO}}", field(company, "okpo")),
+      text("{{RECEIPT_COUNT}}", static_cast<std::int64_t>(receipts.size())),
+      text("{{TOTAL_WORDS_CAP}}", with_capital_first(words)),
+      text("{{EMPLOYEE_SHORT_NAME}}", short_person_name(field(employee, "full_name"))),
   };
   return v;
 }
@@ -194,7 +213,7 @@ Json run_export(const Json& report_id, const Json& template_path,
   });
 
   const FillValues values = step("расчет значений", [&] {
-    return build_values(report, employee, company, read_totals(report, receipts));
+    return build_values(report, employee, company, receipts, read_totals(report, receipts));
   });
   step("заполнение листа", [&] { fill_template(*workbook, values, receipts, std::cout); });
   const fs::path saved =

@@ -8,10 +8,13 @@
 #include <regex>
 
 #include "common/base64.h"
+#include "common/json_text.h"
 #include "common/program_paths.h"
 #include "export/export_to_template.h"
+#include "export/openpyxl_readback.h"
 #include "export/template_fill.h"
 #include "store/company.h"
+#include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "testing/python_run.h"
@@ -154,9 +157,10 @@ TEST_F(TemplateExportTest, FillsTheSmallTemplate) {
   EXPECT_EQ(s.value(4, 4).kind, CellKind::kText);
   EXPECT_EQ(text(4, 4), "=3234");
   EXPECT_EQ(text(5, 2), "{{DAY}}");  // covered: never looked at
+  // The approved sum is the sum spent.
   EXPECT_EQ(s.value(11, 36).kind, CellKind::kNumber);
-  EXPECT_EQ(text(11, 36), "5000");
-  EXPECT_EQ(text(11, 50), "0");
+  EXPECT_EQ(text(11, 36), "3234");
+  EXPECT_EQ(text(11, 50), "50");
   EXPECT_EQ(text(16, 39), "5");
   EXPECT_EQ(text(16, 42), "марта");
   EXPECT_EQ(text(16, 52), "24");
@@ -185,7 +189,7 @@ for ref in ("AJ11", "AX11", "Y63", "AK64", "A64", "D4", "A4", "AL72"):
   // openpyxl gives a covered cell no value, so B5 does not show among the leftovers.
   EXPECT_EQ(py.output,
             "[] ['A5:B5', 'A70:A71', 'E64:F64']\n"
-            "AJ11 n 5000 1\nAX11 n 0 1\nY63 n 1234.5 0\nAK64 n 2000 0\nA64 n 2 0\n"
+            "AJ11 n 3234 1\nAX11 n 50 1\nY63 n 1234.5 0\nAK64 n 2000 0\nA64 n 2 0\n"
             "D4 s '=3234' 0\n"
             "A4 f '=CONCATENATE(\"Орг: ООО \"\"Ромашка\"\" 5\", 3234, \"Иванов И.И.\")' 0\n"
             "AL72 s '5' 1\n");
@@ -343,6 +347,129 @@ TEST_F(TemplateExportTest, PyExportTemplatePrefersExcelXlsxAndReturnsTheFile) {
             (Json{{"success", false}, {"error", "Отчет не найден"}}));
 }
 
+// A template of the program's own placeholders: each in longer text, the money ones alone in
+// styled cells (to become numbers), in a formula's literal and outside it, and a text that
+// only looks like a placeholder.
+xlsx::testing::Parts own_placeholders_template() {
+  xlsx::testing::WorkbookLayout layout;
+  layout.sheet_data =
+      "<row r=\"1\">" +
+      inline_cell("A1",
+                  "{{OVERSPEND}}|{{BALANCE}}|{{COMPANY_OKPO}}|{{RECEIPT_COUNT}}|"
+                  "{{TOTAL_WORDS_CAP}}|{{EMPLOYEE_SHORT_NAME}}|{{EMPLOYEE_NAME}}|{{UNKNOWN}}") +
+      inline_cell("B1", "{{ADVANCE_SUM}}|{{TOTAL_SUM}} руб.|{{BALANCE_SUM}}|{{OVERSPEND_SUM}}") +
+      "</row><row r=\"2\">" + inline_cell("A2", "{{ADVANCE_SUM}}", 1) +
+      inline_cell("B2", "{{TOTAL_SUM}}", 1) + inline_cell("C2", "{{BALANCE_SUM}}") +
+      inline_cell("D2", "{{OVERSPEND_SUM}}", 1) + inline_cell("E2", " {{TOTAL_SUM}}") +
+      "</row><row r=\"3\"><c r=\"A3\" t=\"str\"><f>CONCATENATE(\"Итого {{TOTAL_SUM}}\", "
+      "{{TOTAL_SUM}}, {{OVERSPEND}})</f><v>x</v></c></row>";
+  return xlsx::testing::workbook_parts(layout);
+}
+
+void set_debit_account(const std::string& receipt_id, const Json& account) {
+  Connection db;
+  Statement update(db, "UPDATE receipts SET debit_account = ? WHERE id = ?");
+  update.bind(1, account).bind(2, receipt_id).run();
+}
+
+TEST_F(TemplateExportTest, TheProgramsOwnPlaceholders) {
+  xlsx::testing::write_zip(program_ / "template.xlsx", own_placeholders_template());
+  const struct {
+    double advance;
+    std::vector<double> totals;
+    const char* own_text;  // A1 up to the employee's names
+    const char* sums_text;
+    const char* total_text;
+    double advance_sum, total_sum, balance_sum, overspend_sum;
+    const char* formula;
+  } cases[] = {
+      // Overspent: 5 311,00 spent of an advance of 5 000,00.
+      {5000,
+       {3478, 1833},
+       "311.0|0|12345678|2|Пять тысяч триста одиннадцать",
+       "5 000,00|5 311,00 руб.|0,00|311,00",
+       "5 311,00",
+       5000,
+       5311,
+       0,
+       311,
+       "CONCATENATE(\"Итого 5 311,00\", 5311.0, 311.0)"},
+      // A balance is left.
+      {5000,
+       {1234.5, 2000},
+       "0|1765.5|12345678|2|Три тысячи двести тридцать четыре",
+       "5 000,00|3 234,50 руб.|1 765,50|0,00",
+       "3 234,50",
+       5000,
+       3234.5,
+       1765.5,
+       0,
+       "CONCATENATE(\"Итого 3 234,50\", 3234.5, 0)"},
+      // The double total lies just below 115 and the balance is a trace: the sums are whole
+      // kopecks.
+      {115,
+       {34.51, 39.69, 40.80},
+       "0|1.4210854715202004e-14|12345678|3|Сто пятнадцать",
+       "115,00|115,00 руб.|0,00|0,00",
+       "115,00",
+       115,
+       115,
+       0,
+       0,
+       "CONCATENATE(\"Итого 115,00\", 115.0, 0)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own_text);
+    std::vector<Json> receipts;
+    for (double total : c.totals) {
+      receipts.push_back({{"total_amount", total}, {"items", Json::array()}});
+    }
+    const std::string id = report("1", "2024-03-05", c.advance, receipts);
+    db_save_company({{"okpo", "12345678"}});
+    const Json result = export_to_template(id);
+    ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+    const auto py = testing::run_python(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for ref in ("A1", "B1", "E2", "A3"):
+    print(ws[ref].data_type, ws[ref].value)
+for ref in ("A2", "B2", "C2", "D2"):
+    print(ws[ref].data_type, repr(float(ws[ref].value)), ws[ref].style_id)
+)",
+                                        {result["path"].get<std::string>()});
+    ASSERT_EQ(py.status, 0) << py.output;
+    const auto repr = [](double v) { return python_float_repr(v); };
+    EXPECT_EQ(py.output, std::string("s ") + c.own_text +
+                             "|Иванов И. И.|Иванов И.И.|{{UNKNOWN}}\n"
+                             "s " +
+                             c.sums_text + "\n" +
+                             // Not the placeholder alone: written into the text.
+                             "s  " + c.total_text + "\n" + "f =" + c.formula + "\n" +
+                             // Alone: a number, the cell's style kept.
+                             "n " + repr(c.advance_sum) + " 1\n" + "n " + repr(c.total_sum) +
+                             " 1\n" + "n " + repr(c.balance_sum) + " 0\n" + "n " +
+                             repr(c.overspend_sum) + " 1\n");
+  }
+}
+
+TEST_F(TemplateExportTest, ADebitAccountGoesIntoItsReceiptsRow) {
+  write_template("template.xlsx");
+  const std::string id = report("1", "2024-03-05", 0, {});
+  const std::string with_account = db_add_receipt(id, kPaper);
+  const std::string without = db_add_receipt(id, kNoItems);
+  const std::string emptied = db_add_receipt(id, kPaper);
+  set_debit_account(with_account, "26");
+  set_debit_account(emptied, "");
+  const Json result = export_to_template(id);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  xlsx::Workbook wb(result["path"].get<std::string>());
+  auto& s = wb.active_sheet();
+  EXPECT_EQ(s.value(63, 49).kind, CellKind::kText);
+  EXPECT_EQ(s.value(63, 49).text, "26");
+  EXPECT_EQ(s.value(64, 49).kind, CellKind::kEmpty);
+  EXPECT_EQ(s.value(65, 49).kind, CellKind::kEmpty);
+}
+
 // The shipped template, as the build puts it into the program folder.
 class ShippedTemplateTest : public TemplateExportTest {
  protected:
@@ -407,8 +534,8 @@ TEST_F(ShippedTemplateTest, FillsAShortReport) {
   xlsx::Workbook wb(path);
   auto& s = wb.active_sheet();
   EXPECT_EQ(s.value(11, 36).kind, CellKind::kNumber);
-  EXPECT_EQ(s.value(11, 36).text, "5000");
-  EXPECT_EQ(s.value(11, 50).text, "0");
+  EXPECT_EQ(s.value(11, 36).text, "3703");  // three receipts of 1234.50
+  EXPECT_EQ(s.value(11, 50).text, "50");
   EXPECT_EQ(s.value(16, 39).text, "5");
   EXPECT_EQ(s.value(65, 11).text, "Ч-3");
   EXPECT_EQ(s.value(65, 25).number, 1234.5);
@@ -420,6 +547,55 @@ TEST_F(ShippedTemplateTest, FillsAShortReport) {
   EXPECT_NE(py.output.find("last receipt 3 Ч-3\nplaceholders left []\n"), std::string::npos)
       << py.output;
   EXPECT_EQ(py.output.find("value"), std::string::npos) << py.output;
+}
+
+// The report of an advance of 5 000,00 that spent 5 311,00: every amount of the form is a
+// number in the money format, the head approves the sum spent, and the program's own
+// placeholders are filled where the form asks for them.
+TEST_F(ShippedTemplateTest, AnOverspentReportAsAnotherProgramReadsIt) {
+  Json first = kPaper, second = kNoItems;
+  first["total_amount"] = 3478;
+  second["total_amount"] = 1833;
+  const std::string id = report("15/2024", "2024-03-05", 5000, {first, second});
+  db_save_company({{"name", "ООО Ромашка"}, {"okpo", "12345678"}});
+  db_update_employee(db_get_report(id)["employee_id"], {{"full_name", "Иванов Иван Иванович"}});
+  const Json result = export_to_template(id);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  const Json cells = openpyxl_readback(result["path"].get<std::string>())["cells"];
+  const struct {
+    const char* ref;
+    double value;
+    const char* format;
+  } amounts[] = {
+      {"AJ11", 5311, "#,##0"},   {"AX11", 0, "00"},          {"U30", 5000, "#,##0.00"},
+      {"U32", 5000, "#,##0.00"}, {"U33", 5311, "#,##0.00"},  {"U34", 0, "#,##0.00"},
+      {"U35", 311, "#,##0.00"},  {"Y63", 3478, "#,##0.00"},  {"AK64", 1833, "#,##0.00"},
+      {"Y78", 5311, "#,##0.00"}, {"AK78", 5311, "#,##0.00"},
+  };
+  for (const auto& a : amounts) {
+    ASSERT_TRUE(cells.contains(a.ref)) << a.ref;
+    EXPECT_EQ(cells[a.ref]["type"], "n") << a.ref;
+    EXPECT_EQ(cells[a.ref]["value"].get<double>(), a.value) << a.ref;
+    EXPECT_EQ(cells[a.ref]["number_format"], a.format) << a.ref;
+  }
+  const struct {
+    const char* ref;
+    const char* text;
+  } texts[] = {
+      {"BB6", "12345678"},
+      {"I37", "2"},
+      {"M86", "2"},
+      {"Q39", "Пять тысяч триста одиннадцать руб. 0 коп."},
+      {"Q41", "(5 311,00 руб.)"},
+      {"E84", "Пять тысяч триста одиннадцать руб. 0 коп."},
+      {"M19", "Иванов И. И."},
+      {"Z80", "Иванов И. И."},
+      {"M83", "Иванов Иван Иванович"},
+  };
+  for (const auto& t : texts) {
+    ASSERT_TRUE(cells.contains(t.ref)) << t.ref;
+    EXPECT_EQ(cells[t.ref]["value"], t.text) << t.ref;
+  }
 }
 
 TEST_F(ShippedTemplateTest, ALongReportKeepsTheTearOffAndEveryLineBelowTheTable) {

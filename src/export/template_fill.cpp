@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "export/amount_value.h"
+#include "export/money_text.h"
 #include "export/value_text.h"
 
 namespace avans {
@@ -66,12 +67,18 @@ std::string doubled_quotes(const std::string& text) {
   return out;
 }
 
-// Replaces `placeholder` in formula text. Inside a string literal the value's quotes are
-// doubled; outside one a number goes in as written and anything else as a string literal.
-void replace_in_formula(std::string& formula, const std::string& placeholder, const Json& value) {
-  const std::string text = value_text(value);
-  const std::string in_literal = doubled_quotes(text);
-  const std::string outside = value.is_number() ? text : "\"" + in_literal + "\"";
+// The text a placeholder becomes inside longer text.
+std::string text_of(const Placeholder& p) {
+  return p.money ? russian_money_text(p.value.get<double>()) : value_text(p.value);
+}
+
+// Replaces the placeholder in formula text. Inside a string literal the value's text goes in
+// with its quotes doubled; outside one a number goes in as written and anything else as a
+// string literal.
+void replace_in_formula(std::string& formula, const Placeholder& p) {
+  const std::string& placeholder = p.name;
+  const std::string in_literal = doubled_quotes(text_of(p));
+  const std::string outside = p.value.is_number() ? value_text(p.value) : "\"" + in_literal + "\"";
   std::string out;
   bool literal = false;
   for (size_t i = 0; i < formula.size();) {
@@ -121,6 +128,12 @@ void clear_receipt_rows(Worksheet& sheet, int receipts) {
   }
 }
 
+// The receipt's debit account when it is set (non-empty text), else null.
+Json debit_account(const Json& receipt) {
+  const Json account = receipt.value("debit_account", Json());
+  return account.is_string() && !account.get<std::string>().empty() ? account : Json();
+}
+
 void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& diagnostics) {
   int i = 0;
   for (const auto& receipt : receipts) {
@@ -135,8 +148,10 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
         {16, receipt_item_text(receipt)},
         {25, total},
         {37, total},
+        {kDebitAccountColumn, debit_account(receipt)},
     };
     for (const auto& [column, value] : cells) {
+      if (column == kDebitAccountColumn && value.is_null()) continue;  // not set: left cleared
       if (covered(sheet, row, column)) continue;
       try {
         write_value(sheet, row, column, value);
@@ -161,8 +176,8 @@ void write_fixed_cells(Worksheet& sheet, const FillValues& values) {
   if (!values.date.day.empty()) write_if_uncovered(sheet, 16, 39, values.date.day);
   if (!values.date.month.empty()) write_if_uncovered(sheet, 16, 42, values.date.month);
   if (!values.date.year_short.empty()) write_if_uncovered(sheet, 16, 52, values.date.year_short);
-  write_if_uncovered(sheet, 11, 36, values.advance_rubles);
-  write_if_uncovered(sheet, 11, 50, values.advance_kopecks);
+  write_if_uncovered(sheet, 11, 36, values.approved_rubles);
+  write_if_uncovered(sheet, 11, 50, values.approved_kopecks);
 }
 
 // The cell's content as text, as the label search reads it.
@@ -222,8 +237,7 @@ Json receipt_item_text(const Json& receipt) {
   return text;
 }
 
-void replace_placeholders(Worksheet& sheet,
-                          const std::vector<std::pair<std::string, Json>>& placeholders) {
+void replace_placeholders(Worksheet& sheet, const std::vector<Placeholder>& placeholders) {
   // Every other place of the used range is empty: only the cells with content need a look.
   for (const auto [row, column] : sheet.content_cell_refs()) {
     const auto v = sheet.value(row, column);
@@ -231,13 +245,21 @@ void replace_placeholders(Worksheet& sheet,
     if (v.text.find("{{") == std::string::npos) continue;  // no placeholder can be in it
     if (sheet.is_covered(row, column)) continue;
     std::string text = v.text;
-    for (const auto& [placeholder, value] : placeholders) {
-      if (text.find(placeholder) == std::string::npos) continue;
+    const Placeholder* number = nullptr;
+    for (const Placeholder& p : placeholders) {
+      if (text.find(p.name) == std::string::npos) continue;
       if (v.kind == CellKind::kFormula) {
-        replace_in_formula(text, placeholder, value);
+        replace_in_formula(text, p);
+      } else if (p.money && text == p.name) {
+        number = &p;  // the cell is this amount alone: no later placeholder can be in it
+        break;
       } else {
-        replace_all(text, placeholder, value_text(value));
+        replace_all(text, p.name, text_of(p));
       }
+    }
+    if (number != nullptr) {
+      sheet.set_number(row, column, number->value.get<double>());
+      continue;
     }
     if (text == v.text) continue;
     if (v.kind == CellKind::kFormula) {

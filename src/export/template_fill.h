@@ -24,11 +24,25 @@ constexpr int kTearOffLastRow = 84;
 // The defined name that marks the template's receipt table.
 constexpr const char kReceiptRowsName[] = "receipt_rows";
 
+// The receipt row's column of the debit account ("Дебет счета, субсчета"), written only for
+// a receipt whose account is set; it lies within the cleared columns.
+constexpr int kDebitAccountColumn = 49;
+
+struct Placeholder {
+  std::string name;
+  Json value;
+  // A money placeholder: a text cell that holds it alone becomes the value as a number (the
+  // cell's style kept); inside longer text, and in a formula's string literal, it reads
+  // "5 311,00". `value` is then a double rounded to kopecks.
+  bool money = false;
+};
+
 struct FillValues {
-  std::vector<std::pair<std::string, Json>> placeholders;  // in the order they are applied
+  std::vector<Placeholder> placeholders;  // in the order they are applied
   DateParts date;
-  std::int64_t advance_rubles = 0;
-  std::int64_t advance_kopecks = 0;
+  // The sum the head approves under "УТВЕРЖДАЮ" (row 11): the total spent.
+  std::int64_t approved_rubles = 0;
+  std::int64_t approved_kopecks = 0;
 };
 
 // The item text of a receipt row: the item names joined with ", " and cut to 50 code points
@@ -37,10 +51,10 @@ struct FillValues {
 Json receipt_item_text(const Json& receipt);
 
 // The placeholder pass over the used range. Text cells stay text (whatever they now begin
-// with); in a formula a value goes in as a string literal unless it is a number, so that no
-// value from the records becomes formula code.
-void replace_placeholders(xlsx::Worksheet& sheet,
-                          const std::vector<std::pair<std::string, Json>>& placeholders);
+// with), except that a cell holding a money placeholder alone becomes a number; in a formula a
+// value goes in as a string literal unless it is a number, so that no value from the records
+// becomes formula code.
+void replace_placeholders(xlsx::Worksheet& sheet, const std::vector<Placeholder>& placeholders);
 
 // When the template marks its receipt table with `receipt_rows` (starting at or above row 63
 // on the active sheet) and n + 5 rows from row 63 do not fit in it, inserts the missing rows at

@@ -17,8 +17,9 @@ int max_side_of(const Json& settings) {
   return static_cast<int>(value);
 }
 
-// The chat client's dispatch: "gigachat" and "llama" have protocols of their own, every other
-// value (any letter case included) speaks the OpenAI Chat Completions API, which reads GIF.
+// The chat client's dispatch: "gigachat" and "llama" have protocols of their own; every other
+// value (any letter case included) speaks the OpenAI Chat Completions API, which reads GIF, or
+// is "offline", whose reading on this machine decodes GIF too.
 bool speaks_openai_protocol(const Json& settings) {
   if (!settings.is_object()) return true;
   const auto it = settings.find("ai_provider");

@@ -8,7 +8,7 @@
 namespace avans {
 namespace {
 
-std::vector<std::string> search(const GreyPixels& picture) {
+std::vector<std::string> search(const GreyPicture& picture) {
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::QRCode);
   hints.setTryHarder(true);
@@ -25,7 +25,7 @@ std::vector<std::string> search(const GreyPixels& picture) {
 
 }  // namespace
 
-GreyPixels contrast_stretched(const GreyPixels& picture) {
+GreyPicture contrast_stretched(const GreyPicture& picture) {
   std::array<std::size_t, 256> counts{};
   for (std::uint8_t value : picture.data) ++counts[value];
   const std::size_t tail = picture.data.size() / 100;
@@ -34,7 +34,7 @@ GreyPixels contrast_stretched(const GreyPixels& picture) {
   for (std::size_t seen = 0; high > 0 && seen + counts[high] <= tail; --high) {
     seen += counts[high];
   }
-  GreyPixels out = picture;
+  GreyPicture out = picture;
   if (high <= low) return out;
   std::array<std::uint8_t, 256> map{};
   for (int v = 0; v < 256; ++v) {
@@ -45,7 +45,7 @@ GreyPixels contrast_stretched(const GreyPixels& picture) {
   return out;
 }
 
-std::vector<std::string> find_qr_texts(const GreyPixels& picture) {
+std::vector<std::string> find_qr_texts(const GreyPicture& picture) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.data.size() != static_cast<std::size_t>(picture.width) * picture.height) {
     return {};

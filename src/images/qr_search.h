@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "images/grey_pixels.h"
+#include "images/grey_picture.h"
 
 namespace avans {
 
 // The texts of the QR codes found, in the order found; empty when there is none.
-std::vector<std::string> find_qr_texts(const GreyPixels& picture);
+std::vector<std::string> find_qr_texts(const GreyPicture& picture);
 
 // The same picture stretched linearly so that its darkest 1% of pixels become black and its
 // lightest 1% white.
-GreyPixels contrast_stretched(const GreyPixels& picture);
+GreyPicture contrast_stretched(const GreyPicture& picture);
 
 }  // namespace avans

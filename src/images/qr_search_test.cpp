@@ -15,7 +15,7 @@ constexpr const char* kFiscal =
 
 // The QR search reads what the picture step made of the upload, as the intake does.
 std::vector<std::string> texts_in(const std::string& upload) {
-  const ReceiptPicture picture = prepare_receipt_picture(upload, {});
+  const PreparedPicture picture = prepare_receipt_picture(upload, {});
   if (!picture.decoded) return {};
   return find_qr_texts(picture.grey);
 }
@@ -44,8 +44,8 @@ TEST(QrSearchTest, OtherCodesAreReadButAreNoFiscalData) {
 
 TEST(QrSearchTest, APictureWithoutCodeGivesNothing) {
   EXPECT_TRUE(texts_in(testing::jpeg_bytes(testing::paper(800, 600))).empty());
-  EXPECT_TRUE(find_qr_texts(GreyPixels{}).empty());
-  EXPECT_TRUE(find_qr_texts(GreyPixels{10, 10, std::vector<std::uint8_t>(5)}).empty());
+  EXPECT_TRUE(find_qr_texts(GreyPicture{}).empty());
+  EXPECT_TRUE(find_qr_texts(GreyPicture{10, 10, std::vector<std::uint8_t>(5)}).empty());
 }
 
 // A faded print: dark and light differ by less than the detector takes for an edge, and only
@@ -54,7 +54,7 @@ TEST(QrSearchTest, AFadedCodeIsFoundInTheStretchedCopy) {
   testing::ScratchFolder folder("qr");
   const auto faded =
       testing::faded(testing::receipt_with_qr(kFiscal, folder.path(), 600, 800, 5), 140, 156);
-  const ReceiptPicture picture = prepare_receipt_picture(testing::png_bytes(faded), {});
+  const PreparedPicture picture = prepare_receipt_picture(testing::png_bytes(faded), {});
   ASSERT_TRUE(picture.decoded);
   const auto texts = find_qr_texts(picture.grey);
   ASSERT_EQ(texts.size(), 1u);
@@ -62,13 +62,13 @@ TEST(QrSearchTest, AFadedCodeIsFoundInTheStretchedCopy) {
 }
 
 TEST(QrSearchTest, StretchingSpreadsTheShadesOverTheWholeRange) {
-  GreyPixels picture{100, 1, {}};
+  GreyPicture picture{100, 1, {}};
   for (int i = 0; i < 100; ++i) picture.data.push_back(static_cast<std::uint8_t>(100 + i % 50));
-  const GreyPixels stretched = contrast_stretched(picture);
+  const GreyPicture stretched = contrast_stretched(picture);
   EXPECT_EQ(stretched.data[0], 0);
   EXPECT_EQ(stretched.data[49], 255);
   EXPECT_EQ(stretched.data[25], 130);  // 125 of 100..149, proportionally
-  const GreyPixels flat{2, 2, {7, 7, 7, 7}};
+  const GreyPicture flat{2, 2, {7, 7, 7, 7}};
   EXPECT_EQ(contrast_stretched(flat).data, flat.data);
 }
 

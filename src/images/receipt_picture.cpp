@@ -142,14 +142,14 @@ Image eight_bit_opaque(VipsImage* image, bool grey) {
   return checked(vips_cast_uchar(converted.get(), &out, nullptr), out);
 }
 
-GreyPixels converted_grey(VipsImage* image) {
+GreyPicture converted_grey(VipsImage* image) {
   Image grey = eight_bit_opaque(image, true);
   VipsImage* band = nullptr;
   Image one = checked(vips_extract_band(grey.get(), &band, 0, nullptr), band);
   std::size_t size = 0;
   void* bytes = vips_image_write_to_memory(one.get(), &size);
   if (bytes == nullptr) throw VipsFailure();
-  GreyPixels pixels;
+  GreyPicture pixels;
   pixels.width = one->Xsize;
   pixels.height = one->Ysize;
   const auto* begin = static_cast<const std::uint8_t*>(bytes);
@@ -161,7 +161,7 @@ GreyPixels converted_grey(VipsImage* image) {
 // The picture in grey for the QR search. The common case, eight-bit RGB or grey without
 // transparency, is read straight from memory with integer weights: libvips' colour conversion
 // works in floating point and takes ten times as long. The rest go through libvips.
-GreyPixels grey_of(VipsImage* image) {
+GreyPicture grey_of(VipsImage* image) {
   const VipsInterpretation kind = vips_image_guess_interpretation(image);
   const bool plain = image->BandFmt == VIPS_FORMAT_UCHAR && !vips_image_hasalpha(image) &&
                      ((image->Bands == 3 &&
@@ -171,7 +171,7 @@ GreyPixels grey_of(VipsImage* image) {
     vips_error_clear();
     return converted_grey(image);
   }
-  GreyPixels pixels;
+  GreyPicture pixels;
   pixels.width = image->Xsize;
   pixels.height = image->Ysize;
   pixels.data.resize(static_cast<std::size_t>(pixels.width) * pixels.height);
@@ -228,7 +228,7 @@ bool travels_as_is(PictureFormat format, const PictureRules& rules) {
   }
 }
 
-ReceiptPicture prepare(PictureFormat format, std::string_view upload, const PictureRules& rules) {
+PreparedPicture prepare(PictureFormat format, std::string_view upload, const PictureRules& rules) {
   Image opened = open_picture(format, upload, 1);
   const int side = long_side(opened.get());
   if (static_cast<double>(opened->Xsize) * opened->Ysize > kMaxPixels) {
@@ -238,7 +238,7 @@ ReceiptPicture prepare(PictureFormat format, std::string_view upload, const Pict
   const bool shrink = rules.max_side > 0 && side > rules.max_side;
   const bool rotate = orientation >= 2 && orientation <= 8;
 
-  ReceiptPicture picture;
+  PreparedPicture picture;
   picture.decoded = true;
   if (format == PictureFormat::pdf)
     picture.pages = std::max(1, vips_image_get_n_pages(opened.get()));
@@ -277,7 +277,7 @@ ReceiptPicture prepare(PictureFormat format, std::string_view upload, const Pict
 
 }  // namespace
 
-ReceiptPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules) {
+PreparedPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules) {
   const PictureFormat format = sniff_picture_format(upload);
   if (format == PictureFormat::unknown) return {};
   try {

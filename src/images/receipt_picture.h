@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "images/grey_pixels.h"
+#include "images/grey_picture.h"
 
 namespace avans {
 
@@ -15,7 +15,7 @@ struct PictureRules {
   bool gif_readable = false;  // the provider's protocol reads GIF (JPEG, PNG, WebP always)
 };
 
-struct ReceiptPicture {
+struct PreparedPicture {
   // False: the upload did not decode as a picture (or was beyond the size this program
   // decodes), and the caller sends it as it would send any file.
   bool decoded = false;
@@ -26,9 +26,9 @@ struct ReceiptPicture {
   int pages = 1;          // a PDF's number of pages; its first is the one read
   // What is sent, in grey, for the QR search, which reads codes in any orientation: not yet
   // turned upright. Empty when not decoded.
-  GreyPixels grey;
+  GreyPicture grey;
 };
 
-ReceiptPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules);
+PreparedPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules);
 
 }  // namespace avans

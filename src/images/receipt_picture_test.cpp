@@ -15,7 +15,7 @@ using testing::decode;
 using testing::paper;
 
 // The picture as sent: the upload itself, or what replaced it.
-std::string sent(const ReceiptPicture& picture, const std::string& upload) {
+std::string sent(const PreparedPicture& picture, const std::string& upload) {
   return picture.reencoded ? picture.bytes : upload;
 }
 
@@ -23,7 +23,7 @@ TEST(ReceiptPictureTest, TurnsAnExifOrientedPhotoUpright) {
   // Stored 400 wide and 200 high with its left half dark; orientation 6 says the camera was
   // turned a quarter clockwise, so upright it stands 200 wide and 400 high, dark at the top.
   const std::string upload = testing::jpeg_bytes(paper(400, 200), 6);
-  const ReceiptPicture picture = prepare_receipt_picture(upload, {});
+  const PreparedPicture picture = prepare_receipt_picture(upload, {});
   ASSERT_TRUE(picture.decoded);
   EXPECT_TRUE(picture.reencoded);
   EXPECT_EQ(picture.mime_type, "image/jpeg");
@@ -38,7 +38,7 @@ TEST(ReceiptPictureTest, TurnsAnExifOrientedPhotoUpright) {
 
 TEST(ReceiptPictureTest, ShrinksALargePhotoToTheLongestSide) {
   const std::string upload = testing::jpeg_bytes(paper(6000, 4000));
-  const ReceiptPicture picture = prepare_receipt_picture(upload, {});
+  const PreparedPicture picture = prepare_receipt_picture(upload, {});
   ASSERT_TRUE(picture.reencoded);
   EXPECT_EQ(picture.mime_type, "image/jpeg");
   const auto small = decode(picture.bytes);
@@ -51,7 +51,7 @@ TEST(ReceiptPictureTest, ShrinksALargePhotoToTheLongestSide) {
 
 TEST(ReceiptPictureTest, TheLongestSideComesFromTheRules) {
   const std::string upload = testing::jpeg_bytes(paper(1200, 3000));
-  const ReceiptPicture shrunk = prepare_receipt_picture(upload, {.max_side = 1000});
+  const PreparedPicture shrunk = prepare_receipt_picture(upload, {.max_side = 1000});
   const auto small = decode(shrunk.bytes);
   EXPECT_EQ(small.width(), 400);
   EXPECT_EQ(small.height(), 1000);
@@ -63,7 +63,7 @@ TEST(ReceiptPictureTest, TheLongestSideComesFromTheRules) {
   EXPECT_EQ(halved.width(), 2000);
   EXPECT_EQ(halved.height(), 1500);
 
-  const ReceiptPicture whole = prepare_receipt_picture(upload, {.max_side = 0});
+  const PreparedPicture whole = prepare_receipt_picture(upload, {.max_side = 0});
   EXPECT_TRUE(whole.decoded);
   EXPECT_FALSE(whole.reencoded);
   EXPECT_EQ(whole.grey.height, 3000);
@@ -94,7 +94,7 @@ TEST(ReceiptPictureTest, SendsReadableFormatsAsTheyAreAndTheRestAsJpeg) {
   for (const AsIsCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string upload = c.encode(page);
-    const ReceiptPicture picture =
+    const PreparedPicture picture =
         prepare_receipt_picture(upload, {.max_side = 2048, .gif_readable = c.gif_readable});
     ASSERT_TRUE(picture.decoded);
     EXPECT_EQ(picture.reencoded, !c.travels);
@@ -110,7 +110,7 @@ TEST(ReceiptPictureTest, SendsReadableFormatsAsTheyAreAndTheRestAsJpeg) {
 TEST(ReceiptPictureTest, HeicBecomesJpeg) {
   testing::ScratchFolder folder("pictures");
   const std::string upload = testing::heic_bytes(paper(640, 480), folder.path());
-  const ReceiptPicture picture = prepare_receipt_picture(upload, {});
+  const PreparedPicture picture = prepare_receipt_picture(upload, {});
   ASSERT_TRUE(picture.decoded);
   EXPECT_EQ(picture.mime_type, "image/jpeg");
   const auto arrived = decode(picture.bytes);
@@ -122,7 +122,7 @@ TEST(ReceiptPictureTest, HeicBecomesJpeg) {
 
 TEST(ReceiptPictureTest, ShrunkPngStaysPng) {
   const std::string upload = testing::png_bytes(paper(3000, 1000));
-  const ReceiptPicture picture = prepare_receipt_picture(upload, {});
+  const PreparedPicture picture = prepare_receipt_picture(upload, {});
   ASSERT_TRUE(picture.reencoded);
   EXPECT_EQ(picture.mime_type, "image/png");
   ASSERT_EQ(picture.bytes.substr(0, 4), "\x89PNG");
@@ -137,7 +137,7 @@ TEST(ReceiptPictureTest, TransparencyBecomesWhitePaper) {
   VipsImage* clear = nullptr;
   ASSERT_EQ(vips_black(&clear, 3000, 100, "bands", 4, nullptr), 0);
   testing::TestPicture transparent(clear);
-  const ReceiptPicture picture = prepare_receipt_picture(testing::webp_bytes(transparent), {});
+  const PreparedPicture picture = prepare_receipt_picture(testing::webp_bytes(transparent), {});
   ASSERT_TRUE(picture.reencoded);
   EXPECT_EQ(picture.mime_type, "image/jpeg");
   const auto arrived = decode(picture.bytes);
@@ -149,7 +149,7 @@ TEST(ReceiptPictureTest, RendersThePdfsFirstPageAndCountsItsPages) {
   for (int pages : {1, 2}) {
     SCOPED_TRACE(pages);
     const std::string upload = testing::pdf_bytes(pages);
-    const ReceiptPicture picture = prepare_receipt_picture(upload, {.max_side = 0});
+    const PreparedPicture picture = prepare_receipt_picture(upload, {.max_side = 0});
     ASSERT_TRUE(picture.decoded);
     EXPECT_EQ(picture.pages, pages);
     EXPECT_EQ(picture.mime_type, "image/jpeg");
@@ -160,7 +160,7 @@ TEST(ReceiptPictureTest, RendersThePdfsFirstPageAndCountsItsPages) {
     EXPECT_LT(page.mean(50, 50, 700, 2000), 30);
     EXPECT_GT(page.mean(900, 50, 700, 2000), 225);
   }
-  const ReceiptPicture shrunk = prepare_receipt_picture(testing::pdf_bytes(1), {});
+  const PreparedPicture shrunk = prepare_receipt_picture(testing::pdf_bytes(1), {});
   EXPECT_EQ(decode(shrunk.bytes).height(), 2048);
 }
 
@@ -177,7 +177,7 @@ TEST(ReceiptPictureTest, WhatDoesNotDecodeIsLeftToTheCaller) {
       "%PDF-1.4\n" + random,
   };
   for (const std::string& upload : cases) {
-    const ReceiptPicture picture = prepare_receipt_picture(upload, {});
+    const PreparedPicture picture = prepare_receipt_picture(upload, {});
     EXPECT_FALSE(picture.decoded);
     EXPECT_FALSE(picture.reencoded);
     EXPECT_TRUE(picture.mime_type.empty());

@@ -5,6 +5,7 @@
 #include "recognition/gigachat_provider.h"
 #include "recognition/json_values.h"
 #include "recognition/llama_provider.h"
+#include "recognition/offline_provider.h"
 #include "recognition/openai_provider.h"
 #include "recognition/receipt_reading.h"
 #include "recognition/reply_json.h"
@@ -12,10 +13,11 @@
 namespace avans {
 namespace {
 
-enum class ProviderKind { openai, lm_studio, llama, gigachat };
+enum class ProviderKind { openai, lm_studio, llama, gigachat, offline };
 
-// Any name but the three known ones means the OpenAI API, which most services speak.
+// Any name but the four known ones means the OpenAI API, which most services speak.
 ProviderKind provider_kind(const Json& provider) {
+  if (provider == "offline") return ProviderKind::offline;
   if (provider == "gigachat") return ProviderKind::gigachat;
   if (provider == "llama") return ProviderKind::llama;
   if (provider == "lmstudio") return ProviderKind::lm_studio;
@@ -45,6 +47,8 @@ std::unique_ptr<ChatProvider> make_chat_provider(ProviderKind kind, const AIServ
     case ProviderKind::lm_studio:
       return std::make_unique<OpenAiProvider>(OpenAiProvider::Service::lm_studio, http, ai.endpoint,
                                               ai.api_key, ai.model);
+    case ProviderKind::offline:
+      return std::make_unique<OfflineProvider>();
     case ProviderKind::openai:
       break;
   }

@@ -1,11 +1,13 @@
 // The model chat client: one prompt, with or without one image, to the provider the settings
-// name ("gigachat", "llama", "lmstudio", anything else the OpenAI Chat Completions API), the
-// reply text back as a chat result ({success, response} or {success: false, error}). The same
-// class reads receipt images and turns the model's reply into a recognised receipt.
+// name ("gigachat", "llama", "lmstudio", "offline", anything else the OpenAI Chat Completions
+// API), the reply text back as a chat result ({success, response} or {success: false, error}).
+// The same class reads receipt images and turns the model's reply into a recognised receipt.
+// "offline" is no model: the receipt is read on this machine by OCR, and its reading comes back
+// in the form of a model's reply.
 //
 // This class only reads the settings and hands each call on: every provider is a ChatProvider
-// in its own file (openai_provider, llama_provider, gigachat_provider), the receipt reading is
-// in receipt_reading and the search for JSON in a reply in reply_json.
+// in its own file (openai_provider, llama_provider, gigachat_provider, offline_provider), the
+// receipt reading is in receipt_reading and the search for JSON in a reply in reply_json.
 //
 // Built from a settings map once per receipt and never changed; every call opens its own
 // request and keeps nothing, so instances are independent and may be used from any thread.

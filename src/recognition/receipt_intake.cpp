@@ -76,6 +76,11 @@ void shorten_echoed_reply(Json& result) {
           " КБ из " + std::to_string(total_kib) + " КБ)";
 }
 
+bool holds_receipt(const Json& result) {
+  return member_or(result, "success", false) == true &&
+         !is_empty_value(member_or(result, "data", nullptr));
+}
+
 std::optional<ReceiptFiscal> stored_fiscal(const ReceiptUpload& upload) {
   if (!upload.fiscal) return std::nullopt;
   const FiscalData& qr = *upload.fiscal;
@@ -84,19 +89,23 @@ std::optional<ReceiptFiscal> stored_fiscal(const ReceiptUpload& upload) {
 
 struct Recognition {
   Json result;
-  ReceiptUpload upload;
+  ReceiptUpload upload;  // its bytes only once the model has read a receipt from them
 };
 
 // The upload is made ready for the model first (decoded, upright, shrunk, its QR read), and the
-// scratch file holds what is sent, under an extension that names its type.
+// scratch file holds what is sent, under an extension that names its type. When the model read
+// a receipt, what it was sent becomes the receipt's photo: read back from the scratch file once
+// the model has answered, rather than held through the call beside the request's own copies.
 Recognition recognise(const std::string& file_name, const std::string& base64_text) {
   const Json settings = load_settings();
   Recognition done{Json(), prepare_receipt_upload(base64_decode_lenient(base64_text),
                                                   file_extension(file_name), settings)};
   ScratchFile scratch(program_paths().upload_dir / (new_record_id() + done.upload.extension));
   write_new_file(scratch.path(), done.upload.bytes);
+  std::string().swap(done.upload.bytes);
   const AIService ai(settings);
   done.result = ai.extract_receipt(scratch.path().string());
+  if (holds_receipt(done.result)) done.upload.bytes = read_whole_file(scratch.path());
   scratch.remove();
   return done;
 }
@@ -114,13 +123,14 @@ Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
     if (!done.upload.note.empty() && member_or(result, "success", false) == true) {
       result["message"] = done.upload.note;
     }
-    if (member_or(result, "success", false) != true ||
-        is_empty_value(member_or(result, "data", nullptr))) {
+    if (!holds_receipt(result)) {
       shorten_echoed_reply(result);
       return result;
     }
+    // The photo is typed as the model was told (by the extension of what it was sent).
+    const ReceiptPhoto photo{std::move(done.upload.bytes), mime_type_for(done.upload.extension)};
     const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
-    db_add_receipt(report_id, result["data"], fiscal ? &*fiscal : nullptr);
+    db_add_receipt(report_id, result["data"], photo, fiscal ? &*fiscal : nullptr);
     Json stored = Json::object();
     stored["success"] = true;
     stored["receipt"] = std::move(result["data"]);

@@ -1,6 +1,8 @@
 // The intake of one uploaded receipt image into a report: decode, the picture made ready for the
 // model (recognition/receipt_upload.h), scratch file in uploads, recognition with freshly loaded
-// settings, storing, scratch file removed on every path.
+// settings, storing with the picture sent kept as the receipt's photo (store/receipt_images.h)
+// and the fiscal data of its QR code (store/receipt_fiscal.h), scratch file removed on every
+// path.
 #pragma once
 
 #include "common/json_text.h"

@@ -13,6 +13,7 @@
 #include "recognition/local_test_server.h"
 #include "recognition/unicode_pattern.h"
 #include "store/database.h"
+#include "store/receipt_images.h"
 #include "store/reports.h"
 #include "testing/scratch_user.h"
 
@@ -99,6 +100,30 @@ TEST_F(ReceiptIntake, StoresTheRecognisedReceiptAndLeavesNoScratchFile) {
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_EQ(stored[0]["total_amount"], 250.5);
   EXPECT_EQ(db_get_report(report_id_)["total_count"], 1);
+
+  // The bytes the model was sent stay as the receipt's photo, typed as the model was told.
+  const std::optional<ReceiptPhoto> photo = find_receipt_image(stored[0]["id"]);
+  ASSERT_TRUE(photo.has_value());
+  EXPECT_EQ(photo->bytes, image);
+  EXPECT_EQ(photo->mime_type, "image/jpeg");
+}
+
+TEST_F(ReceiptIntake, OnlyAStoredReceiptKeepsAPhoto) {
+  py_add_receipt_to_report(report_id_, base64_encode("png bytes"), "scan.png");
+  reply_ = completion("Это не чек");
+  py_add_receipt_to_report(report_id_, base64_encode("other"), "other.png");
+  status_ = 500;
+  py_add_receipt_to_report(report_id_, base64_encode("other"), "other.png");
+
+  const Json stored = db_get_receipts(report_id_);
+  ASSERT_EQ(stored.size(), 1u);
+  const std::string id = stored[0]["id"];
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(program_paths().image_dir)) {
+    kept.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{id + ".png"});
+  EXPECT_EQ(find_receipt_image(id)->mime_type, "image/png");
 }
 
 TEST_F(ReceiptIntake, TheScratchFileTakesTheExtensionOfTheNameAloneAndLiesInUploads) {

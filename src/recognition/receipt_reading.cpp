@@ -5,44 +5,11 @@
 #include "common/base64.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
+#include "recognition/receipt_normalisation.h"
 #include "recognition/receipt_prompt.h"
 #include "recognition/reply_json.h"
-#include "recognition/unicode_pattern.h"
 
 namespace avans {
-namespace {
-
-// The decimal digits of every script (\d in Unicode mode), in their order.
-std::string decimal_digits(const std::string& text) {
-  static const UnicodePattern digits("\\d+");
-  std::string out;
-  std::size_t at = 0;
-  while (auto match = digits.find(text, at)) {
-    out += match->whole;
-    at = static_cast<std::size_t>(match->whole.data() + match->whole.size() - text.data());
-  }
-  return out;
-}
-
-Json generic_item(const Json& receipt) {
-  const Json total = member_or(receipt, "total_amount", 0);
-  Json item = Json::object();
-  item["name"] = "Товары/услуги";
-  item["quantity"] = 1;
-  item["unit"] = "шт";
-  item["price"] = total;
-  item["amount"] = total;
-  return item;
-}
-
-void normalise_receipt(Json& receipt) {
-  if (receipt.contains("inn")) receipt["inn"] = decimal_digits(text_of(receipt["inn"]));
-  if (!receipt.contains("items") || is_empty_value(receipt["items"])) {
-    receipt["items"] = Json::array({generic_item(receipt)});
-  }
-}
-
-}  // namespace
 
 Json receipt_image(const std::string& file_path) {
   std::string encoded = base64_encode(read_whole_file(file_path));

@@ -30,7 +30,7 @@ std::string extension_for(const std::string& mime_type, const std::string& user_
 
 ReceiptUpload prepare_receipt_upload(std::string upload, const std::string& user_extension,
                                      const Json& settings) {
-  ReceiptPicture picture = prepare_receipt_picture(upload, picture_rules_for(settings));
+  PreparedPicture picture = prepare_receipt_picture(upload, picture_rules_for(settings));
   ReceiptUpload prepared;
   if (!picture.decoded) {
     prepared.bytes = std::move(upload);

@@ -148,6 +148,7 @@ LeftoverPlaces program_leftover_places(std::vector<fs::path> export_folders) {
       folders.push_back(folder);
   };
   save_folder(paths.settings_path.parent_path());
+  save_folder(paths.image_dir);  // the receipts' photos
   for (const fs::path& folder : export_folders) save_folder(folder);
   places.export_folders = std::move(export_folders);
   try {

@@ -35,7 +35,8 @@ struct LeftoverPlaces {
   // Workbooks that earlier versions were saving: .<32 hex>.xlsx.tmp.
   std::vector<std::filesystem::path> export_folders;
   // Folders that files are saved into whole (see common/atomic_file.h), whose temporaries are
-  // .avans-<16 hex>.tmp: the program folder, the key's folder, the export folders.
+  // .avans-<16 hex>.tmp: the program folder, the receipt photos' folder, the key's folder, the
+  // export folders.
   std::vector<std::filesystem::path> atomic_save_folders;
 };
 

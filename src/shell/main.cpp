@@ -2,7 +2,8 @@
 // the window call, which blocks while the window is open. A set-up failure ends the program
 // with its message on standard error before any window; a failed window call leaves the
 // console prompt instead of a message. The leftovers of runs that ended without cleaning up
-// are removed inside the window call, once the port is ours: then no other copy is running.
+// (and receipt photos whose receipt is gone) are removed inside the window call, once the port
+// is ours: then no other copy is running.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "shell/web_shell.h"
 #include "shell/window.h"
 #include "store/database.h"
+#include "store/receipt_images.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ int main() {
       } catch (const std::exception&) {
       }
       remove_leftovers(program_leftover_places(std::move(exports)));
+      remove_orphan_receipt_images();
     });
   } catch (...) {
     prompt_for_exit(std::cin, std::cout);

@@ -2,8 +2,11 @@
 
 #include "export/reverse_sheet.h"
 #include "export/template_export.h"
+#include "recognition/ai_connection_check.h"
+#include "recognition/receipt_edit.h"
 #include "recognition/receipt_intake.h"
 #include "settings/settings.h"
+#include "shell/export_opener.h"
 #include "store/store_operations.h"
 
 namespace avans {
@@ -24,7 +27,8 @@ const std::vector<Operation>& exposed_operations() {
       {"py_add_employee", 1, {}, [](A a) { return py_add_employee(a[0]); }},
       {"py_update_employee", 2, {}, [](A a) { return py_update_employee(a[0], a[1]); }},
       {"py_delete_employee", 1, {}, [](A a) { return py_delete_employee(a[0]); }},
-      {"py_export_template", 1, {}, [](A a) { return py_export_template(a[0]); }},
+      // The two exports record the path they saved, which py_open_export may then open.
+      {"py_export_template", 1, {}, [](A a) { return remember_export(py_export_template(a[0])); }},
       {"py_get_report", 1, {}, [](A a) { return py_get_report(a[0]); }},
       {"py_update_report", 2, {}, [](A a) { return py_update_report(a[0], a[1]); }},
       {"py_delete_report", 1, {}, [](A a) { return py_delete_report(a[0]); }},
@@ -33,7 +37,17 @@ const std::vector<Operation>& exposed_operations() {
        3,
        {},
        [](A a) { return py_add_receipt_to_report(a[0], a[1], a[2]); }},
-      {"py_export_excel", 1, {}, [](A a) { return py_export_excel(a[0]); }},
+      {"py_export_excel", 1, {}, [](A a) { return remember_export(py_export_excel(a[0])); }},
+      // Receipt review: the photo beside the fields, corrections, receipts typed by hand and
+      // the checks of a report.
+      {"py_get_receipt_image", 1, {}, [](A a) { return py_get_receipt_image(a[0]); }},
+      {"py_update_receipt", 2, {}, [](A a) { return py_update_receipt(a[0], a[1]); }},
+      {"py_add_manual_receipt", 2, {}, [](A a) { return py_add_manual_receipt(a[0], a[1]); }},
+      {"py_check_report", 1, {}, [](A a) { return py_check_report(a[0]); }},
+      // The desktop opens a workbook an export saved in this run, or its folder.
+      {"py_open_export", 2, {}, [](A a) { return py_open_export(a[0], a[1]); }},
+      // "Проверить подключение" on the settings page.
+      {"py_test_ai_connection", 1, {}, [](A a) { return py_test_ai_connection(a[0]); }},
   };
   return table;
 }

@@ -11,13 +11,19 @@
 namespace avans {
 namespace {
 
-// Every name the front-end may call, in the order of registration.
-const std::vector<std::string> kAllNames = {
+// The seventeen operations of the front-end, in the order of registration.
+const std::vector<std::string> kSeventeen = {
     "py_get_settings",    "py_save_settings",   "py_get_reports",     "py_create_report",
     "py_get_company",     "py_save_company",    "py_get_employees",   "py_add_employee",
     "py_update_employee", "py_delete_employee", "py_export_template", "py_get_report",
     "py_update_report",   "py_delete_report",   "py_delete_receipt",  "py_add_receipt_to_report",
     "py_export_excel"};
+
+// Ours, registered after the seventeen: the receipt review, opening an export, the connection
+// check.
+const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
+                                        "py_add_manual_receipt", "py_check_report",
+                                        "py_open_export",        "py_test_ai_connection"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -27,13 +33,18 @@ const Operation& find(const std::string& name) {
   return *it;
 }
 
-TEST(ExposedOperations, ExactlyTheSeventeenInTheirOrder) {
+TEST(ExposedOperations, TheSeventeenInTheirOrderThenOursEachNameOnce) {
   std::vector<std::string> names;
   for (const Operation& op : exposed_operations()) {
     names.push_back(op.name);
     EXPECT_LE(op.defaults.size(), op.arity) << op.name;
   }
-  EXPECT_EQ(names, kAllNames);
+  std::vector<std::string> expected = kSeventeen;
+  expected.insert(expected.end(), kOurs.begin(), kOurs.end());
+  EXPECT_EQ(names, expected);
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
 }
 
 TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
@@ -41,9 +52,12 @@ TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
     const char* name;
     std::size_t required, arity;
   } cases[] = {
-      {"py_get_settings", 0, 0},          {"py_save_settings", 1, 1}, {"py_create_report", 2, 5},
-      {"py_update_employee", 2, 2},       {"py_update_report", 2, 2}, {"py_delete_receipt", 1, 1},
+      {"py_get_settings", 0, 0},          {"py_save_settings", 1, 1},
+      {"py_create_report", 2, 5},         {"py_update_employee", 2, 2},
+      {"py_update_report", 2, 2},         {"py_delete_receipt", 1, 1},
       {"py_add_receipt_to_report", 3, 3}, {"py_export_excel", 1, 1},
+      {"py_get_receipt_image", 1, 1},     {"py_update_receipt", 2, 2},
+      {"py_add_manual_receipt", 2, 2},    {"py_check_report", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find(c.name).required(), c.required) << c.name;

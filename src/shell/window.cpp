@@ -65,6 +65,10 @@ std::vector<std::string> browser_arguments(const std::string& app_url, const Win
   args.push_back("--user-data-dir=" + profile_dir.string());
   args.push_back("--no-first-run");
   args.push_back("--no-default-browser-check");
+  // The pages are Russian and read amounts and dates the Russian way; the browser's own
+  // language (the desktop's, which may be English) must not decide how it shows or offers them.
+  args.push_back("--lang=ru");
+  args.push_back("--accept-lang=ru-RU,ru");
   if (as_root) args.push_back("--no-sandbox");
   return args;
 }

@@ -23,8 +23,8 @@ struct WindowOptions {
 };
 
 // The browser's switches: the app window on `app_url`, its size, the extra switches, the
-// private profile, no first-run pages, and --no-sandbox only when running as root (Chrome
-// refuses to start as root with its sandbox on).
+// private profile, no first-run pages, the Russian language, and --no-sandbox only when running as
+// root (Chrome refuses to start as root with its sandbox on).
 std::vector<std::string> browser_arguments(const std::string& app_url, const WindowOptions& options,
                                            const std::filesystem::path& profile_dir, bool as_root);
 

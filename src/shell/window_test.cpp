@@ -57,7 +57,7 @@ TEST_F(WindowTest, OpensTheStartPageThroughAPrivateStartFileAndCleansUp) {
   fs::path start_file, profile;
   FakeBrowser browser([&](const std::vector<std::string>& args) {
     seen = args;
-    ASSERT_EQ(args.size(), geteuid() == 0 ? 7u : 6u);
+    ASSERT_EQ(args.size(), geteuid() == 0 ? 9u : 8u);
     const std::string app = after_prefix(args[0], "--app=file://");
     start_file = app;  // the scratch paths need no percent-encoding
     EXPECT_EQ(start_file.parent_path(), cache());
@@ -81,8 +81,9 @@ TEST_F(WindowTest, OpensTheStartPageThroughAPrivateStartFileAndCleansUp) {
   EXPECT_EQ(std::vector<std::string>(seen.begin() + 1, seen.begin() + 3), expected_tail);
   EXPECT_EQ(seen[4], "--no-first-run");
   EXPECT_EQ(seen[5], "--no-default-browser-check");
+  EXPECT_EQ(seen[6], "--lang=ru");
   if (geteuid() == 0) {
-    EXPECT_EQ(seen[6], "--no-sandbox");
+    EXPECT_EQ(seen[8], "--no-sandbox");
   }
   EXPECT_FALSE(fs::exists(start_file));
   EXPECT_FALSE(fs::exists(profile));
@@ -153,9 +154,14 @@ TEST_F(WindowTest, CleansWhileServingAndHoldsItsOwnFiles) {
 TEST(BrowserArguments, NoSandboxOnlyAsRoot) {
   const WindowOptions options;
   const auto user = browser_arguments("file:///s.html", options, "/p", false);
-  const std::vector<std::string> expected = {"--app=file:///s.html", "--window-size=1200,850",
-                                             "--disable-http-cache", "--user-data-dir=/p",
-                                             "--no-first-run",       "--no-default-browser-check"};
+  const std::vector<std::string> expected = {"--app=file:///s.html",
+                                             "--window-size=1200,850",
+                                             "--disable-http-cache",
+                                             "--user-data-dir=/p",
+                                             "--no-first-run",
+                                             "--no-default-browser-check",
+                                             "--lang=ru",
+                                             "--accept-lang=ru-RU,ru"};
   EXPECT_EQ(user, expected);
   auto root = browser_arguments("file:///s.html", options, "/p", true);
   ASSERT_EQ(root.size(), expected.size() + 1);

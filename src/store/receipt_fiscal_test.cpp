@@ -31,7 +31,8 @@ ReceiptFiscal fiscal(const std::string& fd) {
 TEST_F(ReceiptFiscalStore, IsStoredWithItsReceipt) {
   const std::string report = db_create_report("1", "05.03.2024");
   const ReceiptFiscal data = fiscal("12345");
-  const std::string receipt = db_add_receipt(report, {{"total_amount", 2000.5}}, &data);
+  const std::string receipt =
+      db_add_receipt(report, {{"total_amount", 2000.5}}, ReceiptPhoto{}, &data);
   EXPECT_EQ(db_get_receipt_fiscal(receipt), (Json{{"receipt_id", receipt},
                                                   {"fn", "9960440300000000"},
                                                   {"fd", "12345"},
@@ -49,9 +50,10 @@ TEST_F(ReceiptFiscalStore, GoesWithItsReceiptAndNeverStaysWithoutOne) {
   const std::string kept_report = db_create_report("1", "d");
   const std::string gone_report = db_create_report("2", "d");
   const ReceiptFiscal a = fiscal("1"), b = fiscal("2"), c = fiscal("3"), d = fiscal("4");
-  const std::string kept = db_add_receipt(kept_report, {{"total_amount", 1}}, &a);
-  const std::string deleted = db_add_receipt(kept_report, {{"total_amount", 1}}, &b);
-  db_add_receipt(gone_report, {{"total_amount", 1}}, &c);
+  const std::string kept = db_add_receipt(kept_report, {{"total_amount", 1}}, ReceiptPhoto{}, &a);
+  const std::string deleted =
+      db_add_receipt(kept_report, {{"total_amount", 1}}, ReceiptPhoto{}, &b);
+  db_add_receipt(gone_report, {{"total_amount", 1}}, ReceiptPhoto{}, &c);
   db_delete_receipt(deleted);
   db_delete_report(gone_report);
   EXPECT_EQ(fiscal_rows(), (Json::array({{{"receipt_id", kept}}})));
@@ -59,7 +61,8 @@ TEST_F(ReceiptFiscalStore, GoesWithItsReceiptAndNeverStaysWithoutOne) {
   // A receipt refused once both rows are written (its total would make the report's infinite)
   // leaves no fiscal row either.
   db_add_receipt(kept_report, {{"total_amount", 1.7e308}});
-  EXPECT_THROW(db_add_receipt(kept_report, {{"total_amount", 1.7e308}}, &d), std::runtime_error);
+  EXPECT_THROW(db_add_receipt(kept_report, {{"total_amount", 1.7e308}}, ReceiptPhoto{}, &d),
+               std::runtime_error);
   EXPECT_EQ(fiscal_rows().size(), 1u);
 }
 

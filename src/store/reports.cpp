@@ -13,6 +13,7 @@
 #include "common/record_id.h"
 #include "store/connection.h"
 #include "store/receipt_fiscal.h"
+#include "store/receipt_images.h"
 #include "store/receipt_total.h"
 #include "store/reports_sql.h"
 
@@ -33,6 +34,11 @@ const std::array<std::pair<const char*, Json>, 5> kReceiptFields = {{
     {"inn", ""},
     {"total_amount", 0},
 }};
+
+// The receipt columns a correction may set; `items` is stored as items_json.
+constexpr std::array<std::string_view, 8> kEditableReceiptFields = {
+    "receipt_number", "receipt_date", "supplier_name", "inn",
+    "total_amount",   "items",        "debit_account", "document_number"};
 
 // The allowed column that `key` names exactly (case included), or empty.
 std::string_view allowed_field(const std::string& key) {
@@ -113,6 +119,62 @@ void decode_items(Json& receipt) {
   }
 }
 
+// Who made a receipt: the intake stores the fields of a model's reading only; a receipt typed
+// by hand carries its accounting fields too.
+enum class ReceiptSource { kRecognised, kTypedByHand };
+
+void insert_receipt(const std::string& id, const Json& report_id, const Json& receipt_data,
+                    const std::string& items, ReceiptSource source, const ReceiptFiscal* fiscal) {
+  Connection db;
+  Transaction tx(db);
+  Statement insert(db,
+                   "INSERT INTO receipts (id, report_id, receipt_number, receipt_date, "
+                   "supplier_name, inn, total_amount, items_json, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, id).bind(2, report_id, "report_id");
+  int index = 3;
+  for (const auto& [field, fallback] : kReceiptFields) {
+    insert.bind(index++, value_or(receipt_data, field, fallback), field);
+  }
+  insert.bind(8, items).bind(9, local_timestamp()).run();
+  if (source == ReceiptSource::kTypedByHand) {
+    Statement(db, "UPDATE receipts SET debit_account = ?, document_number = ? WHERE id = ?")
+        .bind(1, value_or(receipt_data, "debit_account", nullptr), "debit_account")
+        .bind(2, value_or(receipt_data, "document_number", nullptr), "document_number")
+        .bind(3, id)
+        .run();
+  }
+  if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
+  // The total counts as the column holds it after the engine's conversion, the same value a
+  // later deletion reads, so the two always move the totals by the same amount.
+  move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
+  // Two totals near the largest double would make the report's total infinite, and it would
+  // stay so (null on the page) even after both receipts are deleted: such a receipt is refused.
+  if (!report_total_is_finite(db, report_id))
+    throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
+  tx.commit();
+}
+
+// Stores one receipt row and moves its report's running totals, in one transaction. A photo
+// is kept under the new identifier first, so a stored receipt always has the photo it was read
+// from; when storing fails the photo goes again.
+std::string store_receipt(const Json& report_id, const Json& receipt_data,
+                          const ReceiptPhoto* photo, ReceiptSource source,
+                          const ReceiptFiscal* fiscal = nullptr) {
+  require_map(receipt_data, "Данные чека");
+  const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
+  const std::string id = new_record_id();
+  const bool with_photo = photo != nullptr && !photo->bytes.empty();
+  if (with_photo) keep_receipt_image(id, *photo);
+  try {
+    insert_receipt(id, report_id, receipt_data, items, source, fiscal);
+  } catch (...) {
+    if (with_photo) remove_receipt_images({id});
+    throw;
+  }
+  return id;
+}
+
 }  // namespace
 
 std::string db_create_report(const Json& report_number, const Json& report_date,
@@ -176,42 +238,37 @@ void db_update_report(const Json& report_id, const Json& data) {
 }
 
 void db_delete_report(const Json& report_id) {
-  Connection db;
-  Transaction tx(db);
-  // Foreign keys are not enforced, so the receipts go by an explicit statement first.
-  Statement(db, "DELETE FROM receipts WHERE report_id = ?").bind(1, report_id, "report_id").run();
-  Statement(db, "DELETE FROM reports WHERE id = ?").bind(1, report_id, "report_id").run();
-  tx.commit();
+  std::vector<std::string> receipt_ids;
+  {
+    Connection db;
+    Transaction tx(db);
+    Statement select(db, "SELECT id FROM receipts WHERE report_id = ?");
+    select.bind(1, report_id, "report_id");
+    while (select.step()) {
+      const Json id = select.column(0);
+      if (id.is_string()) receipt_ids.push_back(id.get<std::string>());
+    }
+    // Foreign keys are not enforced, so the receipts go by an explicit statement first.
+    Statement(db, "DELETE FROM receipts WHERE report_id = ?").bind(1, report_id, "report_id").run();
+    Statement(db, "DELETE FROM reports WHERE id = ?").bind(1, report_id, "report_id").run();
+    tx.commit();
+  }
+  // Only once the deletion is committed: a failed one keeps its receipts, with their photos.
+  remove_receipt_images(receipt_ids);
+}
+
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
+  return store_receipt(report_id, receipt_data, nullptr, ReceiptSource::kRecognised);
 }
 
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
-                           const ReceiptFiscal* fiscal) {
-  require_map(receipt_data, "Данные чека");
-  const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
-  const std::string id = new_record_id();
+                           const ReceiptPhoto& photo, const ReceiptFiscal* fiscal) {
+  return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kRecognised, fiscal);
+}
 
-  Connection db;
-  Transaction tx(db);
-  Statement insert(db,
-                   "INSERT INTO receipts (id, report_id, receipt_number, receipt_date, "
-                   "supplier_name, inn, total_amount, items_json, created_at) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  insert.bind(1, id).bind(2, report_id, "report_id");
-  int index = 3;
-  for (const auto& [field, fallback] : kReceiptFields) {
-    insert.bind(index++, value_or(receipt_data, field, fallback), field);
-  }
-  insert.bind(8, items).bind(9, local_timestamp()).run();
-  if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
-  // The total counts as the column holds it after the engine's conversion, the same value a
-  // later deletion reads, so the two always move the totals by the same amount.
-  move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
-  // Two totals near the largest double would make the report's total infinite, and it would
-  // stay so (null on the page) even after both receipts are deleted: such a receipt is refused.
-  if (!report_total_is_finite(db, report_id))
-    throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
-  tx.commit();
-  return id;
+std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data,
+                                 const ReceiptPhoto& photo) {
+  return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kTypedByHand);
 }
 
 Json db_get_receipts(const Json& report_id) {
@@ -221,6 +278,60 @@ Json db_get_receipts(const Json& report_id) {
   Json receipts = select.all_rows();
   for (Json& receipt : receipts) decode_items(receipt);
   return receipts;
+}
+
+Json db_get_receipt(const Json& receipt_id) {
+  Connection db;
+  Statement select(db, "SELECT * FROM receipts WHERE id = ?");
+  select.bind(1, receipt_id, "receipt_id");
+  if (!select.step()) return nullptr;
+  Json receipt = select.row();
+  decode_items(receipt);
+  return receipt;
+}
+
+Json db_update_receipt(const Json& receipt_id, const Json& fields) {
+  require_map(fields, "Данные чека");
+  std::string sql = "UPDATE receipts SET ";
+  std::vector<std::pair<std::string, Json>> taken;
+  for (std::string_view field : kEditableReceiptFields) {
+    const auto it = fields.find(std::string(field));
+    if (it == fields.end()) continue;
+    const bool items = field == "items";
+    Json value = items ? Json(to_json_line(*it)) : *it;
+    require_storable(value, field);
+    sql += taken.empty() ? "" : ", ";
+    sql += items ? "items_json" : std::string(field);
+    sql += " = ?";
+    taken.emplace_back(field, std::move(value));
+  }
+  sql += " WHERE id = ?";
+
+  Connection db;
+  // The old total is read under the write lock, so two corrections (or a correction and a
+  // deletion) of one receipt never both move the report by the same old total.
+  Transaction tx(db);
+  const std::optional<StoredReceipt> before = find_receipt(db, receipt_id);
+  if (!before) return nullptr;
+  if (!taken.empty()) {
+    Statement update(db, sql);
+    int index = 1;
+    for (const auto& [field, value] : taken) update.bind(index++, value, field);
+    update.bind(index, receipt_id, "receipt_id").run();
+  }
+  Statement select(db, "SELECT * FROM receipts WHERE id = ?");
+  select.bind(1, receipt_id, "receipt_id");
+  select.step();
+  Json receipt = select.row();
+  if (fields.contains("total_amount")) {
+    const double change = counted_total(receipt["total_amount"]) - counted_total(before->total);
+    if (change != 0) move_totals(db, before->report_id, change, 0);
+    if (!report_total_is_finite(db, before->report_id))
+      throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
+  }
+  decode_items(receipt);
+  tx.commit();
+  return receipt;
 }
 
 void db_delete_receipt(const Json& receipt_id) {
@@ -234,6 +345,8 @@ void db_delete_receipt(const Json& receipt_id) {
   Statement(db, "DELETE FROM receipts WHERE id = ?").bind(1, receipt_id, "receipt_id").run();
   move_totals(db, receipt->report_id, -counted_total(receipt->total), -1);
   tx.commit();
+  // Only once the deletion is committed: a failed one keeps the receipt, with its photo.
+  if (receipt_id.is_string()) remove_receipt_images({receipt_id.get<std::string>()});
 }
 
 }  // namespace avans

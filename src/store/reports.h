@@ -1,12 +1,15 @@
 // Advance reports and their receipts, with the report's running totals (total_amount,
-// total_count) kept in step by receipt addition and deletion. Store operations raise every
-// failure (std::runtime_error with the engine's message) and commit nothing of a failed call.
+// total_count) kept in step by receipt addition and deletion. Deleting a receipt or a report
+// removes the receipts' photos (store/receipt_images.h) once the deletion is committed. Store
+// operations raise every failure (std::runtime_error with the engine's message) and commit nothing
+// of a failed call.
 #pragma once
 
 #include <string>
 
 #include "common/json_text.h"
 #include "store/receipt_fiscal.h"
+#include "store/receipt_images.h"
 
 namespace avans {
 
@@ -19,12 +22,28 @@ Json db_get_report(const Json& report_id);
 Json db_get_all_reports();
 void db_update_report(const Json& report_id, const Json& data);
 void db_delete_report(const Json& report_id);
-// Stores a recognised receipt and adds its total to the report's running totals; with `fiscal`,
-// the fiscal data of its QR code is stored beside it in the same transaction.
+// Stores a recognised receipt and adds its total to the report's running totals.
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data);
+// The same, keeping `photo` (when it has bytes) as the new receipt's photo: the receipt is
+// stored only once its photo is kept, and the photo goes again when storing fails. With
+// `fiscal`, the fiscal data of its QR code is stored beside it in the same transaction.
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
-                           const ReceiptFiscal* fiscal = nullptr);
+                           const ReceiptPhoto& photo, const ReceiptFiscal* fiscal = nullptr);
+// A receipt typed by hand, stored as db_add_receipt stores a recognised one (with its photo when
+// `photo` has bytes), and with its debit_account and document_number as well (null when absent).
+std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data,
+                                 const ReceiptPhoto& photo);
 // The report's receipt records, oldest first, each ending with its decoded `items`.
 Json db_get_receipts(const Json& report_id);
 void db_delete_receipt(const Json& receipt_id);
+// One receipt record as db_get_receipts lists it, or null when no receipt has that identifier.
+Json db_get_receipt(const Json& receipt_id);
+// Sets the receipt columns that `fields` names among receipt_number, receipt_date,
+// supplier_name, inn, total_amount, items (stored as items_json), debit_account and
+// document_number, other keys ignored, values stored as they come. When the total is among
+// them, the report's running total moves by the difference of the counted totals (the rule of
+// addition and deletion) in the same transaction. Returns the receipt record as it now stands,
+// or null when no receipt has that identifier (nothing is written then).
+Json db_update_receipt(const Json& receipt_id, const Json& fields);
 
 }  // namespace avans

@@ -1,10 +1,14 @@
 #include "store/store_operations.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
+#include "common/base64.h"
 #include "common/envelope.h"
 #include "store/company.h"
+#include "store/receipt_images.h"
+#include "store/report_checks.h"
 #include "store/reports.h"
 
 namespace avans {
@@ -66,6 +70,29 @@ Json py_delete_receipt(const Json& receipt_id) {
   return enveloped([&] {
     db_delete_receipt(receipt_id);
     return succeeded();
+  });
+}
+
+Json py_get_receipt_image(const Json& receipt_id) {
+  return enveloped([&] {
+    std::optional<ReceiptPhoto> photo = find_receipt_image(receipt_id);
+    if (!photo) return failure_envelope("Изображение чека не найдено");
+    Json result = Json::object();
+    result["success"] = true;
+    result["file_data"] = base64_encode(photo->bytes);
+    result["mime_type"] = std::move(photo->mime_type);
+    return result;
+  });
+}
+
+Json py_check_report(const Json& report_id) {
+  return enveloped([&] {
+    Json checks = db_check_report(report_id);
+    if (checks.is_null()) return failure_envelope("Отчет не найден");
+    Json result = Json::object();
+    result["success"] = true;
+    result["checks"] = std::move(checks);
+    return result;
   });
 }
 

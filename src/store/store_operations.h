@@ -1,4 +1,4 @@
-// The twelve operations of the record store exposed to the web front-end. The three plain reads
+// The operations of the record store exposed to the web front-end. The three plain reads
 // (py_get_reports, py_get_company, py_get_employees) return data bare and catch nothing; the
 // others catch every failure and return {"success": false, "error": <message>}.
 // Arguments are JSON values passed on unchanged, whatever their type.
@@ -16,6 +16,11 @@ Json py_get_report(const Json& report_id);
 Json py_update_report(const Json& report_id, const Json& data);
 Json py_delete_report(const Json& report_id);
 Json py_delete_receipt(const Json& receipt_id);
+// {success, file_data: Base64, mime_type} for the receipt's kept photo, or the failure
+// "Изображение чека не найдено".
+Json py_get_receipt_image(const Json& receipt_id);
+// {success, checks: the findings of store/report_checks.h}, or the failure "Отчет не найден".
+Json py_check_report(const Json& report_id);
 
 Json py_get_company();
 Json py_save_company(const Json& data);

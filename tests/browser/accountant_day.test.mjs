@@ -1,7 +1,9 @@
 // An accountant's whole day through the pages of the real program: the model is configured,
 // the organisation and two employees are entered, a report is created, three receipt
 // pictures are dropped at once (one answered without a receipt), a receipt is deleted, the
-// details are edited, both exports run, and the downloaded workbook is read back with openpyxl.
+// details are edited, both exports run (the page shows where the program saved each workbook
+// and opens it or its folder through the desktop, without a second copy of its own), and the
+// saved workbooks are read back with openpyxl.
 
 import test from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,6 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {startProgram, screenshot} from './support/program.mjs';
 import {startFakeModel} from './support/fake_model.mjs';
+import {fakeOpener} from './support/fake_opener.mjs';
 import {receiptPng} from './support/images.mjs';
 import {readCells} from './support/workbook.mjs';
 import {steps} from './support/steps.mjs';
@@ -51,14 +54,19 @@ test('an accountant keeps a report from the first receipt to the exported form',
   model.answer(UNREADABLE, {reply: UNREADABLE_REPLY, delayMs: 3000});
   model.answer(PETROV, {reply: PETROV_REPLY});
 
+  const opener = fakeOpener();
+  t.after(() => opener.remove());
   const program = await startProgram({
     // A settings file from an earlier version, with a key the pages do not know.
     prepare: (dir) => fs.writeFileSync(path.join(dir, 'ai_settings.json'),
       JSON.stringify({ai_provider: 'lmstudio', ai_model: 'старая-модель', ui_theme: 'светлая'})),
+    pathDirs: [opener.dir],
   });
   t.after(() => program.stop());
   const {page} = program;
   const step = steps(t, program);
+  const downloads = [];
+  page.on('download', (download) => downloads.push(download.suggestedFilename()));
 
   await page.goto(program.url);
   await step('the launch token leaves the address bar for the session', async () => {
@@ -89,7 +97,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   const company = {
-    '#company-name': 'ООО «Вектор»', '#company-inn': '7704567890', '#company-okpo': '12345678',
+    '#company-name': 'ООО «Вектор»', '#company-inn': '7704567896', '#company-okpo': '12345678',
     '#company-director-position': 'Генеральный директор', '#company-director-name': 'Соколов А. В.',
     '#company-chief-accountant': 'Орлова Е. М.', '#company-accountant': 'Зайцева Н. И.',
   };
@@ -144,7 +152,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await openSection(page, 'Авансовые отчёты');
     await page.click('#new-report');
     await page.fill('#create-number', '12/2024');
-    await page.fill('#create-date', '2024-03-05');
+    await page.fill('#create-date', '05.03.2024');
     const options = await page.locator('#create-employee option').allTextContents();
     assert.deepEqual(options, ['— не выбрано —', 'Иванов Иван Иванович, Инженер']);
     await page.selectOption('#create-employee', {label: 'Иванов Иван Иванович, Инженер'});
@@ -195,17 +203,26 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('the receipts and both totals are shown', async () => {
-    const rows = page.locator('#receipts-body > tr:not(.items-row)');
+    const rows = page.locator('#receipts-body > tr');
     assert.equal(await rows.count(), 2);
     const cells = plain(await rows.first().locator('td').allTextContents());
     assert.deepEqual(cells.slice(0, 6), ['1', '04.03.2024', '0042', 'ООО «Ромашка»', '7701234567', '1 234,50']);
-    await rows.first().getByRole('button', {name: /Позиции \(2\)/}).click();
-    const items = page.locator('#receipts-body .items-row:not([hidden]) tbody tr');
-    assert.deepEqual(plain(await items.first().locator('td').allTextContents()),
-      ['1', 'Бумага А4', '2', 'пач', '417,25', '834,50']);
+    // The number of the taxpayer fails its check digits: the row says so.
+    assert.match(cells[6], /^ИНН: .*7701234567/);
+    assert.match(plain(await page.textContent('#checks-summary')), /1 предупреждение по 1 чеку/);
     assert.match(plain(await page.textContent('#totals')), /Сумма по чекам3 234,50 ₽/);
     assert.equal(await page.isHidden('#totals-warning'), true);
     await screenshot(page, 'report');
+
+    await rows.first().getByRole('button', {name: /Открыть/}).click();
+    const editor = page.locator('#receipt-editor');
+    await editor.waitFor();
+    const line = editor.locator('#edit-items tr').first().locator('input');
+    assert.deepEqual(await line.evaluateAll((inputs) => inputs.map((i) => i.value)),
+      ['Бумага А4', '2', 'пач', '417,25', '834,50']);
+    assert.match(await editor.locator('#editor-checks').textContent(), /ИНН/);
+    await page.keyboard.press('Escape');
+    await editor.waitFor({state: 'hidden'});
   });
 
   await step('a receipt is deleted after a confirmation that names it', async () => {
@@ -215,7 +232,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.match(plain(await confirm.textContent()), /ООО «Ромашка» № 0042 от 04\.03\.2024 на 1 234,50 ₽/);
     await confirm.getByRole('button', {name: 'Удалить'}).click();
     await row.waitFor({state: 'detached'});
-    assert.equal(await page.locator('#receipts-body > tr:not(.items-row)').count(), 1);
+    assert.equal(await page.locator('#receipts-body > tr').count(), 1);
     assert.match(plain(await page.textContent('#totals')), /Итог в отчёте2 000,00 ₽ · 1 шт\./);
   });
 
@@ -249,21 +266,19 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.match(plain(await page.textContent('#totals')), /Итог в отчёте2 000,00 ₽ · 1 шт\./);
   });
 
-  await step('the АО-1 workbook is downloaded and saved in Downloads', async () => {
-    const [download] = await Promise.all([
-      page.waitForEvent('download'),
-      page.click('#export-template'),
-    ]);
-    const name = download.suggestedFilename();
-    assert.match(name, /^АО-1_12_2024_\d{8}_\d{4,6}\.xlsx$/);
-    const copy = path.join(program.home, name);
-    await download.saveAs(copy);
+  await step('the АО-1 form is saved once in Downloads, and the desktop opens it or its folder', async () => {
+    await page.click('#export-template');
     await page.locator('#export-status[data-kind="success"]').waitFor();
-    const saved = path.join(program.downloads, name);
-    assert.match(await page.textContent('#export-status'), new RegExp(saved.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
-    assert.deepEqual(fs.readFileSync(copy), fs.readFileSync(saved));
-    const {cells} = readCells(copy, ['AJ11', 'A63', 'Y63', 'A64']);
-    assert.equal(cells.AJ11, 5000);
+    const saved = /сохранена: (.+)$/.exec(await page.textContent('#export-status'))[1];
+    assert.equal(path.dirname(saved), program.downloads);
+    assert.match(path.basename(saved), /^АО-1_12_2024_\d{8}_\d{4,6}\.xlsx$/);
+    const open = page.locator('#export-open');
+    await open.getByRole('button', {name: 'Открыть файл'}).click();
+    assert.deepEqual((await opener.waitForRuns(1)).at(-1), [saved]);
+    await open.getByRole('button', {name: 'Открыть папку'}).click();
+    assert.deepEqual((await opener.waitForRuns(2)).at(-1), [program.downloads]);
+    const {cells} = readCells(saved, ['AJ11', 'A63', 'Y63', 'A64']);
+    assert.equal(cells.AJ11, 2000);  // the approved sum: the total spent, not the advance
     assert.equal(cells.A63, 1);
     assert.equal(cells.Y63, 2000);
     assert.equal(cells.A64, null);
@@ -280,6 +295,8 @@ test('an accountant keeps a report from the first receipt to the exported form',
     const {title, cells} = readCells(shown, ['D4', 'E4', 'D5', 'E5']);
     assert.equal(title, 'Авансовый отчет АО-1');
     assert.deepEqual(cells, {D4: 'Товары/услуги', E4: 2000, D5: 'Итого', E5: 2000});
+    await page.locator('#reverse-open').getByRole('button', {name: 'Открыть файл'}).click();
+    assert.deepEqual((await opener.waitForRuns(3)).at(-1), [shown]);
     await screenshot(page, 'report-exported');
   });
 
@@ -287,7 +304,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await openSection(page, 'Авансовые отчёты');
     const row = page.locator('#reports-body tr', {hasText: '12/2024'});
     assert.deepEqual(plain(await row.locator('td').allTextContents()).slice(0, 6),
-      ['12/2024', '05.03.2024', 'Иванов Иван Иванович', 'Сдан на проверку', '1', '2 000,00']);
+      ['12/2024Командировка в Казань', '05.03.2024', 'Иванов Иван Иванович', 'Сдан на проверку', '1', '2 000,00']);
 
     await page.click('#new-report');
     await page.fill('#create-number', 'Ошибочный');
@@ -295,7 +312,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await page.waitForURL(/report\.html/);
     await openSection(page, 'Авансовые отчёты');
     // Newest first.
-    assert.deepEqual(await page.locator('#reports-body td:first-child').allTextContents(),
+    assert.deepEqual(await page.locator('#reports-body td:first-child a').allTextContents(),
       ['Ошибочный', '12/2024']);
     await screenshot(page, 'reports');
 
@@ -308,10 +325,13 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await stray.getByRole('button', {name: /Удалить/}).click();
     await page.locator('dialog[open]').getByRole('button', {name: 'Удалить'}).click();
     await stray.waitFor({state: 'detached'});
-    assert.deepEqual(await page.locator('#reports-body td:first-child').allTextContents(), ['12/2024']);
+    assert.deepEqual(await page.locator('#reports-body td:first-child a').allTextContents(), ['12/2024']);
   });
 
   await step('closing the window ends the program', async () => {
+    // Both exports ran long before: the page never offered a copy of its own.
+    assert.deepEqual(downloads, []);
+    assert.equal(fs.readdirSync(program.downloads).length, 2);
     assert.deepEqual(program.problems, []);
     assert.equal(await program.stop(), 0);
   });

@@ -82,24 +82,30 @@ test('markup from records and from the model shows as its characters', async (t)
     await first.getByRole('button', {name: 'Отправить ещё раз'}).click();
     await page.locator('#queue .queue-item[data-state="stored"]', {hasText: 'first.png'}).waitFor();
     await page.locator('#receipts-body > tr', {hasText: 'Повторный'}).waitFor();
-    assert.equal(await page.locator('#receipts-body > tr:not(.items-row)').count(), 2);
+    assert.equal(await page.locator('#receipts-body > tr').count(), 2);
   });
 
   await step('no markup from the data reached the page', async () => {
-    const receipt = page.locator('#receipts-body > tr:not(.items-row)').first();
+    const receipt = page.locator('#receipts-body > tr').first();
     assert.equal(await receipt.locator('td').nth(3).textContent(), SUPPLIER);
     assert.equal(await receipt.locator('td').nth(2).textContent(), '<i>1</i>');
-    await receipt.getByRole('button', {name: /Позиции/}).click();
-    const item = page.locator('#receipts-body .items-row:not([hidden]) tbody td');
-    assert.equal(await item.nth(1).textContent(), ITEM);
-    assert.equal(await item.nth(3).textContent(), '<u>шт</u>');
+    await receipt.getByRole('button', {name: /Открыть/}).click();
+    await page.locator('#receipt-editor').waitFor();
+    assert.equal(await page.inputValue('#edit-supplier'), SUPPLIER);
+    const item = page.locator('#edit-items tr').first().locator('input');
+    assert.equal(await item.nth(0).inputValue(), ITEM);
+    assert.equal(await item.nth(2).inputValue(), '<u>шт</u>');
+    await page.keyboard.press('Escape');
+    await page.locator('#receipt-editor').waitFor({state: 'hidden'});
+    assert.equal(await page.locator('img, svg, b, i, u').count(), 0, 'the report page holds no markup from the data');
     assert.equal(await page.textContent('#report-title'), `Авансовый отчёт № ${NUMBER} от ${
       await page.evaluate(() => new Date().toLocaleDateString('ru-RU'))}`);
     assert.equal(await page.inputValue('#report-purpose'), '<script>window.__injected=2</script>');
 
     await openSection(page, 'Авансовые отчёты');
     const row = page.locator('#reports-body tr').first();
-    assert.equal(await row.locator('td').nth(0).textContent(), NUMBER);
+    assert.equal(await row.locator('td a').first().textContent(), NUMBER);
+    assert.equal(await row.locator('.row-note').textContent(), '<script>window.__injected=2</script>');
     assert.equal(await row.locator('td').nth(2).textContent(), EMPLOYEE);
 
     const injected = await page.evaluate(() => ({

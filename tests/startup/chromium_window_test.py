@@ -24,7 +24,9 @@ class ChromiumWindowTest(unittest.TestCase):
         shutil.copytree(os.path.join(HERE, "chromium_page"), p.path("web"))
 
         # No fake browser: the program finds chromium itself.
-        p.start(path_dirs=["/usr/bin", "/bin"], command_prefix=["xvfb-run", "-a"])
+        # An English desktop: the window must still speak Russian.
+        p.start(path_dirs=["/usr/bin", "/bin"], command_prefix=["xvfb-run", "-a"],
+                extra_env={"LANG": "en_US.UTF-8", "LANGUAGE": "en_US:en"})
         settings = p.path("ai_settings.json")
 
         def saved():
@@ -39,7 +41,7 @@ class ChromiumWindowTest(unittest.TestCase):
         # A cold chromium under a loaded machine takes its time.
         written = wait_until("the page to save the settings", saved, timeout=2 * PATIENCE)
         self.assertEqual(written, {"window_check": "открыто", "read_provider": "openai",
-                                   "origin": "http://127.0.0.1:8000"})
+                                   "origin": "http://127.0.0.1:8000", "language": "ru-RU"})
 
         # xvfb-run runs the program as its child; the window is the program's child.
         program = wait_until("the program", lambda: [

@@ -3,6 +3,7 @@ shell, the failures of set-up and of the window call."""
 
 import os
 import socket
+import sqlite3
 import stat
 import time
 import unittest
@@ -36,7 +37,8 @@ EXPOSED = [
     "py_get_settings", "py_save_settings", "py_get_reports", "py_create_report", "py_get_company",
     "py_save_company", "py_get_employees", "py_add_employee", "py_update_employee",
     "py_delete_employee", "py_export_template", "py_get_report", "py_update_report",
-    "py_delete_report", "py_delete_receipt", "py_add_receipt_to_report", "py_export_excel"]
+    "py_delete_report", "py_delete_receipt", "py_add_receipt_to_report", "py_export_excel",
+    "py_get_receipt_image", "py_update_receipt", "py_add_manual_receipt", "py_check_report"]
 
 
 class StartupTest(unittest.TestCase):
@@ -54,13 +56,14 @@ class StartupTest(unittest.TestCase):
 
         args = p.browser_args()
         cache = p.home_path(".cache", "avans")
-        self.assertEqual(len(args), 7 if os.geteuid() == 0 else 6, args)
+        self.assertEqual(len(args), 9 if os.geteuid() == 0 else 8, args)
         self.assertTrue(args[0].startswith("--app=file://" + cache + "/"), args[0])
         self.assertEqual(args[1:3], ["--window-size=1200,850", "--disable-http-cache"])
         self.assertTrue(args[3].startswith("--user-data-dir=" + cache + "/"), args[3])
         self.assertEqual(args[4:6], ["--no-first-run", "--no-default-browser-check"])
+        self.assertEqual(args[6:8], ["--lang=ru", "--accept-lang=ru-RU,ru"])
         if os.geteuid() == 0:
-            self.assertEqual(args[6], "--no-sandbox")
+            self.assertEqual(args[8], "--no-sandbox")
         self.assertNotIn(token, " ".join(args))  # never on the command line
 
         start_file = args[0][len("--app=file://"):]
@@ -249,6 +252,34 @@ class StartupTest(unittest.TestCase):
             self.assertFalse(os.path.exists(path), path)
         for path in kept:
             self.assertTrue(os.path.exists(path), path)
+        self.assertEqual(p.close_window(), 0)
+
+    def test_receipt_photos_whose_receipt_is_gone_go_at_start(self):
+        p = self.program
+        p.start()
+        token = token_of(p.wait_for_window())
+        _, created = call(token, "py_create_report", ["1", "2024-05-01"])
+        self.assertEqual(p.close_window(), 0)
+        receipt = "0123456789abcdef" * 2
+        with sqlite3.connect(p.path("receipts.db")) as db:
+            db.execute("INSERT INTO receipts (id, report_id, total_amount, items_json) "
+                       "VALUES (?, ?, 5, '[]')", (receipt, created["report_id"]))
+        db.close()
+        photos = p.path("receipt_images")
+        gone = [plant(os.path.join(photos, HEX16[::-1] * 2 + ".jpg")),
+                plant(os.path.join(photos, ".avans-" + HEX16 + ".tmp"))]
+        kept = [plant(os.path.join(photos, receipt + ".png")),
+                plant(os.path.join(photos, HEX32 + ".png"), age=0),
+                plant(os.path.join(photos, "notes.txt"))]
+
+        p.start()
+        token = token_of(p.wait_for_window())
+        for path in gone:
+            self.assertFalse(os.path.exists(path), path)
+        for path in kept:
+            self.assertTrue(os.path.exists(path), path)
+        self.assertEqual(call(token, "py_get_receipt_image", [receipt]),
+                         (200, {"success": True, "file_data": "eA==", "mime_type": "image/png"}))
         self.assertEqual(p.close_window(), 0)
 
 

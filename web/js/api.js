@@ -90,4 +90,13 @@ export const api = {
 
   exportTemplate: (reportId) => call('py_export_template', reportId).then(ensureSuccess),
   exportReverseSheet: (reportId) => call('py_export_excel', reportId).then(ensureSuccess),
+  // Opens a file an export saved, or its folder ('file' or 'folder'), on the desktop.
+  openExport: (path, what) => call('py_open_export', path, what).then(ensureSuccess),
+
+  // The review of a report's receipts. The photo's envelope comes back as it is: a receipt
+  // without a kept photo is no failure for the page.
+  getReceiptImage: (receiptId) => call('py_get_receipt_image', receiptId),
+  updateReceipt: (receiptId, data) => call('py_update_receipt', receiptId, data).then(ensureSuccess),
+  addManualReceipt: (reportId, data) => call('py_add_manual_receipt', reportId, data).then(ensureSuccess),
+  checkReport: (reportId) => call('py_check_report', reportId).then(ensureSuccess),
 };

@@ -1,9 +1,11 @@
 // The organisation's seven details, read with the company read and saved whole with the
-// company save.
+// company save. A doubtful ИНН or ОКПО is pointed out beside its field and after the save, but
+// saved all the same: the user may know better.
 
 import {api} from './api.js';
 import {byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
+import {innWarning, okpoWarning} from './requisites.js';
 
 const FIELDS = ['name', 'inn', 'okpo', 'director_name', 'director_position', 'chief_accountant',
   'accountant'];
@@ -17,8 +19,25 @@ function savedAt(company) {
   return ` Последнее сохранение: ${d}.${m}.${y} ${time.slice(0, 5)}.`;
 }
 
+const WARNINGS = [['inn', innWarning, 'company-inn-warning'], ['okpo', okpoWarning, 'company-okpo-warning']];
+
+// Shows each field's warning beside it and returns them all.
+function showWarnings() {
+  const found = [];
+  for (const [field, warning, id] of WARNINGS) {
+    const message = warning(form.elements[field].value);
+    const node = byId(id);
+    node.textContent = message;
+    node.hidden = !message;
+    form.elements[field].toggleAttribute('aria-invalid', Boolean(message));
+    if (message) found.push(message);
+  }
+  return found;
+}
+
 function fill(company) {
   for (const field of FIELDS) form.elements[field].value = company ? text(company[field]) : '';
+  showWarnings();
 }
 
 async function load() {
@@ -39,7 +58,9 @@ async function save(event) {
     await api.saveCompany(data);
     const company = await api.getCompany();
     fill(company);
-    say(status, `Сохранено.${savedAt(company)}`, 'success');
+    const warnings = showWarnings();
+    if (warnings.length) say(status, `Сохранено, но проверьте: ${warnings.join(' ')}`, 'warning');
+    else say(status, `Сохранено.${savedAt(company)}`, 'success');
   } catch (error) {
     say(status, `Не удалось сохранить: ${error.message}`, 'error');
   }
@@ -47,4 +68,5 @@ async function save(event) {
 
 mountLayout('company');
 form.addEventListener('submit', save);
+for (const [field] of WARNINGS) form.elements[field].addEventListener('change', showWarnings);
 load();

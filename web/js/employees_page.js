@@ -5,6 +5,7 @@ import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {confirmDialog, formDialog} from './dialog.js';
+import {personnelWarning} from './requisites.js';
 
 const FIELDS = ['full_name', 'position', 'department', 'personnel_number'];
 const status = byId('employees-status');
@@ -46,10 +47,23 @@ function formData() {
   return data;
 }
 
+// An empty personnel number is allowed, but the form АО-1 asks for it.
+function showPersonnelWarning() {
+  const node = byId('employee-personnel-warning');
+  node.textContent = personnelWarning(form.elements.personnel_number.value);
+  node.hidden = !node.textContent;
+}
+
+function savedMessage(said, data) {
+  const warning = personnelWarning(data.personnel_number);
+  say(status, warning ? `${said} ${warning}` : said, warning ? 'warning' : 'success');
+}
+
 async function openDialog(heading, employee, save) {
   byId('employee-title').textContent = heading;
   form.reset();
   for (const field of FIELDS) form.elements[field].value = employee ? text(employee[field]) : '';
+  showPersonnelWarning();
   const done = await formDialog(dialog, {onSubmit: () => save(formData())});
   if (done) await load();
 }
@@ -57,14 +71,14 @@ async function openDialog(heading, employee, save) {
 function addEmployee() {
   return openDialog('Новый сотрудник', null, async (data) => {
     await api.addEmployee(data);
-    say(status, `Добавлен сотрудник: ${data.full_name}.`, 'success');
+    savedMessage(`Добавлен сотрудник: ${data.full_name}.`, data);
   });
 }
 
 function editEmployee(employee) {
   return openDialog('Изменить данные сотрудника', employee, async (data) => {
     await api.updateEmployee(employee.id, data);
-    say(status, `Данные сотрудника сохранены: ${data.full_name}.`, 'success');
+    savedMessage(`Данные сотрудника сохранены: ${data.full_name}.`, data);
   });
 }
 
@@ -86,4 +100,5 @@ async function removeEmployee(employee) {
 
 mountLayout('employees');
 byId('add-employee').addEventListener('click', addEmployee);
+form.elements.personnel_number.addEventListener('input', showPersonnelWarning);
 load();

@@ -1,24 +1,15 @@
 // The queue of receipt images being recognised. Files join it by the file picker or by
 // dropping them, and are sent to the program one at a time, in the order they came. Each entry
 // shows its own state; a failed file does not stop the queue, which goes on with the next one.
+// A picture the model could not read can be sent again or typed in by hand with the picture
+// attached.
 
 import {api} from './api.js';
 import {el, clear} from './dom.js';
 import {formatMoney} from './format.js';
+import {readAsBase64} from './file_base64.js';
 
 const THUMB = 64;
-
-function readAsBase64(file) {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => {
-      const url = String(reader.result);
-      resolve(url.slice(url.indexOf(',') + 1));
-    };
-    reader.onerror = () => reject(new Error(`Не удалось прочитать файл «${file.name}»`));
-    reader.readAsDataURL(file);
-  });
-}
 
 function extensionLabel(name) {
   const dot = name.lastIndexOf('.');
@@ -84,11 +75,13 @@ class Entry {
 
 export class ReceiptQueue {
   // onStored is awaited after every stored receipt, so the report on the page is fresh before
-  // the next file goes.
-  constructor({reportId, list, onStored}) {
+  // the next file goes. onManual(file) opens the receipt form with the picture attached and
+  // resolves with the receipt stored from it, or null when the form was closed.
+  constructor({reportId, list, onStored, onManual}) {
     this.reportId = reportId;
     this.list = list;
     this.onStored = onStored;
+    this.onManual = onManual;
     this.waiting = [];
     this.running = false;
   }
@@ -165,13 +158,22 @@ export class ReceiptQueue {
 
   offerRetry(entry) {
     const retry = el('button', {type: 'button', class: 'button small'}, 'Отправить ещё раз');
+    const manual = el('button', {type: 'button', class: 'button small'}, 'Ввести вручную');
+    const actions = el('div', {class: 'button-row'}, retry, this.onManual ? manual : null);
     retry.addEventListener('click', () => {
-      retry.remove();
+      actions.remove();
       entry.show('queued', 'В очереди');
       this.waiting.push(entry);
       this.run();
     });
-    entry.extraNode.append(retry);
+    manual.addEventListener('click', async () => {
+      const receipt = await this.onManual(entry.file);
+      if (!receipt) return;
+      actions.remove();
+      clear(entry.extraNode);
+      entry.show('stored', `Чек введён вручную: ${describe(receipt)}`);
+    });
+    entry.extraNode.append(actions);
   }
 }
 

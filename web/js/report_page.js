@@ -1,6 +1,7 @@
-// One advance report: its details (saved with the report update, only the fields that were
-// changed), its receipts with their item lines, the totals as the program keeps them and as
-// the receipts add up, the queue that adds receipts from images, and the two exports.
+// One advance report under review: its details (saved with the report update, only the fields
+// that were changed), its receipts with the program's findings on each, the receipt form with
+// the photo beside it, the totals as the program keeps them and as the receipts add up, the
+// queue that adds receipts from images, and the two exports with the places they saved to.
 
 import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
@@ -9,8 +10,9 @@ import {confirmDialog} from './dialog.js';
 import {amountOf, formatDate, formatMoney, toPickerDate, STATUSES} from './format.js';
 import {fillEmployeeSelect} from './employee_options.js';
 import {ReceiptQueue} from './receipt_queue.js';
-import {downloadBase64} from './download.js';
+import {ReceiptEditor} from './receipt_editor.js';
 import {compareTotals} from './totals.js';
+import {badgeText, checksByReceipt, checksSignature, summaryText} from './review.js';
 
 const CURRENCIES = [['RUB', 'RUB — рубль'], ['USD', 'USD — доллар США'], ['EUR', 'EUR — евро'],
   ['CNY', 'CNY — юань'], ['KZT', 'KZT — тенге'], ['BYN', 'BYN — белорусский рубль']];
@@ -21,6 +23,9 @@ const form = byId('details-form');
 let report = null;
 let employees = [];
 let baseline = {};  // the form's values as loaded, to send only what the user changed
+let checks = [];    // the program's findings on the report; null when they could not be read
+let confirmedChecks = null;  // the findings the user chose to export with, once
+let editor = null;
 
 function title(r) {
   const number = text(r.report_number) || 'без номера';
@@ -150,26 +155,6 @@ async function recount() {
   }
 }
 
-function itemsView(items) {
-  if (!Array.isArray(items)) return el('p', {class: 'items-raw'}, text(items));
-  if (items.length === 0) return el('p', {class: 'items-raw'}, 'Позиций нет.');
-  const rows = items.map((item, index) => {
-    const it = item && typeof item === 'object' ? item : {name: item};
-    return el('tr', {},
-      el('td', {class: 'num'}, String(index + 1)),
-      el('td', {}, text(it.name)),
-      el('td', {class: 'num'}, text(it.quantity)),
-      el('td', {}, text(it.unit)),
-      el('td', {class: 'num'}, 'price' in it ? formatMoney(it.price) : ''),
-      el('td', {class: 'num'}, 'amount' in it ? formatMoney(it.amount) : ''));
-  });
-  return el('table', {class: 'table items'},
-    el('thead', {}, el('tr', {},
-      ['№', 'Наименование', 'Кол-во', 'Ед.', 'Цена', 'Сумма'].map((h, i) =>
-        el('th', {scope: 'col', class: [0, 2, 4, 5].includes(i) ? 'num' : null}, h)))),
-    el('tbody', {}, rows));
-}
-
 function receiptTitle(receipt) {
   const parts = [text(receipt.supplier_name) || 'без поставщика'];
   if (receipt.receipt_number) parts.push(`№ ${text(receipt.receipt_number)}`);
@@ -177,35 +162,129 @@ function receiptTitle(receipt) {
   return `${parts.join(' ')} на ${formatMoney(receipt.total_amount)} ₽`;
 }
 
-function receiptRows(receipt, index) {
-  const count = Array.isArray(receipt.items) ? receipt.items.length : 0;
-  const itemsRow = el('tr', {class: 'items-row', hidden: true},
-    el('td', {colspan: 7}, itemsView(receipt.items)));
-  const toggle = el('button', {type: 'button', class: 'button small', 'aria-expanded': 'false'},
-    `Позиции (${count})`);
-  toggle.addEventListener('click', () => {
-    itemsRow.hidden = !itemsRow.hidden;
-    toggle.setAttribute('aria-expanded', String(!itemsRow.hidden));
-  });
+function badge(found) {
+  if (found.length === 0) return null;
+  return el('span', {class: 'badge', title: found.map((c) => text(c.message)).join('\n')},
+    badgeText(found),
+    el('span', {class: 'visually-hidden'}, `: ${found.map((c) => text(c.message)).join('; ')}`));
+}
+
+// Rows are selected with the mouse or from the keyboard: Tab reaches them, the arrows move
+// between them, Enter opens the form.
+function moveBetweenRows(event) {
+  const row = event.currentTarget;
+  if (event.target !== row) return;
+  const step = {ArrowDown: 'nextElementSibling', ArrowUp: 'previousElementSibling'}[event.key];
+  if (step) {
+    event.preventDefault();
+    if (row[step]) row[step].focus();
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    row.click();
+  }
+}
+
+function receiptRow(receipt, index, found) {
+  const named = receiptTitle(receipt);
+  const open = el('button', {type: 'button', class: 'button small', 'aria-label': `Открыть чек ${named}`},
+    'Открыть');
   const remove = el('button', {type: 'button', class: 'button small danger-text',
-    'aria-label': `Удалить чек ${receiptTitle(receipt)}`}, 'Удалить');
-  remove.addEventListener('click', () => deleteReceipt(receipt));
-  const row = el('tr', {dataset: {receiptId: receipt.id}},
+    'aria-label': `Удалить чек ${named}`}, 'Удалить');
+  remove.addEventListener('click', (event) => {
+    event.stopPropagation();
+    deleteReceipt(receipt);
+  });
+  const row = el('tr', {class: 'receipt-row', tabindex: '0', dataset: {receiptId: receipt.id},
+    'data-warned': found.length ? 'true' : null},
     el('td', {class: 'num'}, String(index + 1)),
     el('td', {}, text(receipt.receipt_date)),
     el('td', {}, text(receipt.receipt_number)),
     el('td', {}, text(receipt.supplier_name)),
     el('td', {}, text(receipt.inn)),
     el('td', {class: 'num'}, formatMoney(receipt.total_amount)),
-    el('td', {class: 'actions'}, toggle, remove));
-  return [row, itemsRow];
+    el('td', {class: 'checks'}, badge(found)),
+    el('td', {class: 'actions'}, open, remove));
+  row.addEventListener('click', () => openReceipt(receipt.id));
+  row.addEventListener('keydown', moveBetweenRows);
+  return row;
 }
 
 function renderReceipts(receipts) {
+  const found = checksByReceipt(checks || []);
   const body = clear(byId('receipts-body'));
-  receipts.forEach((receipt, index) => body.append(...receiptRows(receipt, index)));
+  receipts.forEach((receipt, index) =>
+    body.append(receiptRow(receipt, index, found.get(String(receipt.id)) || [])));
   byId('receipts-empty').hidden = receipts.length > 0;
   byId('receipts-table').hidden = receipts.length === 0;
+}
+
+function renderChecks() {
+  const summary = byId('checks-summary');
+  const line = checks ? summaryText(checks) : '';
+  summary.hidden = line === '';
+  byId('checks-summary-text').textContent = line ? `В отчёте ${line}: сверьте отмеченные чеки с их фото.` : '';
+}
+
+// The findings, or null (with a note on the page) when the program could not give them: the
+// report still works without them.
+async function loadChecks() {
+  try {
+    const result = await api.checkReport(reportId);
+    say(byId('checks-status'), '', 'info');
+    return Array.isArray(result.checks) ? result.checks : [];
+  } catch (error) {
+    say(byId('checks-status'), `Проверка чеков не удалась: ${error.message}`, 'error');
+    return null;
+  }
+}
+
+function findingsOf(receiptId) {
+  return (checks || []).filter((check) => String(check.receipt_id) === String(receiptId));
+}
+
+function focusRow(receiptId) {
+  const row = [...byId('receipts-body').rows].find((r) => r.dataset.receiptId === String(receiptId));
+  if (row) row.focus();
+}
+
+async function openReceipt(receiptId) {
+  const receipt = (report.receipts || []).find((r) => String(r.id) === String(receiptId));
+  if (!receipt || editor.dialog.open) return;
+  const saved = await editor.open({
+    receipt,
+    checks: findingsOf(receipt.id),
+    loadImage: () => api.getReceiptImage(receipt.id),
+    save: async (data) => (await api.updateReceipt(receipt.id, data)).receipt,
+  });
+  if (saved) {
+    await afterChange('Чек сохранён.');
+  }
+  focusRow(receiptId);
+}
+
+// A receipt typed by hand, with `file` attached when it comes from the queue. Resolves with the
+// stored receipt, or null.
+async function enterReceipt(file = null) {
+  if (editor.dialog.open) return null;
+  const saved = await editor.open({
+    file,
+    save: async (data) => (await api.addManualReceipt(reportId, data)).receipt,
+  });
+  if (saved) {
+    await afterChange('Чек добавлен.');
+    if (saved.id) focusRow(saved.id);
+  }
+  return saved;
+}
+
+async function afterChange(message) {
+  clearExports();
+  try {
+    await refresh();
+    say(pageStatus, message, 'success');
+  } catch (error) {
+    say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error');
+  }
 }
 
 async function deleteReceipt(receipt) {
@@ -216,34 +295,69 @@ async function deleteReceipt(receipt) {
   if (!confirmed) return;
   try {
     await api.deleteReceipt(receipt.id);
-    await refresh();
-    say(pageStatus, 'Чек удалён.', 'success');
   } catch (error) {
     say(pageStatus, `Не удалось удалить чек: ${error.message}`, 'error');
+    return;
   }
+  await afterChange('Чек удалён.');
 }
 
 // Reads the report again. The details form is refilled only when asked, so a refresh after a
 // recognised receipt never throws away what the user is typing.
 async function refresh({withForm = false} = {}) {
-  const [result, directory] = await Promise.all([api.getReport(reportId), api.getEmployees()]);
+  const [result, directory, found] =
+    await Promise.all([api.getReport(reportId), api.getEmployees(), loadChecks()]);
   report = result.data;
   employees = directory;
+  checks = found;
   byId('report-title').textContent = title(report);
   document.title = title(report);
   if (withForm) fillForm(report);
   renderTotals(report);
+  renderChecks();
   renderReceipts(report.receipts || []);
   byId('report-content').hidden = false;
 }
 
-async function runExport(button, status, work) {
+// The place an export saved to, with the buttons that open it on the desktop. The page offers
+// no second copy of its own: the program's save in the export folder is the one file.
+function showSaved(block, path) {
+  block.hidden = typeof path !== 'string' || path === '';
+  block.dataset.path = block.hidden ? '' : path;
+  say(block.querySelector('.status'), '', 'info');
+}
+
+function setUpOpenButtons(block) {
+  for (const button of block.querySelectorAll('[data-open]')) {
+    button.addEventListener('click', async () => {
+      const status = block.querySelector('.status');
+      try {
+        await api.openExport(block.dataset.path, button.dataset.open);
+        say(status, button.dataset.open === 'folder' ? 'Папка открывается…' : 'Файл открывается…', 'info');
+      } catch (error) {
+        say(status, `Не удалось открыть: ${error.message}`, 'error');
+      }
+    });
+  }
+}
+
+function clearExports() {
+  // Earlier export messages no longer describe the report.
+  for (const id of ['export-status', 'reverse-status']) say(byId(id), '', 'info');
+  for (const id of ['export-open', 'reverse-open']) showSaved(byId(id), '');
+}
+
+async function runExport(button, status, block, work) {
   const label = button.textContent;
   button.disabled = true;
   button.textContent = 'Формируется…';
   say(status, '', 'info');
+  showSaved(block, '');
   try {
-    say(status, await work(), 'success');
+    const result = await work();
+    if (!result) return;
+    say(status, result.message, 'success');
+    showSaved(block, result.path);
   } catch (error) {
     say(status, `Не удалось выгрузить: ${error.message}`, 'error');
   } finally {
@@ -252,16 +366,36 @@ async function runExport(button, status, work) {
   }
 }
 
+// A report with open findings is exported after one question; the same findings are not asked
+// about again.
+async function exportAnyway() {
+  const fresh = await loadChecks();
+  if (fresh) {
+    checks = fresh;
+    renderChecks();
+    renderReceipts(report.receipts || []);
+  }
+  if (!fresh || fresh.length === 0 || checksSignature(fresh) === confirmedChecks) return true;
+  const confirmed = await confirmDialog({
+    title: 'В отчёте есть предупреждения',
+    message: `${summaryText(fresh)}. Сформировать АО-1 всё равно?`,
+    confirmLabel: 'Сформировать',
+    danger: false,
+  });
+  if (confirmed) confirmedChecks = checksSignature(fresh);
+  return confirmed;
+}
+
 async function exportTemplate() {
+  if (!(await exportAnyway())) return null;
   const result = await api.exportTemplate(reportId);
-  downloadBase64(result.file_data, result.file_name);
-  return `Форма АО-1 «${text(result.file_name)}» сохранена: ${text(result.path)}. ` +
-    'Браузер тоже загрузил её в свою папку загрузок.';
+  return {message: `Форма АО-1 «${text(result.file_name)}» сохранена: ${text(result.path)}`,
+    path: result.path};
 }
 
 async function exportReverse() {
   const result = await api.exportReverseSheet(reportId);
-  return `Оборотная сторона сохранена: ${text(result.path)}`;
+  return {message: `Оборотная сторона сохранена: ${text(result.path)}`, path: result.path};
 }
 
 function setUpDropzone(queue) {
@@ -303,19 +437,26 @@ async function start() {
   form.addEventListener('submit', saveDetails);
   byId('recount').addEventListener('click', recount);
   byId('export-template').addEventListener('click',
-    (e) => runExport(e.currentTarget, byId('export-status'), exportTemplate));
+    (e) => runExport(e.currentTarget, byId('export-status'), byId('export-open'), exportTemplate));
   byId('export-reverse').addEventListener('click',
-    (e) => runExport(e.currentTarget, byId('reverse-status'), exportReverse));
+    (e) => runExport(e.currentTarget, byId('reverse-status'), byId('reverse-open'), exportReverse));
+  setUpOpenButtons(byId('export-open'));
+  setUpOpenButtons(byId('reverse-open'));
+  editor = new ReceiptEditor();
+  byId('manual-receipt').addEventListener('click', () => enterReceipt());
+  byId('checks-first').addEventListener('click', () => {
+    const first = (report.receipts || []).find((r) => findingsOf(r.id).length > 0);
+    if (first) openReceipt(first.id);
+  });
   const queue = new ReceiptQueue({
     reportId,
     list: byId('queue'),
     onStored: () => {
-      // Earlier export messages no longer describe the report.
-      say(byId('export-status'), '', 'info');
-      say(byId('reverse-status'), '', 'info');
+      clearExports();
       return refresh().catch((error) =>
         say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error'));
     },
+    onManual: (file) => enterReceipt(file),
   });
   setUpDropzone(queue);
   // Leaving the page would drop the files still waiting in the queue.

@@ -1,15 +1,21 @@
-// The list of advance reports, newest first (the program keeps that order), with creation of
-// a report and deletion after a confirmation that names it.
+// The list of advance reports, newest first (the program keeps that order) unless the user
+// sorts by a column, with search and filters, the sums of what is shown, creation of a report,
+// and deletion after a confirmation that names it. A program without its details yet shows the
+// first steps.
 
 import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {confirmDialog, formDialog} from './dialog.js';
-import {formatDate, formatMoney, statusLabel, todayForPicker, amountOf} from './format.js';
+import {formatDate, formatMoney, statusLabel, amountOf, STATUSES} from './format.js';
 import {fillEmployeeSelect} from './employee_options.js';
+import {parseAmountInput, parseDateInput, todayForInput} from './input_rules.js';
+import {filterReports, listTotals, sortReports} from './report_list.js';
 
 const status = byId('reports-status');
 let employees = [];
+let reports = [];
+let sort = null;  // {key, descending}, or null for the program's order
 
 function reportTitle(report) {
   const number = text(report.report_number) || 'без номера';
@@ -27,28 +33,110 @@ function reportRow(report) {
   const href = `report.html?id=${encodeURIComponent(report.id)}`;
   const remove = el('button', {type: 'button', class: 'button small danger-text',
     'aria-label': `Удалить отчёт ${reportTitle(report)}`}, 'Удалить');
-  remove.addEventListener('click', () => deleteReport(report));
-  return el('tr', {dataset: {reportId: report.id}},
-    el('td', {}, el('a', {href}, text(report.report_number) || 'без номера')),
+  remove.addEventListener('click', (event) => {
+    event.stopPropagation();
+    deleteReport(report);
+  });
+  const row = el('tr', {dataset: {reportId: report.id}},
+    el('td', {}, el('a', {href}, text(report.report_number) || 'без номера'),
+      report.expense_purpose ? el('div', {class: 'row-note'}, text(report.expense_purpose)) : null),
     el('td', {}, formatDate(report.report_date)),
     el('td', {}, employeeName(report.employee_id)),
     el('td', {}, statusLabel(report.status)),
     el('td', {class: 'num'}, text(report.total_count)),
     el('td', {class: 'num'}, formatMoney(report.total_amount)),
     el('td', {class: 'actions'}, remove));
+  // The whole row opens the report; the number stays a link for the keyboard.
+  row.addEventListener('click', (event) => {
+    if (event.target.closest('a, button')) return;
+    location.href = href;
+  });
+  return row;
+}
+
+// The filter as typed; a date that cannot be read is pointed out and left out of the filter.
+function currentFilter() {
+  const hint = byId('filter-hint');
+  const filter = {text: byId('filter-text').value, status: byId('filter-status').value, from: null, to: null};
+  const problems = [];
+  for (const [key, id] of [['from', 'filter-from'], ['to', 'filter-to']]) {
+    try {
+      filter[key] = parseDateInput(byId(id).value);
+    } catch (error) {
+      problems.push(error.message);
+    }
+  }
+  hint.textContent = problems[0] || '';
+  hint.hidden = problems.length === 0;
+  return filter;
+}
+
+function showList() {
+  const shown = sortReports(filterReports(reports, currentFilter(), employeeName), sort, employeeName);
+  const body = clear(byId('reports-body'));
+  for (const report of shown) body.append(reportRow(report));
+  const totals = listTotals(shown);
+  byId('reports-shown').textContent = shown.length === reports.length
+    ? `Всего отчётов: ${reports.length}` : `Показано ${shown.length} из ${reports.length}`;
+  byId('reports-count').textContent = String(totals.count);
+  byId('reports-sum').textContent = formatMoney(totals.amount);
+  byId('reports-empty').hidden = reports.length > 0;
+  byId('filters').hidden = reports.length === 0;
+  byId('reports-table').hidden = shown.length === 0;
+  byId('reports-none-found').hidden = reports.length === 0 || shown.length > 0;
+  for (const th of document.querySelectorAll('#reports-table th[data-sort]')) {
+    const active = sort && sort.key === th.dataset.sort;
+    if (active) th.setAttribute('aria-sort', sort.descending ? 'descending' : 'ascending');
+    else th.removeAttribute('aria-sort');
+  }
+}
+
+function sortBy(key) {
+  // First click ascending, second descending, third back to the program's order.
+  if (!sort || sort.key !== key) sort = {key, descending: false};
+  else if (!sort.descending) sort = {key, descending: true};
+  else sort = null;
+  showList();
+}
+
+// The first steps stay on the list until the organisation, the employees and the model are
+// set up; each is marked once done.
+function settingsReady(settings) {
+  const provider = settings && settings.ai_provider;
+  if (provider === 'offline') return true;
+  if (provider === 'lmstudio') return Boolean(text(settings.ai_endpoint_lmstudio).trim());
+  if (provider === 'llama') return Boolean(text(settings.ai_endpoint_llama).trim());
+  return Boolean(settings && text(settings.ai_api_key).trim());
+}
+
+async function showFirstSteps() {
+  try {
+    const [company, settings] = await Promise.all([api.getCompany(), api.getSettings()]);
+    const done = {
+      company: Boolean(company && text(company.name).trim()),
+      employees: employees.length > 0,
+      settings: settingsReady(settings),
+    };
+    for (const item of document.querySelectorAll('#first-steps li[data-step]')) {
+      item.toggleAttribute('data-done', done[item.dataset.step]);
+    }
+    byId('first-steps').hidden = Object.values(done).every(Boolean);
+  } catch {
+    // The first steps are a help, not a part of the list: without them the page still works.
+    byId('first-steps').hidden = true;
+  }
 }
 
 async function load() {
   try {
-    const [reports, directory] = await Promise.all([api.getReports(), api.getEmployees()]);
+    const [list, directory] = await Promise.all([api.getReports(), api.getEmployees()]);
+    reports = list;
     employees = directory;
-    const body = clear(byId('reports-body'));
-    for (const report of reports) body.append(reportRow(report));
-    byId('reports-empty').hidden = reports.length > 0;
-    byId('reports-table').hidden = reports.length === 0;
+    showList();
   } catch (error) {
     say(status, `Не удалось загрузить отчёты: ${error.message}`, 'error');
   }
+  await showFirstSteps();
 }
 
 async function deleteReport(report) {
@@ -72,7 +160,7 @@ async function createReport() {
   const dialog = byId('create-dialog');
   const form = byId('create-form');
   form.reset();
-  form.elements.report_date.value = todayForPicker();
+  form.elements.report_date.value = todayForInput();
   fillEmployeeSelect(form.elements.employee_id, employees);
   let createdId = null;
   const submitted = await formDialog(dialog, {
@@ -80,9 +168,11 @@ async function createReport() {
       const f = form.elements;
       const number = f.report_number.value.trim();
       if (!number) throw new Error('Укажите номер отчёта.');
-      const advance = f.advance_amount.value === '' ? 0 : Number(f.advance_amount.value);
-      if (!Number.isFinite(advance) || advance < 0) throw new Error('Аванс — неотрицательное число.');
-      const result = await api.createReport(number, f.report_date.value,
+      const date = parseDateInput(f.report_date.value);
+      if (!date) throw new Error('Укажите дату отчёта.');
+      const advance = parseAmountInput(f.advance_amount.value) ?? 0;
+      if (advance < 0) throw new Error('Аванс не может быть меньше нуля.');
+      const result = await api.createReport(number, date,
         f.employee_id.value || null, f.expense_purpose.value.trim() || null, advance);
       createdId = result.report_id;
     },
@@ -92,6 +182,21 @@ async function createReport() {
   }
 }
 
+function setUpFilters() {
+  const select = byId('filter-status');
+  for (const [value, label] of STATUSES) select.append(el('option', {value}, label));
+  for (const id of ['filter-text', 'filter-status', 'filter-from', 'filter-to']) {
+    byId(id).addEventListener('input', showList);
+  }
+  // A reset clears the fields after this event; show the list once they are clear.
+  byId('filters').addEventListener('reset', () => setTimeout(showList));
+  byId('filters').addEventListener('submit', (event) => event.preventDefault());
+  for (const th of document.querySelectorAll('#reports-table th[data-sort]')) {
+    th.querySelector('button').addEventListener('click', () => sortBy(th.dataset.sort));
+  }
+}
+
 mountLayout('reports');
+setUpFilters();
 byId('new-report').addEventListener('click', createReport);
 load();

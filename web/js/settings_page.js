@@ -1,17 +1,32 @@
 // The AI settings. The page saves the map it loaded with the user's changes written over it:
 // keys the page does not show are kept, and a field the user did not touch keeps its value
-// exactly as the file held it.
+// exactly as the file held it. Only the fields the chosen provider uses are shown (the others
+// keep their values), and "Проверить подключение" asks the provider one tiny question under the
+// settings as typed, before they are saved.
 
-import {api} from './api.js';
-import {byId, say, text} from './dom.js';
+import {api, call} from './api.js';
+import {byId, el, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
+import {confirmDialog} from './dialog.js';
+import {explainAiError} from './ai_errors.js';
 
 const PROVIDER_HELP = {
   openai: 'Нужны ключ API и модель (например, gpt-4o). Для другого совместимого сервиса укажите его адрес API.',
   lmstudio: 'Нужен только адрес сервера LM Studio; ключ и модель не используются — отвечает загруженная в нём модель.',
   llama: 'Нужны адрес сервера и, при желании, модель; ключ не нужен. Время ожидания ответа задаётся ниже.',
   gigachat: 'Нужен ключ авторизации GigaChat (Authorization key из личного кабинета); модель и адрес не используются.',
+  offline: 'Ключ, модель и адрес не нужны: чек читается на этом компьютере и никуда не отправляется. Продавец, ИНН, дата и итог берутся из текста чека; позиции — только когда они читаются ясно и сходятся с итогом, иначе одна позиция «Товары/услуги» на всю сумму.',
 };
+// The settings each provider reads; a provider name the page does not know takes the OpenAI
+// path, as the program does.
+const FIELDS_OF = {
+  openai: ['ai_api_key', 'ai_model', 'ai_endpoint'],
+  lmstudio: ['ai_endpoint_lmstudio'],
+  llama: ['ai_model', 'ai_endpoint_llama', 'timeout'],
+  gigachat: ['ai_api_key'],
+  offline: [],
+};
+const NEEDS_KEY = new Set(['openai', 'gigachat']);
 const TEXT_FIELDS = ['ai_provider', 'ai_api_key', 'ai_model', 'ai_endpoint', 'ai_endpoint_lmstudio',
   'ai_endpoint_llama'];
 
@@ -20,8 +35,31 @@ const status = byId('settings-status');
 let loaded = {};
 let shown = {};  // the fields' values as first shown, to tell which ones the user changed
 
+function providerShown() {
+  const provider = form.elements.ai_provider.value;
+  return FIELDS_OF[provider] ? provider : 'openai';
+}
+
 function showHelp() {
-  byId('provider-help').textContent = PROVIDER_HELP[form.elements.ai_provider.value] || '';
+  byId('provider-help').textContent = PROVIDER_HELP[form.elements.ai_provider.value]
+    || 'Неизвестный поставщик: программа обратится к нему как к OpenAI-совместимому сервису.';
+  const used = FIELDS_OF[providerShown()];
+  for (const row of form.querySelectorAll('.field-row')) row.hidden = !used.includes(row.dataset.field);
+  // Reading on this machine has nothing to connect to.
+  byId('test-connection').hidden = providerShown() === 'offline';
+}
+
+// A status line with an explanation and, below it, the original text for whoever helps.
+function sayExplained(explained, prefix) {
+  // This is the settings page: the way back to it is the form above.
+  const message = explained.message.replaceAll(' в «Настройки ИИ»', ' выше');
+  status.replaceChildren(el('span', {}, `${prefix}${message}`));
+  if (explained.details) {
+    status.append(el('details', {class: 'status-details'},
+      el('summary', {}, 'Подробности'), el('pre', {}, explained.details)));
+  }
+  status.dataset.kind = 'error';
+  status.hidden = false;
 }
 
 function fill(settings) {
@@ -66,10 +104,59 @@ async function load() {
   }
 }
 
+function formatSeconds(seconds) {
+  return Number(seconds).toLocaleString('ru-RU', {maximumFractionDigits: 2});
+}
+
+async function testConnection() {
+  const button = byId('test-connection');
+  let data;
+  try {
+    data = collect();
+  } catch (error) {
+    say(status, error.message, 'error');
+    return;
+  }
+  button.disabled = true;
+  say(status, 'Проверяем подключение…', 'info');
+  try {
+    const result = await call('py_test_ai_connection', data);
+    if (result && result.success) {
+      const model = text(result.model);
+      say(status, `Подключение работает${model ? `: модель «${model}»` : ''}, ответ за ${formatSeconds(result.seconds)} с.`
+        + (sameAsSaved(data) ? '' : ' Не забудьте сохранить настройки.'), 'success');
+    } else {
+      sayExplained(explainAiError(result && result.error), 'Подключение не работает. ');
+    }
+  } catch (error) {
+    sayExplained(explainAiError(error.message), 'Не удалось проверить подключение. ');
+  } finally {
+    button.disabled = false;
+  }
+}
+
+function sameAsSaved(data) {
+  return JSON.stringify(data) === JSON.stringify(loaded);
+}
+
 async function save(event) {
   event.preventDefault();
   try {
     const data = collect();
+    const provider = providerShown();
+    if (NEEDS_KEY.has(provider) && !text(data.ai_api_key).trim()) {
+      const name = provider === 'gigachat' ? 'GigaChat' : 'OpenAI';
+      const go = await confirmDialog({
+        title: 'Ключ API не указан',
+        message: `Без ключа ${name} не станет читать чеки. Сохранить настройки без ключа?`,
+        confirmLabel: 'Сохранить без ключа',
+        danger: false,
+      });
+      if (!go) {
+        form.elements.ai_api_key.focus();
+        return;
+      }
+    }
     await api.saveSettings(data);
     loaded = await api.getSettings();
     fill(loaded);
@@ -91,5 +178,6 @@ function toggleKey() {
 mountLayout('settings');
 form.elements.ai_provider.addEventListener('change', showHelp);
 byId('toggle-key').addEventListener('click', toggleKey);
+byId('test-connection').addEventListener('click', testConnection);
 form.addEventListener('submit', save);
 load();

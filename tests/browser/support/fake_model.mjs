@@ -27,6 +27,8 @@ function completion(model, content) {
 export async function startFakeModel() {
   const answers = [];  // {image: Buffer, reply?: string, status?: number, error?: string, delayMs}
   const requests = [];
+  let textAnswer = null;  // how a chat without a picture is answered
+  let key = null;  // when set, a chat under another key is refused as the service does
 
   const server = http.createServer(async (req, res) => {
     let raw = '';
@@ -42,7 +44,11 @@ export async function startFakeModel() {
     if (req.method !== 'POST' || !req.url.endsWith('/chat/completions')) {
       return send(404, {error: {message: `no route ${req.url}`, type: 'invalid_request_error'}});
     }
-    const answer = image && answers.find((a) => a.image.equals(image));
+    if (key !== null && req.headers.authorization !== `Bearer ${key}`) {
+      return send(401, {error: {message: `Incorrect API key provided: ${req.headers.authorization}`,
+        type: 'invalid_request_error', code: 'invalid_api_key'}});
+    }
+    const answer = image ? answers.find((a) => a.image.equals(image)) : textAnswer;
     if (!answer) return send(400, {error: {message: 'unknown picture', type: 'invalid_request_error'}});
     if (answer.delayMs) await new Promise((resolve) => setTimeout(resolve, answer.delayMs));
     if (answer.status) {
@@ -63,6 +69,10 @@ export async function startFakeModel() {
       if (index >= 0) answers.splice(index, 1);
       answers.push({image, ...how});
     },
+    // Sets what to answer for a chat without a picture: {reply} or {status, error}.
+    answerText(how) { textAnswer = how; },
+    // Refuses every chat whose key is not this one (null: any key is taken).
+    requireKey(expected) { key = expected; },
     close: () => new Promise((resolve) => server.close(resolve)),
   };
 }

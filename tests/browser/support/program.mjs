@@ -56,8 +56,10 @@ function exited(child) {
 }
 
 // Lays out the program folder and home folder; `prepare(programDir)` may add files (such as a
-// settings file) before the program starts.
-export async function startProgram({prepare} = {}) {
+// settings file) before the program starts. `locale` is the browser's language (the user's
+// desktop): the pages must read amounts and dates the same under any. `pathDirs` go first on
+// the program's PATH, before the fake browser's folder (a fake xdg-open, say).
+export async function startProgram({prepare, locale = 'ru-RU', pathDirs = []} = {}) {
   if (!fs.existsSync(path.join(distDir, 'avans'))) throw new Error(`no program in ${distDir}`);
   if (!fs.existsSync(path.join(fakeChromeDir, 'google-chrome'))) {
     throw new Error(`no fake browser in ${fakeChromeDir}`);
@@ -69,7 +71,7 @@ export async function startProgram({prepare} = {}) {
   fs.mkdirSync(path.join(home, 'Downloads'), {recursive: true});
   if (prepare) await prepare(programDir);
 
-  const env = {...process.env, HOME: home, PATH: `${fakeChromeDir}:${process.env.PATH}`};
+  const env = {...process.env, HOME: home, PATH: [...pathDirs, fakeChromeDir, process.env.PATH].join(':')};
   for (const key of Object.keys(env)) if (key.startsWith('XDG_')) delete env[key];
   const child = spawn(path.join(programDir, 'avans'), [], {cwd: root, env, stdio: ['pipe', 'pipe', 'pipe']});
   let output = '';
@@ -92,7 +94,7 @@ export async function startProgram({prepare} = {}) {
   const browser = await chromium.launch({executablePath: CHROMIUM});
   const context = await browser.newContext({
     viewport: {width: 1200, height: 850},
-    locale: 'ru-RU',
+    locale,
     acceptDownloads: true,
   });
   // Playwright's 30 s default is tight when the whole suite shares a busy machine.
@@ -146,7 +148,9 @@ export async function startProgram({prepare} = {}) {
   return handle;
 }
 
-export async function screenshot(page, name) {
+// The whole page; `fullPage: false` keeps the window's own size, which a modal dialog needs to
+// show where the user sees it.
+export async function screenshot(page, name, {fullPage = true} = {}) {
   fs.mkdirSync(screenshotDir, {recursive: true});
-  await page.screenshot({path: path.join(screenshotDir, `${name}.png`), fullPage: true});
+  await page.screenshot({path: path.join(screenshotDir, `${name}.png`), fullPage});
 }

@@ -12,4 +12,5 @@ const call = async (name, args) => {
 };
 const settings = await call('py_get_settings', []);
 await call('py_save_settings', [{window_check: 'открыто', read_provider: settings.ai_provider,
-                                 origin: location.origin}]);
+                                 origin: location.origin,
+                                 language: navigator.language}]);

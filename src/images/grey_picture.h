@@ -6,7 +6,7 @@
 
 namespace avans {
 
-struct GreyPixels {
+struct GreyPicture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> data;  // width * height bytes, no padding between rows

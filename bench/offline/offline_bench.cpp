@@ -1,0 +1,109 @@
+// The offline reading of a receipt photo, 2048 pixels on its long side as the intake's shrinking
+// leaves it: a phone photo of a 30-line receipt with its fiscal QR code, turned a few degrees,
+// blurred and noisy. Pinned to one core, as a receipt is read on one thread. Measures the OCR
+// of the encoded file (decoding included), of already decoded grey pixels (what the image
+// library hands over), and of the file followed by the reading of the receipt from the text.
+// The aim is under 3 s per photo.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <cstdio>
+#include <string>
+
+#include "offline/ocr_text.h"
+#include "offline/receipt_text.h"
+#include "offline/test_pictures.h"
+
+namespace {
+
+using namespace avans;
+
+const char* kLines =
+    "ООО \"Ромашка\"\n"
+    "ИНН 7707083893\n"
+    "г. Москва, ул. Ленина, д. 1\n"
+    "Место расчетов: магазин\n"
+    "КАССОВЫЙ ЧЕК № 17\n"
+    "Приход\n"
+    "Хлеб белый\n"
+    "  2 x 45.00 = 90.00\n"
+    "Молоко 3,2%\n"
+    "  1 x 89.90 = 89.90\n"
+    "Сыр российский\n"
+    "  0.350 кг x 640.00 = 224.00\n"
+    "Яблоки\n"
+    "  1.250 кг x 120.00 = 150.00\n"
+    "Вода 0,5 л\n"
+    "  3 x 30.00 = 90.00\n"
+    "Пакет\n"
+    "  1 x 9.00 = 9.00\n"
+    "ИТОГ =652.90\n"
+    "Сумма НДС 10% =45.90\n"
+    "БЕЗНАЛИЧНЫМИ =652.90\n"
+    "Кассир: Иванова А.А.\n"
+    "Смена № 12\n"
+    "05.03.2024 14:30\n"
+    "ФН: 9960440300000000\n"
+    "ФД: 12345\n"
+    "ФП: 1234567890\n"
+    "ОФД: ООО \"Такском\"\n"
+    "Сайт ФНС: www.nalog.gov.ru";
+
+const std::string& photo() {
+  static const std::string bytes = [] {
+    testing::ReceiptPicture picture;
+    picture.text = kLines;
+    picture.qr_text = "t=20240305T1430&s=652.90&fn=9960440300000000&i=12345&fp=1234567890&n=1";
+    picture.photo = true;
+    picture.long_side = 2048;
+    return testing::make_receipt_picture(picture);
+  }();
+  return bytes;
+}
+
+void pin_to_one_core() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
+void BM_OcrOfTheFile(benchmark::State& state) {
+  const std::string& bytes = photo();
+  for (auto _ : state) benchmark::DoNotOptimize(ocr_image_text(bytes));
+}
+BENCHMARK(BM_OcrOfTheFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_OcrOfDecodedPixels(benchmark::State& state) {
+  static const testing::GreyPixels grey = testing::decode_to_grey(photo());
+  OfflinePixels pixels;
+  pixels.data = reinterpret_cast<const unsigned char*>(grey.bytes.data());
+  pixels.width = grey.width;
+  pixels.height = grey.height;
+  pixels.bytes_per_pixel = 1;
+  pixels.bytes_per_line = grey.width;
+  for (auto _ : state) benchmark::DoNotOptimize(ocr_pixels_text(pixels));
+}
+BENCHMARK(BM_OcrOfDecodedPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_FileToReceipt(benchmark::State& state) {
+  const std::string& bytes = photo();
+  bool read = false;
+  for (auto _ : state) {
+    const std::optional<Json> receipt = read_offline_receipt(ocr_image_text(bytes));
+    read = receipt.has_value() && (*receipt)["total_amount"] == 652.9;
+  }
+  state.counters["total_read"] = read ? 1 : 0;
+}
+BENCHMARK(BM_FileToReceipt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pin_to_one_core();
+  std::printf("photo: %zu bytes of JPEG, 2048 pixels on the long side, one core\n", photo().size());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,119 @@
+#include "offline/ocr_text.h"
+
+#include <leptonica/allheaders.h>
+#include <omp.h>
+#include <tesseract/baseapi.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace avans {
+namespace {
+
+// Where Debian's packages put the language data, newest layout first.
+const std::string& tessdata_folder() {
+  static const std::string folder = [] {
+    for (const char* candidate :
+         {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
+          "/usr/share/tessdata"}) {
+      std::error_code ignored;
+      if (std::filesystem::exists(std::filesystem::path(candidate) / "rus.traineddata", ignored) &&
+          std::filesystem::exists(std::filesystem::path(candidate) / "eng.traineddata", ignored)) {
+        return std::string(candidate);
+      }
+    }
+    return std::string();
+  }();
+  return folder;
+}
+
+void configure_libraries_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Tesseract splits parts of its work over OpenMP teams of up to ten threads. Measured on one
+    // core that doubles the time of a page, and with several receipts read at once the teams
+    // crowd each other out; each reading runs on its own calling thread instead.
+    omp_set_max_active_levels(0);
+    // Leptonica writes its own complaints about undecodable bytes to the console; the caller
+    // gets the failure as a message instead.
+    setMsgSeverity(L_SEVERITY_NONE);
+    // The engine's progress notes ("Estimating resolution", "Empty page") would go to the
+    // console; they are of no use to the user. The file they go to is one setting for the
+    // whole process, so it is set here once, before any engine reads it, and never while
+    // engines run on other threads.
+    tesseract::TessBaseAPI settings_only;
+    settings_only.SetVariable("debug_file", "/dev/null");
+  });
+}
+
+struct PixFree {
+  void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+
+class Engine {
+ public:
+  Engine() {
+    configure_libraries_once();
+    const std::string& folder = tessdata_folder();
+    if (folder.empty()) {
+      throw std::runtime_error(
+          "Не найдены данные распознавания текста Tesseract для русского и английского языков "
+          "(пакеты tesseract-ocr-rus и tesseract-ocr-eng)");
+    }
+    if (api_.Init(folder.c_str(), "rus+eng", tesseract::OEM_LSTM_ONLY) != 0) {
+      throw std::runtime_error("Не удалось запустить распознавание текста Tesseract");
+    }
+    api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  }
+  ~Engine() { api_.End(); }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  tesseract::TessBaseAPI& api() { return api_; }
+
+  std::string text() {
+    const std::unique_ptr<char[]> text(api_.GetUTF8Text());
+    if (!text) throw std::runtime_error("Распознавание текста Tesseract завершилось ошибкой");
+    return text.get();
+  }
+
+ private:
+  tesseract::TessBaseAPI api_;
+};
+
+// A picture without a resolution of its own is taken as a scan at 300 dpi, the resolution the
+// engine's models are made for.
+constexpr int kAssumedResolution = 300;
+
+}  // namespace
+
+std::string ocr_pixels_text(const OfflinePixels& image) {
+  if (image.data == nullptr || image.width <= 0 || image.height <= 0 ||
+      (image.bytes_per_pixel != 1 && image.bytes_per_pixel != 3 && image.bytes_per_pixel != 4) ||
+      image.bytes_per_line < image.width * image.bytes_per_pixel) {
+    throw std::invalid_argument("ocr_pixels_text: not a picture");
+  }
+  Engine engine;
+  engine.api().SetImage(image.data, image.width, image.height, image.bytes_per_pixel,
+                        image.bytes_per_line);
+  engine.api().SetSourceResolution(kAssumedResolution);
+  return engine.text();
+}
+
+std::string ocr_image_text(std::string_view encoded_image) {
+  configure_libraries_once();
+  std::unique_ptr<Pix, PixFree> pix(
+      pixReadMem(reinterpret_cast<const l_uint8*>(encoded_image.data()), encoded_image.size()));
+  if (!pix) {
+    throw std::runtime_error("Файл не удалось открыть как изображение для распознавания текста");
+  }
+  if (pixGetXRes(pix.get()) <= 0)
+    pixSetResolution(pix.get(), kAssumedResolution, kAssumedResolution);
+  Engine engine;
+  engine.api().SetImage(pix.get());
+  return engine.text();
+}
+
+}  // namespace avans

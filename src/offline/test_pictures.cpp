@@ -1,0 +1,141 @@
+#include "offline/test_pictures.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "testing/scratch_folder.h"
+
+namespace avans::testing {
+namespace {
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// Runs a tool with its arguments, without a shell, so the receipt text needs no quoting.
+void run_tool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(args[0] + " failed (is it installed? scripts/install-deps.sh)");
+  }
+}
+
+// ImageMagick reads "%" in a label as the start of an escape; "%%" prints it.
+std::string label_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string make_receipt_picture(const ReceiptPicture& picture) {
+  ScratchFolder folder("picture");
+  // ImageMagick 6 refuses a label of more than some 20 lines, so the text is printed in
+  // blocks of ten lines and the blocks are stacked, left-aligned.
+  const std::string lines = (folder / "lines.png").string();
+  std::vector<std::string> stack = {"convert", "-background", "white"};
+  std::string block;
+  int in_block = 0, blocks = 0;
+  auto print_block = [&] {
+    const std::string name = (folder / ("block" + std::to_string(blocks++) + ".png")).string();
+    run_tool({"convert", "-background", "white", "-fill", "black", "-font", kFont, "-pointsize",
+              "36", "label:" + label_text(block), name});
+    stack.push_back(name);
+    block.clear();
+    in_block = 0;
+  };
+  for (std::size_t start = 0; start <= picture.text.size();) {
+    std::size_t end = picture.text.find('\n', start);
+    if (end == std::string::npos) end = picture.text.size();
+    block += (in_block ? "\n" : "") + picture.text.substr(start, end - start);
+    if (++in_block == 10) print_block();
+    start = end + 1;
+  }
+  if (in_block > 0) print_block();
+  stack.insert(stack.end(),
+               {"-gravity", "west", "-append", "-bordercolor", "white", "-border", "60", lines});
+  run_tool(stack);
+  std::string page = lines;
+  if (!picture.qr_text.empty()) {
+    const std::string qr = (folder / "qr.png").string();
+    run_tool({"qrencode", "-o", qr, "-s", "8", "-m", "4", picture.qr_text});
+    page = (folder / "page.png").string();
+    run_tool({"convert", lines, qr, "-background", "white", "-gravity", "center", "-append", page});
+  }
+  std::vector<std::string> finish = {"convert", page};
+  if (picture.photo) {
+    // A receipt lying on a darker table, the camera not quite square to it; the seed keeps
+    // the noise the same from run to run.
+    for (const char* a :
+         {"-bordercolor", "white", "-border", "30", "-background", "gray40", "-rotate", "3",
+          "-blur", "0x1.2", "-seed", "7", "-attenuate", "0.3", "+noise", "Gaussian"}) {
+      finish.push_back(a);
+    }
+  }
+  if (picture.long_side > 0) {
+    const std::string side = std::to_string(picture.long_side);
+    finish.insert(finish.end(), {"-resize", side + "x" + side});
+  }
+  const std::string out = (folder / (picture.photo ? "out.jpg" : "out.png")).string();
+  if (picture.photo) finish.insert(finish.end(), {"-quality", "85"});
+  finish.push_back(out);
+  run_tool(finish);
+  return read_file(out);
+}
+
+GreyPixels decode_to_grey(const std::string& picture_bytes) {
+  ScratchFolder folder("grey");
+  write_file(folder / "in", picture_bytes);
+  run_tool({"convert", (folder / "in").string(), "-colorspace", "gray", "-depth", "8",
+            (folder / "out.pgm").string()});
+  const std::string pgm = read_file(folder / "out.pgm");
+  // "P5\n<width> <height>\n255\n" and the pixels.
+  GreyPixels grey;
+  int max_value = 0, header = 0;
+  if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &grey.width, &grey.height, &max_value, &header) !=
+          3 ||
+      max_value != 255) {
+    throw std::runtime_error("convert wrote no 8-bit PGM");
+  }
+  grey.bytes = pgm.substr(static_cast<std::size_t>(header) + 1);
+  if (grey.bytes.size() != static_cast<std::size_t>(grey.width) * grey.height) {
+    throw std::runtime_error("PGM of the wrong size");
+  }
+  return grey;
+}
+
+std::string make_picture_without_receipt() {
+  ScratchFolder folder("landscape");
+  const std::string out = (folder / "landscape.jpg").string();
+  run_tool({"convert",    "-size",
+            "1600x1200",  "gradient:skyblue-white",
+            "-fill",      "forestgreen",
+            "-draw",      "polygon 0,800 500,550 900,760 1300,500 1600,700 1600,1200 0,1200",
+            "-fill",      "gold",
+            "-draw",      "circle 1250,250 1250,330",
+            "-blur",      "0x2",
+            "-seed",      "3",
+            "-attenuate", "0.4",
+            "+noise",     "Gaussian",
+            "-quality",   "85",
+            out});
+  return read_file(out);
+}
+
+}  // namespace avans::testing

@@ -1,0 +1,163 @@
+#include "recognition/receipt_edit.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/envelope.h"
+#include "recognition/base64_decode.h"
+#include "recognition/image_file.h"
+#include "recognition/json_values.h"
+#include "recognition/receipt_normalisation.h"
+#include "store/connection.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace {
+
+constexpr std::array<std::string_view, 8> kReceiptKeys = {
+    "receipt_date", "receipt_number", "supplier_name", "inn",
+    "total_amount", "items",          "debit_account", "document_number"};
+
+// The item fields that hold amounts, with the words a message names them by.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kItemAmounts = {{
+    {"quantity", "Количество"},
+    {"price", "Цена"},
+    {"amount", "Сумма"},
+}};
+
+bool blank(const Json& value) {
+  if (value.is_null()) return true;
+  if (!value.is_string()) return false;
+  return value.get_ref<const std::string&>().find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A finite number as itself, a typed amount as its number; nothing for anything else.
+std::optional<double> amount_of(const Json& value) {
+  if (value.is_number()) {
+    const double v = value.get<double>();
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+  }
+  if (value.is_string()) return typed_amount(value.get_ref<const std::string&>());
+  return std::nullopt;
+}
+
+Json receipt_total(const Json& value) {
+  if (blank(value)) throw std::runtime_error("Укажите сумму чека");
+  if (const std::optional<double> amount = amount_of(value)) return *amount;
+  throw std::runtime_error("Сумма чека должна быть числом, а не «" + text_of(value) + "»");
+}
+
+// The items as the user typed them: a list of maps whose amounts are read as numbers (a blank
+// amount is kept as null; the exports read a missing one as nothing).
+Json typed_items(const Json& items) {
+  if (!items.is_array()) throw std::runtime_error("Позиции чека должны быть списком");
+  Json out = Json::array();
+  std::size_t row = 0;
+  for (const Json& item : items) {
+    ++row;
+    if (!item.is_object()) {
+      throw std::runtime_error("Позиция " + std::to_string(row) + " чека должна быть объектом");
+    }
+    Json typed = item;
+    for (const auto& [key, words] : kItemAmounts) {
+      const auto it = typed.find(std::string(key));
+      if (it == typed.end()) continue;
+      if (blank(*it)) {
+        *it = nullptr;
+      } else if (const std::optional<double> amount = amount_of(*it)) {
+        *it = *amount;
+      } else {
+        throw std::runtime_error("Позиция " + std::to_string(row) + ": «" + std::string(words) +
+                                 "» должна быть числом, а не «" + text_of(*it) + "»");
+      }
+    }
+    out.push_back(std::move(typed));
+  }
+  return out;
+}
+
+// The receipt fields of `data`, made uniform. `stored_total`, when given, is the total that a
+// generic item takes when the items are emptied and the total is not among the fields.
+Json typed_fields(const Json& data, const Json* stored_total) {
+  require_map(data, "Данные чека");
+  Json fields = Json::object();
+  for (std::string_view key : kReceiptKeys) {
+    const auto it = data.find(std::string(key));
+    if (it != data.end()) fields[std::string(key)] = *it;
+  }
+  if (fields.contains("total_amount"))
+    fields["total_amount"] = receipt_total(fields["total_amount"]);
+  if (fields.contains("items")) fields["items"] = typed_items(fields["items"]);
+  if (fields.contains("inn") || (fields.contains("items") && fields["items"].empty())) {
+    // The model's rule, on the fields with the total they stand beside.
+    Json receipt = fields;
+    if (!receipt.contains("total_amount") && stored_total) receipt["total_amount"] = *stored_total;
+    normalise_receipt(receipt);
+    if (fields.contains("inn")) fields["inn"] = receipt["inn"];
+    if (fields.contains("items")) fields["items"] = receipt["items"];
+  }
+  return fields;
+}
+
+const std::string& text_member(const Json& data, const char* key, const char* what) {
+  static const std::string kNone;
+  const auto it = data.find(key);
+  if (it == data.end() || it->is_null()) return kNone;
+  if (!it->is_string()) throw std::runtime_error(std::string(what) + " должно быть текстом");
+  return it->get_ref<const std::string&>();
+}
+
+// The photo attached to a receipt typed by hand, typed by its file name as the intake types an
+// upload; no bytes when none is attached.
+ReceiptPhoto attached_photo(const Json& data) {
+  ReceiptPhoto photo;
+  photo.bytes = base64_decode_lenient(text_member(data, "image_base64", "Содержимое файла"));
+  photo.mime_type = mime_type_for(file_extension(text_member(data, "file_name", "Имя файла")));
+  return photo;
+}
+
+Json receipt_envelope(Json receipt) {
+  Json result = Json::object();
+  result["success"] = true;
+  result["receipt"] = std::move(receipt);
+  return result;
+}
+
+}  // namespace
+
+Json py_update_receipt(const Json& receipt_id, const Json& data) {
+  try {
+    // The stored total is needed only when the items are emptied without a new total.
+    Json stored_total = nullptr;
+    if (data.is_object() && !data.contains("total_amount") && data.contains("items") &&
+        data["items"].is_array() && data["items"].empty()) {
+      const Json stored = db_get_receipt(receipt_id);
+      if (stored.is_null()) return failure_envelope("Чек не найден");
+      stored_total = stored["total_amount"];
+    }
+    Json receipt = db_update_receipt(receipt_id, typed_fields(data, &stored_total));
+    if (receipt.is_null()) return failure_envelope("Чек не найден");
+    return receipt_envelope(std::move(receipt));
+  } catch (const std::exception& e) {
+    return failure_envelope(e.what());
+  }
+}
+
+Json py_add_manual_receipt(const Json& report_id, const Json& data) {
+  try {
+    Json receipt = typed_fields(data, nullptr);
+    normalise_receipt(receipt);
+    const ReceiptPhoto photo = attached_photo(data);
+    const std::string id = db_add_typed_receipt(report_id, receipt, photo);
+    return receipt_envelope(db_get_receipt(id));
+  } catch (const std::exception& e) {
+    return failure_envelope(e.what());
+  }
+}
+
+}  // namespace avans

@@ -1,0 +1,255 @@
+#include "recognition/receipt_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/program_paths.h"
+#include "common/record_id.h"
+#include "store/connection.h"
+#include "store/database.h"
+#include "store/receipt_images.h"
+#include "store/reports.h"
+#include "testing/scratch_user.h"
+
+namespace avans {
+namespace {
+
+class ReceiptEdit : public testing::ScratchUser {
+ protected:
+  void SetUp() override {
+    ScratchUser::SetUp();
+    init_db();
+    report_ = db_create_report("АО-1", "01.03.2024");
+  }
+  Json totals() const {
+    const Json r = db_get_report(report_);
+    return Json::array({r["total_amount"], r["total_count"]});
+  }
+  std::string report_;
+};
+
+TEST_F(ReceiptEdit, ANewTotalMovesTheReportByTheDifferenceWhateverTheOldOneWas) {
+  // The report also holds a receipt of 1000; the old total counts as addition counted it.
+  const std::vector<std::tuple<Json, Json, double>> cases = {
+      // old stored total, new total as sent, new total as stored
+      {100.5, 200, 200.0}, {100.5, "250,50", 250.5}, {"12.5", "1 234.5", 1234.5},
+      {"abc", 7, 7.0},     {nullptr, "0,25", 0.25},  {0, -3, -3.0},
+      {-3, 0, 0.0},        {100.5, 100.5, 100.5},    {"1e999", "5", 5.0},
+  };
+  for (const auto& [old_total, sent, stored] : cases) {
+    SCOPED_TRACE(old_total.dump() + " -> " + sent.dump());
+    report_ = db_create_report("1", "d");
+    db_add_receipt(report_, {{"total_amount", 1000}});
+    const std::string id = db_add_receipt(report_, {{"total_amount", old_total}});
+    const Json result = py_update_receipt(id, {{"total_amount", sent}});
+    ASSERT_EQ(result["success"], true) << result;
+    EXPECT_EQ(result["receipt"]["total_amount"], stored);
+    EXPECT_EQ(totals(), Json::array({1000.0 + stored, 2}));
+    db_delete_receipt(id);
+    EXPECT_EQ(totals(), Json::array({1000.0, 1}));
+  }
+}
+
+TEST_F(ReceiptEdit, ATotalThatIsNoFiniteNumberIsRefusedAndNothingChanges) {
+  const std::string id =
+      db_add_receipt(report_, {{"total_amount", 10}, {"supplier_name", "ООО Ромашка"}});
+  const Json before = db_get_receipt(id);
+  for (const Json& total : {Json(""), Json(" "), Json(nullptr), Json("abc"), Json("1e999"),
+                            Json(true), Json("12.5.1"), Json("1,2,3"), Json::array({1})}) {
+    const Json result =
+        py_update_receipt(id, {{"supplier_name", "другое"}, {"total_amount", total}});
+    EXPECT_EQ(result["success"], false) << total.dump();
+    EXPECT_EQ(result.size(), 2u);
+  }
+  EXPECT_EQ(py_update_receipt(id, {{"total_amount", "abc"}})["error"],
+            "Сумма чека должна быть числом, а не «abc»");
+  EXPECT_EQ(py_update_receipt(id, {{"total_amount", ""}})["error"], "Укажите сумму чека");
+  // A total the report cannot hold beside the others.
+  db_add_receipt(report_, {{"total_amount", 1.7e308}});
+  EXPECT_EQ(py_update_receipt(id, {{"total_amount", 1.7e308}})["success"], false);
+  EXPECT_EQ(db_get_receipt(id), before);
+  EXPECT_EQ(totals(), Json::array({1.7e308 + 10, 2}));
+}
+
+TEST_F(ReceiptEdit, FieldsAreMadeUniformAsAModelsReadingAndOtherKeysIgnored) {
+  const std::string id = db_add_receipt(report_, {{"total_amount", 10}, {"inn", "1"}});
+  const Json result = py_update_receipt(
+      id, {{"inn", "77 07-083893"},
+           {"receipt_date", "02.03.2024"},
+           {"receipt_number", 17},
+           {"supplier_name", "ИП Иванов"},
+           {"debit_account", "26"},
+           {"document_number", "Д-5"},
+           {"total_amount", "91,50"},
+           {"items", Json::array({{{"name", "Хлеб"},
+                                   {"quantity", "2"},
+                                   {"unit", "шт"},
+                                   {"price", "45,75"},
+                                   {"amount", 91.5}},
+                                  {{"name", "Пакет"}, {"quantity", ""}, {"price", nullptr}}})},
+           {"id", "other"},
+           {"report_id", "other"},
+           {"created_at", "x"},
+           {"items_json", "[]"},
+           {"currency_amount", 5}});
+  ASSERT_EQ(result["success"], true) << result;
+  const Json& r = result["receipt"];
+  EXPECT_EQ(r, db_get_receipts(report_)[0]);  // the receipt as the report lists it
+  EXPECT_EQ(r["id"], id);
+  EXPECT_EQ(r["report_id"], report_);
+  EXPECT_EQ(r["inn"], "7707083893");
+  EXPECT_EQ(r["receipt_number"], "17");
+  EXPECT_EQ(r["debit_account"], "26");
+  EXPECT_EQ(r["document_number"], "Д-5");
+  EXPECT_EQ(r["currency_amount"], 0.0);
+  EXPECT_EQ(r["total_amount"], 91.5);
+  EXPECT_EQ(r["items"], Json::parse(R"([
+      {"name": "Хлеб", "quantity": 2.0, "unit": "шт", "price": 45.75, "amount": 91.5},
+      {"name": "Пакет", "quantity": null, "price": null}])"));
+  EXPECT_EQ(totals(), Json::array({91.5, 1}));
+
+  // Items emptied become the generic item of the total: the new one, or the stored one.
+  EXPECT_EQ(py_update_receipt(id, {{"items", Json::array()}})["receipt"]["items"],
+            Json::parse(R"([{"name": "Товары/услуги", "quantity": 1, "unit": "шт",
+                             "price": 91.5, "amount": 91.5}])"));
+  EXPECT_EQ(py_update_receipt(id, {{"items", Json::array()},
+                                   {"total_amount", 3}})["receipt"]["items"][0]["amount"],
+            3.0);
+
+  // A map with no key it knows changes nothing and answers the receipt.
+  const Json same = py_update_receipt(id, {{"note", "x"}});
+  EXPECT_EQ(same, (Json{{"success", true}, {"receipt", db_get_receipt(id)}}));
+}
+
+TEST_F(ReceiptEdit, RefusalsNameWhatIsWrong) {
+  const std::string id = db_add_receipt(report_, {{"total_amount", 10}});
+  const Json before = db_get_receipt(id);
+  const Json not_found = {{"success", false}, {"error", "Чек не найден"}};
+  EXPECT_EQ(py_update_receipt("no-such-receipt", {{"supplier_name", "x"}}), not_found);
+  EXPECT_EQ(py_update_receipt("no-such-receipt", {{"items", Json::array()}}), not_found);
+  EXPECT_EQ(py_update_receipt(id, {{"items", "Хлеб"}})["error"],
+            "Позиции чека должны быть списком");
+  EXPECT_EQ(py_update_receipt(id, {{"items", Json::array({1})}})["error"],
+            "Позиция 1 чека должна быть объектом");
+  EXPECT_EQ(py_update_receipt(
+                id, {{"items", Json::array({{{"price", 1}}, {{"price", "дорого"}}})}})["error"],
+            "Позиция 2: «Цена» должна быть числом, а не «дорого»");
+  EXPECT_EQ(py_update_receipt(id, Json::array())["success"], false);
+  EXPECT_EQ(py_update_receipt(id, {{"supplier_name", Json::object()}})["success"], false);
+  EXPECT_EQ(py_update_receipt(Json::array(), {{"supplier_name", "x"}})["success"], false);
+  EXPECT_EQ(db_get_receipt(id), before);
+  EXPECT_EQ(totals(), Json::array({10.0, 1}));
+}
+
+TEST_F(ReceiptEdit, AReceiptTypedByHandIsStoredAsTheIntakeStoresOne) {
+  const Json result = py_add_manual_receipt(report_, {{"supplier_name", "ООО Ромашка"},
+                                                      {"inn", "7707-083893"},
+                                                      {"receipt_number", "42"},
+                                                      {"receipt_date", "05.03.2024"},
+                                                      {"total_amount", "1 500,25"},
+                                                      {"debit_account", "26"},
+                                                      {"document_number", "Д-1"},
+                                                      {"id", "chosen"},
+                                                      {"currency_amount", 3}});
+  ASSERT_EQ(result["success"], true) << result;
+  const Json& r = result["receipt"];
+  const Json listed = db_get_receipts(report_);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(r, listed[0]);
+  EXPECT_TRUE(is_record_id(r["id"].get<std::string>()));
+  EXPECT_FALSE(r["created_at"].get<std::string>().empty());
+  EXPECT_EQ(r["inn"], "7707083893");
+  EXPECT_EQ(r["total_amount"], 1500.25);
+  EXPECT_EQ(r["debit_account"], "26");
+  EXPECT_EQ(r["document_number"], "Д-1");
+  EXPECT_EQ(r["currency_amount"], 0.0);
+  EXPECT_EQ(r["items"], Json::parse(R"([{"name": "Товары/услуги", "quantity": 1, "unit": "шт",
+                                         "price": 1500.25, "amount": 1500.25}])"));
+  EXPECT_EQ(totals(), Json::array({1500.25, 1}));
+  EXPECT_FALSE(find_receipt_image(r["id"]).has_value());
+
+  // Nothing but a map: the intake's defaults, and the generic item of no total.
+  const Json bare = py_add_manual_receipt(report_, Json::object());
+  ASSERT_EQ(bare["success"], true) << bare;
+  EXPECT_EQ(bare["receipt"]["inn"], "");
+  EXPECT_EQ(bare["receipt"]["total_amount"], 0.0);
+  EXPECT_TRUE(bare["receipt"]["debit_account"].is_null());
+  EXPECT_EQ(bare["receipt"]["items"][0]["amount"], 0);
+  EXPECT_EQ(totals(), Json::array({1500.25, 2}));
+}
+
+TEST_F(ReceiptEdit, APhotoAttachedToAReceiptTypedByHandIsKeptWithoutAskingTheModel) {
+  // No settings and no model: a receipt typed by hand never asks one.
+  const std::string bytes("\x89PNG\r\n", 6);
+  const Json result = py_add_manual_receipt(
+      report_,
+      {{"total_amount", 10}, {"image_base64", base64_encode(bytes)}, {"file_name", "чек.PNG"}});
+  ASSERT_EQ(result["success"], true) << result;
+  const std::optional<ReceiptPhoto> photo = find_receipt_image(result["receipt"]["id"]);
+  ASSERT_TRUE(photo.has_value());
+  EXPECT_EQ(photo->bytes, bytes);
+  EXPECT_EQ(photo->mime_type, "image/png");
+  EXPECT_FALSE(result["receipt"].contains("image_base64"));
+
+  // A photo that does not decode, or a field that is wrong, stores nothing.
+  for (const Json& data : {Json{{"total_amount", 1}, {"image_base64", "YQ"}},
+                           Json{{"total_amount", 1}, {"image_base64", 5}},
+                           Json{{"total_amount", "много"}, {"image_base64", base64_encode("x")}},
+                           Json{{"items", "Хлеб"}}, Json::array()}) {
+    EXPECT_EQ(py_add_manual_receipt(report_, data)["success"], false) << data.dump();
+  }
+  EXPECT_EQ(db_get_receipts(report_).size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program_paths().image_dir),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(totals(), Json::array({10.0, 1}));
+}
+
+// Sixteen threads correct the totals of the same receipts and delete some of them at the same
+// time; the report's totals must end equal to the sum and count of the receipts left.
+TEST_F(ReceiptEdit, ConcurrentCorrectionsAndDeletionsKeepTheTotalsExact) {
+  constexpr int kThreads = 16;
+  constexpr int kRounds = 12;
+  std::vector<std::string> receipts;
+  for (int i = 0; i < kThreads; ++i) {
+    receipts.push_back(db_add_receipt(report_, {{"total_amount", 0.25 * (i + 1)}}));
+  }
+  // As in the store's own test: a writer that waits out the 5-second lock on a loaded machine
+  // fails with the busy error and stops; whatever the interleaving, the totals must hold.
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        for (int j = 0; j < kRounds; ++j) {
+          const std::string& id = receipts[(t + j) % kThreads];
+          const Json result = py_update_receipt(id, {{"total_amount", 0.5 * (t + j + 1)}});
+          if (result["success"] != true && result["error"] != "Чек не найден") {
+            throw std::runtime_error(result["error"].get<std::string>());
+          }
+          if (j == t % kRounds) db_delete_receipt(receipts[(t * 7 + j) % kThreads]);
+        }
+      } catch (const std::exception& e) {
+        failures[t] = e.what();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    if (!failures[t].empty()) {
+      EXPECT_EQ(failures[t], "database is locked") << "thread " << t;
+    }
+  }
+  const Json left = db_get_receipts(report_);
+  double sum = 0;
+  for (const Json& r : left) sum += r["total_amount"].get<double>();
+  EXPECT_LT(left.size(), static_cast<std::size_t>(kThreads));
+  EXPECT_EQ(totals(), Json::array({sum, left.size()}));
+}
+
+}  // namespace
+}  // namespace avans

@@ -1,0 +1,31 @@
+// How the values of a receipt are made uniform, for a model's reading and for a receipt that
+// the user corrects or types by hand alike: the ИНН reduced to its decimal digits, an item list
+// that is never empty, and (for what the user types) amounts read as numbers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json_text.h"
+
+namespace avans {
+
+// The decimal digits of every script in the value's text (text as itself, null as nothing, any
+// other value as its JSON text), in their order.
+std::string inn_digits(const Json& value);
+
+// The item that stands for the whole receipt when it lists none: "Товары/услуги", 1 "шт",
+// price and amount the receipt's `total_amount` (0 when the map lacks it, null when it is null).
+Json generic_item(const Json& receipt);
+
+// A recognised receipt: `inn`, when present, becomes its digits; a missing or empty `items`
+// becomes the generic item alone. Nothing else is looked at.
+void normalise_receipt(Json& receipt);
+
+// An amount as the user types it: a decimal number with a point or a comma, digit groups
+// parted by spaces allowed ("1 234,50"). Nothing for any other text, or a value that is not
+// finite.
+std::optional<double> typed_amount(std::string_view text);
+
+}  // namespace avans

@@ -1,0 +1,36 @@
+#include "recognition/receipt_normalisation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace avans {
+namespace {
+
+TEST(TypedAmount, ReadsAPointOrACommaAndSpacedDigitGroups) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+      {"250.5", 250.5},
+      {"250,5", 250.5},
+      {" 7 ", 7.0},
+      {"1 234,50", 1234.5},
+      {"1\xC2\xA0"
+       "234.5",
+       1234.5},  // no-break space
+      {"12\xE2\x80\xAF"
+       "345",
+       12345.0},  // narrow no-break space
+      {"-3,25", -3.25},
+      {"", {}},
+      {"abc", {}},
+      {"12abc", {}},
+      {"1,2,3", {}},
+      {"1.234,5", {}},
+      {"1e999", {}},
+      {"inf", {}},
+      {",", {}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(typed_amount(text), expected) << text;
+}
+
+}  // namespace
+}  // namespace avans

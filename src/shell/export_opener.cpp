@@ -1,0 +1,126 @@
+#include "shell/export_opener.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "common/envelope.h"
+
+extern char** environ;
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kOpener[] = "xdg-open";
+
+std::mutex g_saved_mutex;
+std::set<std::string>& saved_paths() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+bool saved_in_this_run(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_saved_mutex);
+  return saved_paths().count(path) > 0;
+}
+
+// The opener may run as long as the application it starts (some desktops' fallbacks wait for
+// it), so the call never waits for it; this thread only collects its exit status so that no
+// zombie is left.
+void reap_later(pid_t pid) {
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+// Starts xdg-open with `target` as its only argument. It leads a session of its own (so
+// closing the program's terminal or window does not end what it opened), reads nothing from
+// the console and writes nothing to it, and starts with no signal blocked or ignored. Returns
+// the failure's message, or an empty text once it has started.
+std::string start_opener(const std::string& target) {
+  std::string program = kOpener;
+  std::string argument = target;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD})
+    sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, kOpener, &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error == ENOENT) {
+    return "Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)";
+  }
+  if (error != 0) {
+    return "Не удалось запустить xdg-open: " + std::generic_category().message(error);
+  }
+  reap_later(pid);
+  return {};
+}
+
+}  // namespace
+
+Json remember_export(Json result) {
+  if (result.is_object() && result.value("success", false) == true && result.contains("path") &&
+      result["path"].is_string()) {
+    std::lock_guard<std::mutex> lock(g_saved_mutex);
+    saved_paths().insert(result["path"].get<std::string>());
+  }
+  return result;
+}
+
+Json py_open_export(const Json& path, const Json& what) {
+  // Only the very text an export answered with counts: no path is resolved or tidied, so no
+  // other spelling can lead anywhere else.
+  if (!path.is_string() || !saved_in_this_run(path.get<std::string>())) {
+    return failure_envelope("Этот файл не был сохранён программой");
+  }
+  const fs::path file = path.get<std::string>();
+  std::string target;
+  std::error_code ec;
+  if (what == "file") {
+    if (!fs::is_regular_file(file, ec)) {
+      return failure_envelope("Файл не найден: его переместили или удалили");
+    }
+    target = file.string();
+  } else if (what == "folder") {
+    if (!fs::is_directory(file.parent_path(), ec)) {
+      return failure_envelope("Папка не найдена: её переместили или удалили");
+    }
+    target = file.parent_path().string();
+  } else {
+    return failure_envelope("Открыть можно папку (\"folder\") или файл (\"file\")");
+  }
+  const std::string failure = start_opener(target);
+  if (!failure.empty()) return failure_envelope(failure);
+  return Json{{"success", true}};
+}
+
+}  // namespace avans

@@ -1,0 +1,136 @@
+#include "shell/export_opener.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "export/reverse_sheet.h"
+#include "store/database.h"
+#include "store/reports.h"
+#include "testing/scoped_env.h"
+#include "testing/scratch_folder.h"
+#include "testing/scratch_user.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user with one exported reverse sheet, and a fake xdg-open first on PATH that appends one
+// line per run to a record: its arguments, each between "[" and "]".
+class OpenExport : public testing::ScratchUser {
+ protected:
+  void SetUp() override {
+    ScratchUser::SetUp();
+    fs::create_directories(bin());
+    const fs::path fake = bin() / "xdg-open";
+    std::ofstream(fake) << "#!/bin/sh\n"
+                        << "line=''\n"
+                        << "for a in \"$@\"; do line=\"$line[$a]\"; done\n"
+                        << "printf '%s\\n' \"$line\" >> '" << record().string() << "'\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    path_ = std::make_unique<testing::ScopedEnv>(
+        "PATH", bin().string() + ":" + std::string(std::getenv("PATH")));
+
+    init_db();
+    const std::string report = db_create_report("7", "2024-03-05");
+    db_add_receipt(report, {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
+    // As the operations table's adapter hands the export's result on.
+    const Json exported = remember_export(py_export_excel(report));
+    ASSERT_EQ(exported["success"], true) << exported;
+    saved_ = exported["path"].get<std::string>();
+  }
+  void TearDown() override {
+    path_.reset();
+    ScratchUser::TearDown();
+  }
+
+  fs::path bin() const { return home() / "bin"; }
+  fs::path record() const { return home() / "xdg-open.record"; }
+
+  // The record's lines once the fake has written the first one. The fake runs detached, so
+  // the test waits for its line; a minute is far beyond any machine's start of a shell.
+  std::vector<std::string> recorded_runs() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::string text;
+    while ((text = testing::read_file(record())).find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string saved_;
+
+ private:
+  std::unique_ptr<testing::ScopedEnv> path_;
+};
+
+TEST_F(OpenExport, TheSavedFileOrItsFolderGoesToXdgOpenAsTheOnlyArgument) {
+  struct Case {
+    const char* what;
+    std::string argument;
+  } cases[] = {
+      {"file", saved_},
+      {"folder", fs::path(saved_).parent_path().string()},
+  };
+  for (const Case& c : cases) {
+    fs::remove(record());
+    EXPECT_EQ(py_open_export(saved_, c.what), Json({{"success", true}})) << c.what;
+    EXPECT_EQ(recorded_runs(), std::vector<std::string>{"[" + c.argument + "]"}) << c.what;
+  }
+}
+
+TEST_F(OpenExport, APathThisRunDidNotSaveIsRefusedAndNothingStarts) {
+  const fs::path other = fs::path(saved_).parent_path() / "чужой.xlsx";
+  testing::write_file(other, "not ours");
+  const fs::path folder = fs::path(saved_).parent_path();
+  const std::string not_saved = "Этот файл не был сохранён программой";
+  struct Case {
+    Json path, what;
+    std::string error;
+  } cases[] = {
+      {other.string(), "file", not_saved},
+      {(folder / "." / fs::path(saved_).filename()).string(), "file", not_saved},
+      {folder.string(), "folder", not_saved},
+      {saved_ + "\n", "file", not_saved},
+      {nullptr, "file", not_saved},
+      {Json::array({saved_}), "file", not_saved},
+      {saved_, "File", "Открыть можно папку (\"folder\") или файл (\"file\")"},
+      {saved_, nullptr, "Открыть можно папку (\"folder\") или файл (\"file\")"},
+  };
+  // A failure envelope that carries a path saved nothing.
+  EXPECT_EQ(remember_export({{"success", false}, {"error", "x"}, {"path", other.string()}}),
+            Json({{"success", false}, {"error", "x"}, {"path", other.string()}}));
+  for (const Case& c : cases) {
+    EXPECT_EQ(py_open_export(c.path, c.what), Json({{"success", false}, {"error", c.error}}))
+        << c.path << " " << c.what;
+  }
+  // The fake appends a line per run: the one allowed call below must be the only one there.
+  ASSERT_EQ(py_open_export(saved_, "file")["success"], true);
+  EXPECT_EQ(recorded_runs(), std::vector<std::string>{"[" + saved_ + "]"});
+}
+
+TEST_F(OpenExport, AFileGoneSinceTheExportOrAMissingXdgOpenIsTold) {
+  const testing::ScopedEnv no_opener("PATH", (home() / "empty").string());
+  const Json missing = py_open_export(saved_, "folder");
+  EXPECT_EQ(missing["success"], false);
+  EXPECT_EQ(missing["error"],
+            "Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)");
+
+  fs::remove(saved_);
+  EXPECT_EQ(py_open_export(saved_, "file"),
+            Json({{"success", false}, {"error", "Файл не найден: его переместили или удалили"}}));
+}
+
+}  // namespace
+}  // namespace avans

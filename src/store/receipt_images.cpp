@@ -1,0 +1,165 @@
+#include "store/receipt_images.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "common/atomic_file.h"
+#include "common/program_paths.h"
+#include "common/record_id.h"
+#include "store/connection.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ImageType {
+  std::string_view mime_type;
+  std::string_view extension;
+};
+
+// The MIME types the intake sends images as, each with the one extension its photos get.
+constexpr std::array<ImageType, 6> kImageTypes = {{
+    {"image/jpeg", ".jpg"},
+    {"image/png", ".png"},
+    {"image/gif", ".gif"},
+    {"image/bmp", ".bmp"},
+    {"image/webp", ".webp"},
+    {"image/tiff", ".tiff"},
+}};
+
+const ImageType& type_of(std::string_view mime_type) {
+  for (const ImageType& t : kImageTypes) {
+    if (t.mime_type == mime_type) return t;
+  }
+  return kImageTypes[0];
+}
+
+fs::path image_path(std::string_view receipt_id, const ImageType& type) {
+  return program_paths().image_dir / (std::string(receipt_id) + std::string(type.extension));
+}
+
+// The record identifier a photo's file name carries, or empty for any other name.
+std::string_view photo_stem(std::string_view name) {
+  for (const ImageType& t : kImageTypes) {
+    if (name.size() == 32 + t.extension.size() && name.ends_with(t.extension) &&
+        is_record_id(name.substr(0, 32))) {
+      return name.substr(0, 32);
+    }
+  }
+  return {};
+}
+
+void make_image_folder() {
+  const fs::path& dir = program_paths().image_dir;
+  if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return;
+  throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " +
+                           std::generic_category().message(errno));
+}
+
+// Reads a whole regular file; nothing when it does not exist.
+std::optional<std::string> read_if_present(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw std::runtime_error("Не удалось прочитать изображение чека " + path.string() + ": " +
+                             std::generic_category().message(errno));
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw std::runtime_error("Не удалось прочитать изображение чека " + path.string() + ": " +
+                               std::generic_category().message(error));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool receipt_exists(Connection& db, std::string_view receipt_id) {
+  Statement select(db, "SELECT 1 FROM receipts WHERE id = ?");
+  select.bind(1, std::string(receipt_id));
+  return select.step();
+}
+
+}  // namespace
+
+void keep_receipt_image(std::string_view receipt_id, const ReceiptPhoto& photo) {
+  if (!is_record_id(receipt_id)) {
+    throw std::runtime_error("Изображение чека не сохранено: неверный идентификатор чека");
+  }
+  const ImageType& type = type_of(photo.mime_type);
+  make_image_folder();
+  AtomicFile file(image_path(receipt_id, type), 0600);
+  file.write(photo.bytes);
+  file.commit();
+  // One photo per receipt: a copy of another type kept before would be served first.
+  for (const ImageType& other : kImageTypes) {
+    if (other.extension != type.extension) ::unlink(image_path(receipt_id, other).c_str());
+  }
+}
+
+std::optional<ReceiptPhoto> find_receipt_image(const Json& receipt_id) {
+  if (!receipt_id.is_string() || !is_record_id(receipt_id.get_ref<const std::string&>())) {
+    return std::nullopt;
+  }
+  const std::string& id = receipt_id.get_ref<const std::string&>();
+  for (const ImageType& t : kImageTypes) {
+    if (std::optional<std::string> bytes = read_if_present(image_path(id, t))) {
+      return ReceiptPhoto{std::move(*bytes), std::string(t.mime_type)};
+    }
+  }
+  return std::nullopt;
+}
+
+void remove_receipt_images(const std::vector<std::string>& receipt_ids) noexcept {
+  try {
+    for (const std::string& id : receipt_ids) {
+      if (!is_record_id(id)) continue;
+      for (const ImageType& t : kImageTypes) ::unlink(image_path(id, t).c_str());
+    }
+  } catch (...) {
+    // No program folder set: there are no photos to remove.
+  }
+}
+
+void remove_orphan_receipt_images(std::chrono::seconds min_age) noexcept {
+  try {
+    const fs::path& dir = program_paths().image_dir;
+    const std::time_t cutoff = std::time(nullptr) - static_cast<std::time_t>(min_age.count());
+    std::vector<fs::path> candidates;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      struct stat st {};
+      if (photo_stem(name).empty() || ::lstat(it->path().c_str(), &st) != 0) continue;
+      // A time in the future is a young file: a clock set back must not make it look old.
+      if (S_ISREG(st.st_mode) && st.st_mtime < cutoff) candidates.push_back(it->path());
+    }
+    if (candidates.empty()) return;
+    Connection db;
+    for (const fs::path& path : candidates) {
+      const std::string name = path.filename().string();
+      if (!receipt_exists(db, photo_stem(name))) ::unlink(path.c_str());
+    }
+  } catch (...) {
+    // Cleaning is a courtesy: what cannot be checked now stays for a later start.
+  }
+}
+
+}  // namespace avans

@@ -1,0 +1,164 @@
+#include "store/receipt_images.h"
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <fstream>
+#include <set>
+
+#include "common/base64.h"
+#include "common/program_paths.h"
+#include "common/record_id.h"
+#include "store/database.h"
+#include "store/database_fixture.h"
+#include "store/reports.h"
+#include "store/store_operations.h"
+
+namespace avans {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Json kNotFound = {{"success", false}, {"error", "Изображение чека не найдено"}};
+
+class ReceiptImages : public DatabaseFixture {
+ protected:
+  void SetUp() override {
+    DatabaseFixture::SetUp();
+    init_db();
+  }
+  static fs::path dir() { return program_paths().image_dir; }
+  static std::set<std::string> files() {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir(), ec)) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+  static unsigned mode_of(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+  }
+  // A file in the photos' folder last changed `age_seconds` ago.
+  static void plant(const std::string& name, int age_seconds) {
+    fs::create_directories(dir());
+    std::ofstream(dir() / name) << "x";
+    const std::time_t then = std::time(nullptr) - age_seconds;
+    const struct utimbuf times = {then, then};
+    ASSERT_EQ(::utime((dir() / name).c_str(), &times), 0);
+  }
+};
+
+TEST_F(ReceiptImages, KeptWithTheReceiptServedAsStoredAndClosedToOthers) {
+  const std::string report = db_create_report("1", "d");
+  const std::string bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
+  const std::string id = db_add_receipt(report, {{"total_amount", 5}}, {bytes, "image/png"});
+  EXPECT_EQ(files(), std::set<std::string>{id + ".png"});
+  EXPECT_EQ(mode_of(dir()), 0700u);
+  EXPECT_EQ(mode_of(dir() / (id + ".png")), 0600u);
+  EXPECT_EQ(
+      py_get_receipt_image(id),
+      (Json{{"success", true}, {"file_data", base64_encode(bytes)}, {"mime_type", "image/png"}}));
+
+  // A type the intake never sends is kept as what the model was told by default.
+  const std::string other = db_add_receipt(report, Json::object(), {"b", "application/pdf"});
+  EXPECT_EQ(py_get_receipt_image(other)["mime_type"], "image/jpeg");
+  // No bytes, no photo.
+  const std::string bare = db_add_receipt(report, Json::object(), {"", "image/png"});
+  EXPECT_EQ(py_get_receipt_image(bare), kNotFound);
+  EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(ReceiptImages, OnlyRecordIdentifiersNameAPhoto) {
+  // A file beside the folder that a crafted identifier would reach.
+  std::ofstream(program_folder() / "secret.jpg") << "secret";
+  fs::create_directories(dir());
+  std::ofstream(dir() / (std::string(32, 'A') + ".jpg")) << "upper";
+  for (const Json& id :
+       {Json("../secret"), Json(std::string(32, 'A')), Json("x/../../secret"), Json(nullptr),
+        Json(7), Json::array({new_record_id()}), Json(new_record_id())}) {
+    EXPECT_EQ(py_get_receipt_image(id), kNotFound) << id.dump();
+  }
+  EXPECT_THROW(keep_receipt_image("../secret", {"x", "image/jpeg"}), std::runtime_error);
+  EXPECT_FALSE(fs::exists(program_folder() / "secret.jpg.jpg"));
+}
+
+TEST_F(ReceiptImages, GoWithTheirReceiptAndWithTheirReportOnlyOnceCommitted) {
+  const std::string gone = db_create_report("1", "d");
+  const std::string kept = db_create_report("2", "d");
+  const std::string a = db_add_receipt(gone, {{"total_amount", 1}}, {"a", "image/jpeg"});
+  const std::string b = db_add_receipt(gone, {{"total_amount", 2}}, {"b", "image/gif"});
+  const std::string c = db_add_receipt(gone, {{"total_amount", 3}}, {"c", "image/webp"});
+  const std::string d = db_add_receipt(kept, {{"total_amount", 4}}, {"d", "image/tiff"});
+
+  db_delete_receipt(a);
+  EXPECT_EQ(files(), (std::set<std::string>{b + ".gif", c + ".webp", d + ".tiff"}));
+  EXPECT_EQ(py_get_receipt_image(a), kNotFound);
+
+  // Deletions that fail keep their photos.
+  execute("CREATE TRIGGER refuse BEFORE DELETE ON receipts BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EXPECT_THROW(db_delete_receipt(b), StoreError);
+  EXPECT_THROW(db_delete_report(gone), StoreError);
+  EXPECT_EQ(files().size(), 3u);
+  execute("DROP TRIGGER refuse");
+
+  db_delete_report(gone);
+  EXPECT_EQ(files(), std::set<std::string>{d + ".tiff"});
+  EXPECT_EQ(py_get_receipt_image(d)["file_data"], base64_encode("d"));
+}
+
+TEST_F(ReceiptImages, AReceiptThatCannotBeStoredLeavesNoPhotoAndOneWithoutItsPhotoStillWorks) {
+  const std::string report = db_create_report("1", "d");
+  EXPECT_THROW(db_add_receipt(report, {{"inn", Json::array({1})}}, {"x", "image/jpeg"}),
+               std::runtime_error);
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(query("SELECT id FROM receipts").empty());
+
+  // The folder cannot be made: the receipt is not stored without the photo it came with.
+  fs::remove(dir());
+  std::ofstream(dir()) << "a file in the folder's place";
+  EXPECT_THROW(db_add_receipt(report, {{"total_amount", 1}}, {"x", "image/jpeg"}),
+               std::runtime_error);
+  EXPECT_TRUE(query("SELECT id FROM receipts").empty());
+  fs::remove(dir());
+
+  const std::string id = db_add_receipt(report, {{"total_amount", 7}}, {"x", "image/jpeg"});
+  fs::remove(dir() / (id + ".jpg"));
+  EXPECT_EQ(py_get_receipt_image(id), kNotFound);
+  EXPECT_EQ(db_get_receipts(report).size(), 1u);
+  db_delete_receipt(id);
+  EXPECT_EQ(db_get_report(report)["total_count"], 0);
+}
+
+TEST_F(ReceiptImages, OrphansOlderThanTheMarginGoAndNothingElse) {
+  const std::string report = db_create_report("1", "d");
+  const std::string owned = db_add_receipt(report, Json::object(), {"x", "image/png"});
+  const struct utimbuf old = {std::time(nullptr) - 600, std::time(nullptr) - 600};
+  ::utime((dir() / (owned + ".png")).c_str(), &old);
+
+  const std::string orphan = new_record_id() + ".jpg";
+  const std::string young = new_record_id() + ".png";
+  const std::string upper = std::string(32, 'A') + ".jpg";
+  const std::string other_type = new_record_id() + ".heic";
+  plant(orphan, 120);
+  plant(young, 5);
+  plant(upper, 120);
+  plant(other_type, 120);
+  plant("notes.txt", 120);
+  fs::create_directories(dir() / (new_record_id() + ".gif"));  // a folder, not a photo
+
+  std::set<std::string> expected = files();
+  ASSERT_EQ(expected.size(), 7u);
+  expected.erase(orphan);
+  remove_orphan_receipt_images();
+  EXPECT_EQ(files(), expected);
+
+  remove_orphan_receipt_images(std::chrono::seconds(0));
+  EXPECT_FALSE(files().count(young));
+  EXPECT_TRUE(files().count(owned + ".png"));
+}
+
+}  // namespace
+}  // namespace avans

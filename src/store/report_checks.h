@@ -1,0 +1,27 @@
+// The checks of a report's receipts that an accountant makes against each photo, done for the
+// whole report at once: each finding is a map {receipt_id, kind, message, ...} with the fields
+// its kind needs and the message in Russian. Kinds, in the order they are listed for each
+// receipt (receipts oldest first):
+//  - "inn_invalid": the seller's ИНН is missing, is not 10 or 12 digits, or its check digits are
+//    wrong; with `inn`.
+//  - "duplicate": another receipt, in this report or another, has the same ИНН, date, number
+//    and total (to the kopeck); with `other_receipt_id`, `other_report_id` and
+//    `other_report_number`. Receipts with neither ИНН, date nor number are not compared.
+//  - "items_mismatch": the items' amounts add up to more than one kopeck away from the total;
+//    with `items_total` and `total_amount` (the amounts as counted).
+//  - "date_out_of_range": the receipt date is no date (common/calendar_date.h), lies in the
+//    future, or lies after the report's date; with `receipt_date`, `reason` ("not_a_date",
+//    "future" or "after_report_date", the first that applies) and, for the last, `report_date`.
+//  - "total_missing": the total is null, not a number, zero or negative; with `total_amount`.
+#pragma once
+
+#include "common/calendar_date.h"
+#include "common/json_text.h"
+
+namespace avans {
+
+// The findings of the report's receipts, an empty list when there are none; null when no
+// report has that identifier. `today` decides what lies in the future.
+Json db_check_report(const Json& report_id, const CalendarDate& today = local_today());
+
+}  // namespace avans

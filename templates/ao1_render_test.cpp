@@ -1,0 +1,241 @@
+// Prints the shipped АО-1 form, filled by the template export, the way an accountant would:
+// LibreOffice turns the workbook into a PDF and poppler turns each page into a PNG, kept in the
+// build folder's form-renders/ for a person to look at. The test reads the printed text back
+// and checks what a signed form needs: every amount where it belongs, shown as money, nothing
+// cut off into "###", no placeholder left, the reverse side and the tear-off part on their page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/json_text.h"
+#include "export/export_to_template.h"
+#include "store/company.h"
+#include "store/connection.h"
+#include "store/database.h"
+#include "store/reports.h"
+#include "testing/python_run.h"
+#include "testing/scratch_folder.h"
+#include "testing/scratch_user.h"
+
+namespace avans {
+namespace {
+namespace fs = std::filesystem;
+
+// Copies the workbook argv[1] to argv[2]/<argv[3]>.xlsx and prints it to <argv[3]>.pdf and
+// <argv[3]>-<page>.png there, with a LibreOffice profile of its own in argv[4] so that runs side
+// by side do not share one; then tells the page count and each page's text.
+constexpr const char* kRender = R"PY(
+import json, os, subprocess, sys
+book, out, name, profile = sys.argv[1:5]
+os.makedirs(out, exist_ok=True)
+staged = os.path.join(out, name + ".xlsx")
+with open(book, "rb") as src, open(staged, "wb") as dst:
+    dst.write(src.read())
+# In the Russian locale of the users, as they see the amounts ("5 311,00").
+russian = dict(os.environ, LC_ALL="ru_RU.UTF-8", LANG="ru_RU.UTF-8")
+subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.abspath(profile) + "/lo",
+                "--headless", "--norestore", "--convert-to", "pdf", "--outdir", out, staged],
+               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240,
+               env=russian)
+pdf = os.path.join(out, name + ".pdf")
+for old in os.listdir(out):
+    if old.startswith(name + "-") and old.endswith(".png"):
+        os.remove(os.path.join(out, old))
+subprocess.run(["pdftoppm", "-png", "-r", "110", pdf, os.path.join(out, name)], check=True)
+info = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
+pages = int([l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")][0])
+texts = [subprocess.run(["pdftotext", "-layout", "-f", str(p), "-l", str(p), pdf, "-"],
+                        check=True, capture_output=True, text=True).stdout
+         for p in range(1, pages + 1)]
+print(json.dumps({"pages": pages, "texts": texts}, ensure_ascii=False))
+)PY";
+
+bool has_tools() {
+  for (const char* tool : {"/usr/bin/soffice", "/usr/bin/pdftoppm", "/usr/bin/pdftotext"}) {
+    if (!fs::exists(tool)) return false;
+  }
+  return true;
+}
+
+class FormRender : public testing::ScratchUser {
+ protected:
+  void SetUp() override {
+    if (!has_tools()) GTEST_SKIP() << "LibreOffice or poppler is missing: scripts/install-deps.sh";
+    const char* dist = std::getenv("AVANS_DIST_DIR");
+    const fs::path shipped = fs::path(dist ? dist : "") / "template.xlsx";
+    if (!fs::exists(shipped)) GTEST_SKIP() << "the shipped template is not built";
+    ScratchUser::SetUp();
+    fs::create_directories(home() / "Downloads");
+    init_db();
+    fs::copy_file(shipped, program_folder() / "template.xlsx");
+    db_save_company({{"name", "ООО \"Ромашка\""},
+                     {"okpo", "12345678"},
+                     {"director_position", "Генеральный директор"},
+                     {"director_name", "Петров П. П."},
+                     {"chief_accountant", "Сидорова С. С."},
+                     {"accountant", "Козлова К. К."}});
+    employee_ = db_add_employee({{"full_name", "Иванов Иван Иванович"},
+                                 {"position", "Менеджер по закупкам"},
+                                 {"department", "Отдел снабжения"},
+                                 {"personnel_number", "0042"}});
+  }
+
+  // Exports a report and prints it; the printed text of each page.
+  std::vector<std::string> print(const std::string& name, double advance,
+                                 const std::vector<Json>& receipts) {
+    const std::string id =
+        db_create_report("15/2024", "2024-03-05", employee_, "Хозяйственные расходы", advance);
+    for (const Json& r : receipts) {
+      const std::string receipt_id = db_add_receipt(id, r);
+      if (r.contains("debit_account")) {
+        // Set apart from the intake, as the accountant does when checking the report.
+        Connection db;
+        Statement(db, "UPDATE receipts SET debit_account = ? WHERE id = ?")
+            .bind(1, r["debit_account"])
+            .bind(2, receipt_id)
+            .run();
+      }
+    }
+    const Json result = export_to_template(id);
+    EXPECT_EQ(result["success"], true) << result.dump();
+    if (result["success"] != true) return {};
+    const testing::ScratchFolder profile("lo-profile");
+    const auto run = testing::run_python(
+        kRender, {result["path"].get<std::string>(), AVANS_RENDER_DIR, name, profile.path()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (run.status != 0) return {};
+    const Json printed = Json::parse(run.output);
+    return printed["texts"].get<std::vector<std::string>>();
+  }
+
+  static Json receipt(const std::string& number, double total,
+                      const std::vector<std::string>& items) {
+    Json list = Json::array();
+    for (const auto& item : items)
+      list.push_back({{"name", item}, {"amount", total / items.size()}});
+    return {{"supplier_name", "ООО Торговый дом"},
+            {"receipt_number", number},
+            {"receipt_date", "04.03.2024"},
+            {"total_amount", total},
+            {"items", list}};
+  }
+
+  std::string employee_;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The first printed line of `page` that holds `label`, with the runs of spaces that the layout
+// puts between cells squeezed to one; empty when there is none.
+std::string line_with(const std::string& page, const std::string& label) {
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    if (!contains(line, label)) continue;
+    std::string squeezed;
+    for (char c : line) {
+      if (c == ' ' && (squeezed.empty() || squeezed.back() == ' ')) continue;
+      squeezed += c;
+    }
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    return squeezed;
+  }
+  return {};
+}
+
+// What both sides of any filled form must show.
+void expect_a_whole_form(const std::vector<std::string>& pages, int receipts) {
+  ASSERT_GE(pages.size(), 2u);
+  std::string all;
+  for (const auto& page : pages) all += page;
+  EXPECT_FALSE(contains(all, "###")) << "an amount does not fit its cell";
+  EXPECT_FALSE(contains(all, "{{")) << "a placeholder was printed";
+  EXPECT_EQ(line_with(pages[0], "по ОКПО"), "ООО \"Ромашка\" по ОКПО 12345678");
+  EXPECT_EQ(line_with(pages[0], "Подотчетное лицо"),
+            "Подотчетное лицо Иванов И. И. Табельный номер 0042");
+  EXPECT_EQ(line_with(pages[0], "Приложение"),
+            "Приложение " + std::to_string(receipts) + " документов на листах");
+  EXPECT_EQ(line_with(pages.back(), "количество документов"),
+            "количество документов " + std::to_string(receipts) + " на листах");
+  EXPECT_TRUE(contains(pages[1], "Оборотная сторона формы № АО-1"));
+  EXPECT_TRUE(contains(line_with(pages.back(), "Расписка"), "Иванов Иван Иванович"));
+}
+
+// The amounts of the front side, line by line, as printed.
+struct FrontAmounts {
+  const char* approved;  // "Отчет в сумме"
+  const char *advance, *spent, *balance, *overspend;
+  const char* in_words;  // "Отчет проверен. К утверждению в сумме"
+};
+
+void expect_front(const std::string& page, const FrontAmounts& a) {
+  EXPECT_TRUE(contains(line_with(page, "Отчет в сумме"), a.approved)) << page;
+  EXPECT_EQ(line_with(page, "1. из кассы"), std::string("1. из кассы ") + a.advance);
+  EXPECT_EQ(line_with(page, "Итого получено"), std::string("Итого получено ") + a.advance);
+  EXPECT_EQ(line_with(page, "Израсходовано"), std::string("Израсходовано ") + a.spent);
+  EXPECT_EQ(line_with(page, "Остаток"), std::string("Остаток ") + a.balance);
+  EXPECT_EQ(line_with(page, "Перерасход"), std::string("Перерасход ") + a.overspend);
+  EXPECT_EQ(line_with(page, "Отчет проверен"),
+            std::string("Отчет проверен. К утверждению в сумме ") + a.in_words);
+}
+
+TEST_F(FormRender, AReportThatOverspends) {
+  Json paper = receipt("0178", 3478, {"Бумага А4", "Папки"});
+  paper["debit_account"] = "26";
+  const auto pages = print("overspend", 5000, {paper, receipt("0179", 1833, {"Картридж"})});
+  expect_a_whole_form(pages, 2);
+  if (pages.size() < 2) return;
+  expect_front(pages[0], {"Отчет в сумме 5 311 руб. 00 коп.", "5 000,00", "5 311,00", "0,00",
+                          "311,00", "Пять тысяч триста одиннадцать руб. 0 коп."});
+  EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 5 311,00 5 311,00");
+  EXPECT_EQ(line_with(pages[1], "Бумага"),
+            "1 04.03.2024 0178 Бумага А4, Папки 3 478,00 3 478,00 26");
+  EXPECT_EQ(line_with(pages[1], "Картридж"), "2 04.03.2024 0179 Картридж 1 833,00 1 833,00");
+}
+
+TEST_F(FormRender, AReportWithABalance) {
+  // An advance past a million: every group of digits is parted.
+  const auto pages = print("balance", 1500000,
+                           {receipt("12", 1234.5, {"Канцтовары"}), receipt("13", 2000, {"Такси"})});
+  expect_a_whole_form(pages, 2);
+  if (pages.size() < 2) return;
+  expect_front(pages[0],
+               {"Отчет в сумме 3 234 руб. 50 коп.", "1 500 000,00", "3 234,50", "1 496 765,50",
+                "0,00", "Три тысячи двести тридцать четыре руб. 50 коп."});
+  EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 3 234,50 3 234,50");
+}
+
+TEST_F(FormRender, AReportOfFortyReceipts) {
+  std::vector<Json> receipts;
+  double total = 0;
+  for (int i = 1; i <= 40; ++i) {
+    receipts.push_back(receipt(std::to_string(1000 + i), 100 + i * 37.25,
+                               {"Товар " + std::to_string(i), "Доставка"}));
+    total += 100 + i * 37.25;
+  }
+  ASSERT_EQ(total, 34545);
+  receipts.back()["debit_account"] = "44";  // on a row the export inserted
+  const auto pages = print("forty-receipts", 50000, receipts);
+  expect_a_whole_form(pages, 40);
+  if (pages.size() < 2) return;
+  expect_front(pages[0],
+               {"Отчет в сумме 34 545 руб. 00 коп.", "50 000,00", "34 545,00", "15 455,00", "0,00",
+                "Тридцать четыре тысячи пятьсот сорок пять руб. 0 коп."});
+  std::string reverse;
+  for (size_t i = 1; i < pages.size(); ++i) reverse += pages[i];
+  for (int i = 1; i <= 40; ++i) {
+    const std::string number = std::to_string(1000 + i);
+    EXPECT_TRUE(contains(line_with(reverse, " " + number + " "), "Товар " + std::to_string(i)))
+        << "receipt " << i << " is not printed";
+  }
+  EXPECT_EQ(line_with(reverse, " 1040 "),
+            "40 04.03.2024 1040 Товар 40, Доставка 1 590,00 1 590,00 44");
+  EXPECT_EQ(line_with(reverse, "Итого"), "Итого 34 545,00 34 545,00");
+}
+
+}  // namespace
+}  // namespace avans

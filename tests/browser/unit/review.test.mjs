@@ -1,0 +1,98 @@
+// The review's own rules: how typed amounts are read, which fields of the receipt form are
+// sent when it is saved, how findings are counted and named, and the photo's zoom and turns.
+
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {badgeText, checksByReceipt, checksSignature, formFromReceipt, itemsFromRows, itemsSum,
+  parseAmount, plural, receiptChanges, summaryText} from '../../../web/js/review.js';
+import {ZOOMS, nextZoom, turnedSize} from '../../../web/js/photo_view.js';
+
+test('amounts typed the Russian way or with a point read as numbers', () => {
+  const cases = [
+    ['734', 734], ['734,00', 734], ['1 234,50', 1234.5], ['1\u00a0234,5', 1234.5],
+    ['1234.56', 1234.56], [' 99,9 ₽', 99.9], ['-5', -5], ['', null], ['   ', null],
+    ['7,340,00', NaN], ['сто', NaN], ['1e3', NaN], ['12,', NaN], [',5', NaN],
+  ];
+  for (const [typed, read] of cases) assert.deepEqual(parseAmount(typed), read, typed);
+});
+
+test('Russian plurals', () => {
+  const forms = (n) => plural(n, 'чек', 'чека', 'чеков');
+  assert.deepEqual([0, 1, 2, 4, 5, 11, 12, 14, 21, 22, 25, 101, 111].map(forms),
+    ['чеков', 'чек', 'чека', 'чека', 'чеков', 'чеков', 'чеков', 'чеков', 'чек', 'чека', 'чеков', 'чек', 'чеков']);
+});
+
+test('findings are grouped by receipt, named once per kind and counted for the report', () => {
+  const checks = [
+    {receipt_id: 'a', kind: 'duplicate', message: 'Такой же чек есть в отчёте № 2'},
+    {receipt_id: 'b', kind: 'inn_invalid', message: 'ИНН 123 неверен'},
+    {receipt_id: 'a', kind: 'items_mismatch', message: 'Позиции: 734,00, итог: 7 340,00'},
+    {receipt_id: 'a', kind: 'duplicate', message: 'Такой же чек есть в отчёте № 3'},
+    {receipt_id: 'c', kind: 'something_new', message: 'Новая проверка'},
+  ];
+  const grouped = checksByReceipt(checks);
+  assert.deepEqual([...grouped.keys()], ['a', 'b', 'c']);
+  assert.equal(badgeText(grouped.get('a')), 'Дубликат · Позиции ≠ итог');
+  assert.equal(badgeText(grouped.get('c')), 'Проверить');
+  assert.equal(summaryText(checks), '5 предупреждений по 3 чекам');
+  assert.equal(summaryText(checks.slice(0, 1)), '1 предупреждение по 1 чеку');
+  assert.equal(summaryText([]), '');
+  assert.equal(checksSignature(checks), checksSignature([...checks].reverse()));
+  assert.notEqual(checksSignature(checks), checksSignature(checks.slice(1)));
+});
+
+const STORED = {
+  receipt_date: '04.03.2024', receipt_number: '0042', supplier_name: 'ООО «Ромашка»',
+  inn: '7701234567', total_amount: 7340, debit_account: null, document_number: null,
+  items: [{name: 'Бумага', quantity: 2, unit: 'пач', price: 417.25, amount: 834.5}],
+};
+
+test('a saved form sends only what was typed over, read as the program takes it', () => {
+  const before = formFromReceipt(STORED);
+  assert.equal(before.total_amount, '7340,00');
+  assert.deepEqual(before.items, [{name: 'Бумага', quantity: '2', unit: 'пач', price: '417,25', amount: '834,50'}]);
+  const edit = (change) => receiptChanges(before, {...structuredClone(before), ...change});
+  const cases = [
+    ['nothing changed', {}, {}],
+    ['the total', {total_amount: '834,50'}, {total_amount: 834.5}],
+    ['a field emptied', {supplier_name: '  '}, {supplier_name: null}],
+    ['a field trimmed', {debit_account: ' 26 '}, {debit_account: '26'}],
+    ['an item line, amount from quantity and price', {items: [
+      {name: 'Бумага', quantity: '3', unit: 'пач', price: '417,25', amount: ''},
+      {name: '', quantity: '', unit: '', price: '', amount: ''}]},
+    {items: [{name: 'Бумага', quantity: 3, unit: 'пач', price: 417.25, amount: 1251.75}]}],
+    ['a blank line added and nothing else', {items: [...before.items,
+      {name: '', quantity: '', unit: '', price: '', amount: ''}]}, {}],
+  ];
+  for (const [name, change, data] of cases) assert.deepEqual(edit(change), data, name);
+  assert.throws(() => edit({total_amount: ''}), /Укажите итог чека/);
+  assert.throws(() => edit({total_amount: 'семь'}), /Итог чека — число/);
+  assert.throws(() => edit({items: [{name: 'x', quantity: 'два', unit: '', price: '', amount: ''}]}),
+    /Позиция 1: количество/);
+});
+
+test('a stored total the form cannot read is kept unless it is typed over', () => {
+  const before = formFromReceipt({...STORED, total_amount: 'около ста'});
+  assert.equal(before.total_amount, 'около ста');
+  assert.deepEqual(receiptChanges(before, {...before, inn: '500100732259'}), {inn: '500100732259'});
+});
+
+test('the items add up to kopecks, and a line without an amount has no sum', () => {
+  const items = itemsFromRows([
+    {name: 'a', quantity: '1', unit: '', price: '0,1', amount: ''},
+    {name: 'b', quantity: '1', unit: '', price: '0,2', amount: ''},
+  ]);
+  assert.equal(itemsSum(items), 0.3);
+  assert.equal(itemsSum([{name: 'c', amount: null}]), null);
+});
+
+test('the photo zooms in steps held at the ends and turns by quarters', () => {
+  assert.equal(nextZoom(1, 1), 1.5);
+  assert.equal(nextZoom(1, -1), 0.75);
+  assert.equal(nextZoom(ZOOMS.at(-1), 1), ZOOMS.at(-1));
+  assert.equal(nextZoom(ZOOMS[0], -1), ZOOMS[0]);
+  assert.equal(nextZoom(1.2, 1), 1.5);
+  assert.equal(nextZoom(1.2, -1), 1);
+  assert.deepEqual(turnedSize(60, 90, 1), {width: 90, height: 60});
+  assert.deepEqual(turnedSize(60, 90, 2), {width: 60, height: 90});
+});

@@ -1,0 +1,184 @@
+// The receipt form of the review: the photo on the left, the receipt's fields and item lines
+// on the right, the program's findings on it above them. The same form serves a stored
+// receipt (only the fields the user changed are saved) and a receipt typed by hand (with a
+// photo that may be attached). Enter saves, Escape closes; every value goes in as text.
+
+import {el, clear, byId} from './dom.js';
+import {formDialog} from './dialog.js';
+import {formatMoney} from './format.js';
+import {PhotoView} from './photo_view.js';
+import {blobFromBase64, readAsBase64} from './file_base64.js';
+import {ITEM_FIELDS, TEXT_FIELDS, formFromReceipt, itemsFromRows, itemsSum, parseAmount,
+  receiptChanges} from './review.js';
+
+const ITEM_LABELS = {name: 'Наименование', quantity: 'Количество', unit: 'Единица', price: 'Цена',
+  amount: 'Сумма'};
+const NUMERIC = new Set(['quantity', 'price', 'amount']);
+
+// The field to start in when the program found something about it.
+const FIELD_OF_KIND = {total_missing: 'total_amount', items_mismatch: 'total_amount',
+  inn_invalid: 'inn', date_out_of_range: 'receipt_date', duplicate: 'receipt_number'};
+
+export class ReceiptEditor {
+  constructor() {
+    this.dialog = byId('receipt-editor');
+    this.form = byId('editor-form');
+    this.items = byId('edit-items');
+    this.sum = byId('items-sum');
+    this.photo = new PhotoView(byId('editor-photo'));
+    this.attach = byId('editor-attach');
+    this.fileInput = byId('editor-photo-file');
+    this.fileName = byId('editor-photo-name');
+    this.file = null;
+    this.session = 0;
+    byId('add-item').addEventListener('click', () => this.addItemRow({}, true));
+    this.form.addEventListener('input', () => this.showSum());
+    this.fileInput.addEventListener('change', () => {
+      const [file] = this.fileInput.files;
+      this.fileInput.value = '';
+      if (file) this.attachFile(file);
+    });
+  }
+
+  // Opens the form. `receipt` is the stored record, or null for a receipt typed by hand;
+  // `loadImage()` fetches the stored photo's envelope; `file` is a picture to attach to a new
+  // receipt; `save(data)` stores and resolves with the stored receipt. Resolves with that
+  // receipt after a save, or null when the form was closed without one.
+  async open({receipt = null, checks = [], loadImage = null, file = null, save}) {
+    this.session += 1;
+    const manual = receipt === null;
+    byId('editor-title').textContent = manual ? 'Новый чек' : 'Чек';
+    this.fillChecks(checks);
+    const texts = formFromReceipt(receipt || {});
+    for (const key of [...TEXT_FIELDS, 'total_amount']) this.form.elements[key].value = texts[key];
+    clear(this.items);
+    for (const row of texts.items) this.addItemRow(row);
+    if (texts.items.length === 0) this.addItemRow({});
+    const before = this.values();
+    this.showSum();
+
+    this.file = null;
+    this.attach.hidden = !manual;
+    this.fileName.hidden = true;
+    if (file) this.attachFile(file);
+    else if (loadImage) this.loadPhoto(loadImage);
+    else this.photo.showNone('Фото нет');
+
+    let saved = null;
+    const opened = formDialog(this.dialog, {
+      onSubmit: async () => {
+        const data = receiptChanges(before, this.values());
+        if (manual && !('total_amount' in data)) throw new Error('Укажите итог чека.');
+        if (!manual && Object.keys(data).length === 0) throw new Error('Изменений нет.');
+        if (manual && this.file) {
+          data.image_base64 = await readAsBase64(this.file);
+          data.file_name = this.file.name;
+        }
+        saved = (await save(data)) || {};
+      },
+    });
+    this.photo.layout();
+    this.focusFinding(checks);
+    const done = await opened;
+    this.session += 1;
+    this.photo.showNone('Фото нет');
+    return done ? saved : null;
+  }
+
+  fillChecks(checks) {
+    const list = byId('editor-checks');
+    clear(list).append(...checks.map((check) =>
+      el('li', {dataset: {kind: String(check.kind)}}, String(check.message ?? check.kind))));
+    list.hidden = checks.length === 0;
+  }
+
+  focusFinding(checks) {
+    const field = checks.map((check) => FIELD_OF_KIND[check.kind]).find(Boolean);
+    if (field) this.form.elements[field].focus();
+  }
+
+  async loadPhoto(loadImage) {
+    const session = this.session;
+    this.photo.showLoading();
+    let result;
+    try {
+      result = await loadImage();
+    } catch (error) {
+      if (session === this.session) this.photo.showNone(`Фото не загрузилось: ${error.message}`);
+      return;
+    }
+    if (session !== this.session) return;
+    if (!result || result.success !== true || typeof result.file_data !== 'string') {
+      this.photo.showNone('Фото нет');
+      return;
+    }
+    const blob = blobFromBase64(result.file_data, String(result.mime_type || ''));
+    if (session === this.session) await this.photo.showBlob(blob);
+  }
+
+  async attachFile(file) {
+    this.file = file;
+    this.fileName.textContent = `Прикреплено: ${file.name}`;
+    this.fileName.hidden = false;
+    await this.photo.showBlob(file);
+  }
+
+  addItemRow(row, focus = false) {
+    const inputs = ITEM_FIELDS.map((field) => el('input', {
+      dataset: {field},
+      class: NUMERIC.has(field) ? 'num' : null,
+      inputmode: NUMERIC.has(field) ? 'decimal' : null,
+    }));
+    ITEM_FIELDS.forEach((field, i) => { inputs[i].value = row[field] ?? ''; });
+    const remove = el('button', {type: 'button', class: 'button small danger-text'}, '×');
+    const tr = el('tr', {}, inputs.map((input) => el('td', {}, input)), el('td', {}, remove));
+    remove.addEventListener('click', () => {
+      tr.remove();
+      this.numberItemRows();
+      this.showSum();
+    });
+    this.items.append(tr);
+    this.numberItemRows();
+    if (focus) inputs[0].focus();
+  }
+
+  // The item inputs are named by their line, for readers that do not see the table.
+  numberItemRows() {
+    [...this.items.rows].forEach((tr, index) => {
+      tr.querySelectorAll('input').forEach((input) => input.setAttribute('aria-label',
+        `${ITEM_LABELS[input.dataset.field]}, позиция ${index + 1}`));
+      tr.querySelector('button').setAttribute('aria-label', `Удалить позицию ${index + 1}`);
+    });
+  }
+
+  values() {
+    const values = {};
+    for (const key of [...TEXT_FIELDS, 'total_amount']) values[key] = this.form.elements[key].value;
+    values.items = [...this.items.rows].map((tr) => {
+      const row = {};
+      for (const input of tr.querySelectorAll('input')) row[input.dataset.field] = input.value;
+      return row;
+    });
+    return values;
+  }
+
+  // The items' sum beside the total, so a misread total or line shows while typing.
+  showSum() {
+    let sum = null;
+    try {
+      const items = itemsFromRows(this.values().items);
+      sum = items.length ? itemsSum(items) : null;
+    } catch {
+      sum = null;
+    }
+    const total = parseAmount(this.form.elements.total_amount.value);
+    if (sum === null) {
+      this.sum.textContent = '';
+      return;
+    }
+    const apart = Number.isFinite(total) && total !== null && Math.abs(total - sum) > 0.01;
+    this.sum.textContent = `Сумма позиций: ${formatMoney(sum)} ₽` +
+      (apart ? ` — не сходится с итогом ${formatMoney(total)} ₽` : '');
+    this.sum.dataset.kind = apart ? 'warn' : 'ok';
+  }
+}

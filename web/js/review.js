@@ -1,0 +1,165 @@
+// The rules of the receipt review that need no page: how the program's findings on a report
+// are grouped by receipt and named on a badge, how amounts typed the Russian way are read,
+// and which fields of the receipt form go to the program when it is saved.
+
+import {amountOf} from './format.js';
+
+// Short names of the finding kinds for the badge of a receipt row; the program's own message
+// stays the full text.
+const KIND_LABELS = {
+  inn_invalid: 'ИНН',
+  duplicate: 'Дубликат',
+  items_mismatch: 'Позиции ≠ итог',
+  date_out_of_range: 'Дата',
+  total_missing: 'Нет суммы',
+};
+
+export function kindLabel(kind) {
+  return KIND_LABELS[kind] || 'Проверить';
+}
+
+// "1 предупреждение", "2 предупреждения", "5 предупреждений".
+export function plural(n, one, few, many) {
+  const tens = Math.abs(n) % 100;
+  const units = tens % 10;
+  if (tens >= 11 && tens <= 19) return many;
+  if (units === 1) return one;
+  if (units >= 2 && units <= 4) return few;
+  return many;
+}
+
+// The findings of each receipt, by receipt identifier, in the program's order.
+export function checksByReceipt(checks) {
+  const byReceipt = new Map();
+  for (const check of Array.isArray(checks) ? checks : []) {
+    if (!check || typeof check !== 'object') continue;
+    const id = String(check.receipt_id ?? '');
+    if (!byReceipt.has(id)) byReceipt.set(id, []);
+    byReceipt.get(id).push(check);
+  }
+  return byReceipt;
+}
+
+// The badge of one receipt: each kind named once, in the order they came.
+export function badgeText(checks) {
+  const labels = [];
+  for (const check of checks) {
+    const label = kindLabel(check.kind);
+    if (!labels.includes(label)) labels.push(label);
+  }
+  return labels.join(' · ');
+}
+
+// The line at the top of the report: "3 предупреждения по 2 чекам", or '' when there are none.
+export function summaryText(checks) {
+  const list = Array.isArray(checks) ? checks : [];
+  if (list.length === 0) return '';
+  const receipts = checksByReceipt(list).size;
+  return `${list.length} ${plural(list.length, 'предупреждение', 'предупреждения', 'предупреждений')}` +
+    ` по ${receipts} ${plural(receipts, 'чеку', 'чекам', 'чекам')}`;
+}
+
+// Tells one set of findings from another, so that the export asks again only when they change.
+export function checksSignature(checks) {
+  const list = Array.isArray(checks) ? checks : [];
+  return JSON.stringify(list.map((c) => [String(c.receipt_id), String(c.kind), String(c.message)]).sort());
+}
+
+// An amount as typed: "1 234,50", "1234.5", "734" read as numbers; '' reads as null; anything
+// else as NaN.
+export function parseAmount(typed) {
+  const compact = String(typed ?? '').replace(/[\s\u00a0\u202f]/g, '').replace(/₽$/, '');
+  if (compact === '') return null;
+  if (!/^-?\d+([.,]\d+)?$/.test(compact)) return Number.NaN;
+  return Number(compact.replace(',', '.'));
+}
+
+// A stored number as the form shows it for typing: a comma before the fraction, kopecks for
+// money. Values that are no number show as they are stored.
+export function inputText(value, {money = false} = {}) {
+  if (value === null || value === undefined) return '';
+  const number = amountOf(value);
+  if (number === null) return typeof value === 'object' ? JSON.stringify(value) : String(value);
+  return (money ? number.toFixed(2) : String(number)).replace('.', ',');
+}
+
+export const TEXT_FIELDS = ['receipt_date', 'receipt_number', 'supplier_name', 'inn', 'debit_account',
+  'document_number'];
+export const ITEM_FIELDS = ['name', 'quantity', 'unit', 'price', 'amount'];
+
+// The form's texts for a receipt record (all fields empty for a new receipt).
+export function formFromReceipt(receipt = {}) {
+  const texts = {};
+  for (const key of TEXT_FIELDS) texts[key] = inputText(receipt[key]);
+  texts.total_amount = inputText(receipt.total_amount, {money: true});
+  const items = Array.isArray(receipt.items) ? receipt.items : [];
+  texts.items = items.map((item) => {
+    const it = item && typeof item === 'object' ? item : {name: item};
+    return {
+      name: inputText(it.name),
+      quantity: inputText(it.quantity),
+      unit: inputText(it.unit),
+      price: inputText(it.price, {money: true}),
+      amount: inputText(it.amount, {money: true}),
+    };
+  });
+  return texts;
+}
+
+function readNumber(typed, message) {
+  const number = parseAmount(typed);
+  if (Number.isNaN(number)) throw new Error(message);
+  return number;
+}
+
+// One item line as the program takes it; an amount left empty is the quantity times the price.
+function itemFromRow(row, index) {
+  const where = `Позиция ${index + 1}`;
+  const item = {name: row.name.trim()};
+  item.quantity = readNumber(row.quantity, `${where}: количество — число.`);
+  if (row.unit.trim() !== '') item.unit = row.unit.trim();
+  item.price = readNumber(row.price, `${where}: цена — число, например 99,90.`);
+  item.amount = readNumber(row.amount, `${where}: сумма — число, например 99,90.`);
+  if (item.amount === null && item.quantity !== null && item.price !== null) {
+    item.amount = Math.round(item.quantity * item.price * 100) / 100;
+  }
+  return item;
+}
+
+const isBlankRow = (row) => ITEM_FIELDS.every((key) => String(row[key] ?? '').trim() === '');
+
+// The item lines the form holds, without rows left wholly empty.
+export function itemsFromRows(rows) {
+  return rows.filter((row) => !isBlankRow(row)).map(itemFromRow);
+}
+
+// The sum of the items' amounts, or null when an amount is missing or not a number.
+export function itemsSum(items) {
+  let sum = 0;
+  for (const item of items) {
+    if (typeof item.amount !== 'number' || !Number.isFinite(item.amount)) return null;
+    sum += item.amount;
+  }
+  return Math.round(sum * 100) / 100;
+}
+
+// The data map for the program: only the fields whose text differs from `before` (the form as
+// it was filled), so that a stored value the form cannot read back is never sent unless the
+// user typed over it. Throws an Error with a message for the user when a value cannot be read.
+export function receiptChanges(before, now) {
+  const data = {};
+  for (const key of TEXT_FIELDS) {
+    if (now[key] === before[key]) continue;
+    const value = now[key].trim();
+    data[key] = value === '' ? null : value;
+  }
+  if (now.total_amount !== before.total_amount) {
+    const total = parseAmount(now.total_amount);
+    if (total === null) throw new Error('Укажите итог чека.');
+    if (!Number.isFinite(total)) throw new Error('Итог чека — число, например 1 234,50.');
+    data.total_amount = total;
+  }
+  const rows = (list) => JSON.stringify(list.filter((row) => !isBlankRow(row)));
+  if (rows(now.items) !== rows(before.items)) data.items = itemsFromRows(now.items);
+  return data;
+}
