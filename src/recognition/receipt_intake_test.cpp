@@ -15,6 +15,7 @@
 #include "store/database.h"
 #include "store/receipt_images.h"
 #include "store/reports.h"
+#include "store/store_operations.h"
 #include "testing/scratch_user.h"
 
 namespace avans {
@@ -203,6 +204,25 @@ TEST_F(ReceiptIntake, TheFiscalCodeOnTheReceiptIsStoredBesideIt) {
                                                             {"sum", 250.5},
                                                             {"operation", 1},
                                                             {"raw_text", qr}}));
+
+  // The model read what the code says: the review agrees. The same photo read again, here with
+  // another total, is both at odds with its code and, by its code, the same receipt.
+  EXPECT_EQ(py_check_report(report_id_)["fiscal"][receipts[0]["id"].get<std::string>()]["agrees"],
+            true);
+  const std::string other_report = db_create_report("АО-2", "2024-03-02");
+  reply_ = completion(
+      "{\"supplier_name\": \"ООО Ромашка\", \"receipt_date\": \"01.03.2024\", "
+      "\"total_amount\": 205.5}");
+  py_add_receipt_to_report(other_report, base64_encode(testing::jpeg_bytes(photo)), "r.jpg");
+  const Json review = py_check_report(other_report);
+  Json kinds = Json::array();
+  for (const Json& check : review["checks"]) {
+    if (check["kind"] != "inn_invalid") {
+      kinds.push_back(Json::array({check["kind"], check.value("certain", false)}));
+    }
+  }
+  EXPECT_EQ(kinds, Json::parse(R"([["duplicate", true], ["fiscal_mismatch", false]])")) << review;
+  reply_ = completion(kReceiptReply);
 
   // A photo without a fiscal code stores its receipt alone.
   py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(testing::paper(600, 800))),

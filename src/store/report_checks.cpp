@@ -8,6 +8,7 @@
 #include "common/inn.h"
 #include "common/json_parse.h"
 #include "store/connection.h"
+#include "store/fiscal_checks.h"
 #include "store/receipt_total.h"
 
 namespace avans {
@@ -15,7 +16,8 @@ namespace {
 
 // A receipt's identifying fields as the comparison of duplicates sees them: blanks around them
 // do not count, and null is empty.
-constexpr const char* kSelectDuplicates =
+// Two receipts whose QR codes name different fiscal documents are not the same receipt.
+const std::string kSelectDuplicates =
     "SELECT r.id, o.id, o.report_id, p.report_number, r.total_amount, o.total_amount "
     "FROM receipts r "
     "JOIN receipts o ON o.id <> r.id "
@@ -23,8 +25,13 @@ constexpr const char* kSelectDuplicates =
     " AND trim(coalesce(o.receipt_date, '')) = trim(coalesce(r.receipt_date, '')) "
     " AND trim(coalesce(o.receipt_number, '')) = trim(coalesce(r.receipt_number, '')) "
     "LEFT JOIN reports p ON p.id = o.report_id "
+    "LEFT JOIN receipt_fiscal fr ON fr.receipt_id = r.id "
+    "LEFT JOIN receipt_fiscal fo ON fo.receipt_id = o.id "
     "WHERE r.report_id = ? AND trim(coalesce(r.inn, '') || coalesce(r.receipt_date, '') || "
     " coalesce(r.receipt_number, '')) <> '' "
+    " AND NOT " +
+    std::string(kDifferentFiscalDocuments) +
+    " "
     "ORDER BY o.created_at, o.id";
 
 // Whole kopecks, as a double: exact far beyond any amount, and no overflow for a huge one.
@@ -143,6 +150,28 @@ void check_total(const Json& id, const Json& total, Json& out) {
   out.push_back(std::move(entry));
 }
 
+// A receipt's duplicates: those its fields show, with the certain ones of its fiscal data in
+// place of the same pair found by the fields, and the rest after them.
+void add_duplicates(const Json& field_found, const Json& fiscal_found, Json& out) {
+  Json entries = field_found.is_array() ? field_found : Json::array();
+  for (const Json& certain : fiscal_found.is_array() ? fiscal_found : Json::array()) {
+    bool replaced = false;
+    for (Json& entry : entries) {
+      if (entry["other_receipt_id"] == certain["other_receipt_id"]) {
+        entry = certain;
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.push_back(certain);
+  }
+  for (Json& entry : entries) out.push_back(std::move(entry));
+}
+
+Json member(const Json& map, const std::string& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? Json(nullptr) : *it;
+}
+
 // The duplicates of each receipt of the report, by receipt identifier, in the order found.
 Json duplicates_of(Connection& db, const Json& report_id) {
   Json by_receipt = Json::object();
@@ -173,7 +202,7 @@ Json duplicates_of(Connection& db, const Json& report_id) {
 
 }  // namespace
 
-Json db_check_report(const Json& report_id, const CalendarDate& today) {
+Json db_check_report(const Json& report_id, const CalendarDate& today, Json* fiscal) {
   Connection db;
   // One read transaction, so every check sees the same state of the receipts; it is never
   // committed, and closing the connection ends it.
@@ -185,6 +214,7 @@ Json db_check_report(const Json& report_id, const CalendarDate& today) {
   const std::optional<CalendarDate> report_day = read_calendar_date(text_or_empty(report_date));
 
   const Json duplicates = duplicates_of(db, report_id);
+  FiscalReview qr = review_fiscal_data(db, report_id);
   Json out = Json::array();
   Statement receipts(db,
                      "SELECT id, inn, receipt_date, total_amount, items_json FROM receipts "
@@ -194,13 +224,14 @@ Json db_check_report(const Json& report_id, const CalendarDate& today) {
     const Json id = receipts.column(0);
     const Json total = receipts.column(3);
     check_inn(id, receipts.column(1), out);
-    if (const auto it = duplicates.find(text_or_empty(id)); it != duplicates.end()) {
-      for (const Json& entry : *it) out.push_back(entry);
-    }
+    const std::string key = text_or_empty(id);
+    add_duplicates(member(duplicates, key), member(qr.duplicates, key), out);
+    if (const Json found = member(qr.mismatches, key); !found.is_null()) out.push_back(found);
     check_items(id, total, receipts.column(4), out);
     check_date(id, receipts.column(2), report_day, report_date, today, out);
     check_total(id, total, out);
   }
+  if (fiscal != nullptr) *fiscal = std::move(qr.receipts);
   return out;
 }
 

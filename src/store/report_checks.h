@@ -6,7 +6,11 @@
 //    wrong; with `inn`.
 //  - "duplicate": another receipt, in this report or another, has the same ИНН, date, number
 //    and total (to the kopeck); with `other_receipt_id`, `other_report_id` and
-//    `other_report_number`. Receipts with neither ИНН, date nor number are not compared.
+//    `other_report_number`. Receipts with neither ИНН, date nor number are not compared, nor
+//    two whose QR codes name different fiscal documents. Another receipt with the same fiscal
+//    document is a duplicate for certain (store/fiscal_checks.h), marked `certain`.
+//  - "fiscal_mismatch": the QR code's date or total is not the stored one
+//    (store/fiscal_checks.h).
 //  - "items_mismatch": the items' amounts add up to more than one kopeck away from the total;
 //    with `items_total` and `total_amount` (the amounts as counted).
 //  - "date_out_of_range": the receipt date is no date (common/calendar_date.h), lies in the
@@ -21,7 +25,9 @@
 namespace avans {
 
 // The findings of the report's receipts, an empty list when there are none; null when no
-// report has that identifier. `today` decides what lies in the future.
-Json db_check_report(const Json& report_id, const CalendarDate& today = local_today());
+// report has that identifier. `today` decides what lies in the future. With `fiscal`, it gets
+// the fiscal data of the report's receipts as store/fiscal_checks.h describes it (`receipts`).
+Json db_check_report(const Json& report_id, const CalendarDate& today = local_today(),
+                     Json* fiscal = nullptr);
 
 }  // namespace avans

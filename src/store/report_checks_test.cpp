@@ -53,7 +53,8 @@ TEST_F(ReportChecks, ACleanReceiptAndAnEmptyReportHaveNoFindingsAndAnUnknownRepo
   EXPECT_EQ(db_check_report(report_, kToday), Json::array());
   db_add_receipt(report_, clean_receipt());
   EXPECT_EQ(db_check_report(report_, kToday), Json::array());
-  EXPECT_EQ(py_check_report(report_), (Json{{"success", true}, {"checks", Json::array()}}));
+  EXPECT_EQ(py_check_report(report_),
+            (Json{{"success", true}, {"checks", Json::array()}, {"fiscal", Json::object()}}));
   EXPECT_TRUE(db_check_report("no-such-report", kToday).is_null());
   EXPECT_EQ(py_check_report("no-such-report"),
             (Json{{"success", false}, {"error", "Отчет не найден"}}));

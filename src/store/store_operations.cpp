@@ -87,11 +87,13 @@ Json py_get_receipt_image(const Json& receipt_id) {
 
 Json py_check_report(const Json& report_id) {
   return enveloped([&] {
-    Json checks = db_check_report(report_id);
+    Json fiscal;
+    Json checks = db_check_report(report_id, local_today(), &fiscal);
     if (checks.is_null()) return failure_envelope("Отчет не найден");
     Json result = Json::object();
     result["success"] = true;
     result["checks"] = std::move(checks);
+    result["fiscal"] = std::move(fiscal);
     return result;
   });
 }

@@ -19,7 +19,8 @@ Json py_delete_receipt(const Json& receipt_id);
 // {success, file_data: Base64, mime_type} for the receipt's kept photo, or the failure
 // "Изображение чека не найдено".
 Json py_get_receipt_image(const Json& receipt_id);
-// {success, checks: the findings of store/report_checks.h}, or the failure "Отчет не найден".
+// {success, checks: the findings of store/report_checks.h, fiscal: receipt id -> {qr_date,
+// qr_total, agrees} for the receipts whose QR code was read}, or the failure "Отчет не найден".
 Json py_check_report(const Json& report_id);
 
 Json py_get_company();

@@ -1,0 +1,125 @@
+#include "store/fiscal_checks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "common/calendar_date.h"
+#include "store/connection.h"
+#include "store/receipt_total.h"
+
+namespace avans {
+namespace {
+
+constexpr const char* kSelectFiscal =
+    "SELECT r.id, r.receipt_date, r.total_amount, f.time, f.sum, f.fn, f.fd "
+    "FROM receipts r JOIN receipt_fiscal f ON f.receipt_id = r.id "
+    "WHERE r.report_id = ? ORDER BY r.created_at, r.id";
+
+constexpr const char* kSelectSameDocument =
+    "SELECT r.id, o.receipt_id, other.report_id, p.report_number, f.fn, f.fd "
+    "FROM receipts r "
+    "JOIN receipt_fiscal f ON f.receipt_id = r.id "
+    "JOIN receipt_fiscal o ON o.receipt_id <> f.receipt_id AND o.fn = f.fn AND o.fd = f.fd "
+    " AND o.fp = f.fp "
+    "JOIN receipts other ON other.id = o.receipt_id "
+    "LEFT JOIN reports p ON p.id = other.report_id "
+    "WHERE r.report_id = ? ORDER BY other.created_at, other.id";
+
+std::string text_of(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_null()) return {};
+  return value.dump();
+}
+
+std::string rubles_text(double rubles) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", rubles);
+  std::string text = buffer;
+  if (const std::size_t point = text.find('.'); point != std::string::npos) text[point] = ',';
+  return text;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" as the receipts hold a date: "ДД.ММ.ГГГГ".
+std::string date_of(const std::string& time) {
+  if (time.size() < 10) return {};
+  return time.substr(8, 2) + "." + time.substr(5, 2) + "." + time.substr(0, 4);
+}
+
+Json mismatch(const Json& id, const std::string& qr_date, double qr_total, const Json& date,
+              const Json& total, bool date_differs, bool total_differs) {
+  const std::string stored_date =
+      text_of(date).find_first_not_of(" \t") == std::string::npos ? "не указана" : text_of(date);
+  const std::string stored_total = rubles_text(counted_total(total));
+  std::string message;
+  if (date_differs && total_differs) {
+    message = "По QR-коду дата чека " + qr_date + " и сумма " + rubles_text(qr_total) +
+              ", а записаны " + stored_date + " и " + stored_total;
+  } else if (date_differs) {
+    message = "По QR-коду дата чека " + qr_date + ", а записана " + stored_date;
+  } else {
+    message = "По QR-коду сумма чека " + rubles_text(qr_total) + ", а записана " + stored_total;
+  }
+  Json entry = Json::object();
+  entry["receipt_id"] = id;
+  entry["kind"] = "fiscal_mismatch";
+  entry["message"] = message;
+  entry["qr_date"] = qr_date;
+  entry["qr_total"] = qr_total;
+  entry["receipt_date"] = date;
+  entry["total_amount"] = total;
+  return entry;
+}
+
+}  // namespace
+
+FiscalReview review_fiscal_data(Connection& db, const Json& report_id) {
+  FiscalReview review;
+  Statement fiscal(db, kSelectFiscal);
+  fiscal.bind(1, report_id, "report_id");
+  while (fiscal.step()) {
+    const Json id = fiscal.column(0), date = fiscal.column(1), total = fiscal.column(2);
+    const std::string qr_date = date_of(text_of(fiscal.column(3)));
+    const double qr_total = counted_total(fiscal.column(4));
+    const std::optional<CalendarDate> stored = read_calendar_date(text_of(date));
+    const bool date_differs = !stored || stored != read_calendar_date(qr_date);
+    const bool total_differs =
+        std::fabs(std::round(counted_total(total) * 100) - std::round(qr_total * 100)) > 1;
+    review.receipts[text_of(id)] = {
+        {"qr_date", qr_date}, {"qr_total", qr_total}, {"agrees", !date_differs && !total_differs}};
+    if (date_differs || total_differs) {
+      review.mismatches[text_of(id)] =
+          mismatch(id, qr_date, qr_total, date, total, date_differs, total_differs);
+    }
+  }
+
+  Statement same(db, kSelectSameDocument);
+  same.bind(1, report_id, "report_id");
+  while (same.step()) {
+    const Json other_report = same.column(2), other_number = same.column(3);
+    const std::string document =
+        " (ФН " + text_of(same.column(4)) + ", ФД " + text_of(same.column(5)) + ")";
+    std::string message;
+    if (other_report == report_id) {
+      message = "Тот же чек по QR-коду" + document + " уже есть в этом отчете";
+    } else if (!other_number.is_null()) {
+      message =
+          "Тот же чек по QR-коду" + document + " уже есть в отчете № " + text_of(other_number);
+    } else {
+      message = "Тот же чек по QR-коду" + document + " уже есть в другом отчете";
+    }
+    Json entry = Json::object();
+    entry["receipt_id"] = same.column(0);
+    entry["kind"] = "duplicate";
+    entry["message"] = message;
+    entry["other_receipt_id"] = same.column(1);
+    entry["other_report_id"] = other_report;
+    entry["other_report_number"] = other_number;
+    entry["certain"] = true;
+    review.duplicates[text_of(same.column(0))].push_back(std::move(entry));
+  }
+  return review;
+}
+
+}  // namespace avans
