@@ -8,7 +8,7 @@ import {formDialog} from './dialog.js';
 import {formatMoney} from './format.js';
 import {PhotoView} from './photo_view.js';
 import {blobFromBase64, readAsBase64} from './file_base64.js';
-import {ITEM_FIELDS, TEXT_FIELDS, formFromReceipt, itemsFromRows, itemsSum, parseAmount,
+import {ITEM_FIELDS, TEXT_FIELDS, formFromReceipt, inputText, itemsFromRows, itemsSum, parseAmount,
   receiptChanges} from './review.js';
 
 const ITEM_LABELS = {name: 'Наименование', quantity: 'Количество', unit: 'Единица', price: 'Цена',
@@ -17,7 +17,8 @@ const NUMERIC = new Set(['quantity', 'price', 'amount']);
 
 // The field to start in when the program found something about it.
 const FIELD_OF_KIND = {total_missing: 'total_amount', items_mismatch: 'total_amount',
-  inn_invalid: 'inn', date_out_of_range: 'receipt_date', duplicate: 'receipt_number'};
+  inn_invalid: 'inn', date_out_of_range: 'receipt_date', duplicate: 'receipt_number',
+  fiscal_mismatch: 'total_amount'};
 
 export class ReceiptEditor {
   constructor() {
@@ -87,9 +88,37 @@ export class ReceiptEditor {
 
   fillChecks(checks) {
     const list = byId('editor-checks');
-    clear(list).append(...checks.map((check) =>
-      el('li', {dataset: {kind: String(check.kind)}}, String(check.message ?? check.kind))));
+    clear(list).append(...checks.map((check) => {
+      const item = el('li', {dataset: {kind: String(check.kind)}}, String(check.message ?? check.kind));
+      if (check.kind === 'fiscal_mismatch') item.append(' ', this.takeFromQrButton(check));
+      return item;
+    }));
     list.hidden = checks.length === 0;
+  }
+
+  // One click writes the QR code's date and total and saves the form. A single item line that
+  // stood for the whole old total (the generic line) follows the total, so the items still
+  // add up.
+  takeFromQrButton(check) {
+    const button = el('button', {type: 'button', class: 'button small'}, 'Взять из QR-кода');
+    button.addEventListener('click', () => {
+      const fields = this.form.elements;
+      const oldTotal = parseAmount(fields.total_amount.value);
+      fields.receipt_date.value = String(check.qr_date ?? '');
+      fields.total_amount.value = inputText(check.qr_total, {money: true});
+      const rows = [...this.items.rows];
+      if (rows.length === 1) {
+        const input = (field) => rows[0].querySelector(`input[data-field="${field}"]`);
+        const amount = parseAmount(input('amount').value);
+        if (amount !== null && oldTotal !== null && Math.abs(amount - oldTotal) < 0.005) {
+          input('amount').value = fields.total_amount.value;
+          if (parseAmount(input('quantity').value) === 1) input('price').value = fields.total_amount.value;
+        }
+      }
+      this.showSum();
+      this.form.requestSubmit();
+    });
+    return button;
   }
 
   focusFinding(checks) {

@@ -24,6 +24,7 @@ let report = null;
 let employees = [];
 let baseline = {};  // the form's values as loaded, to send only what the user changed
 let checks = [];    // the program's findings on the report; null when they could not be read
+let fiscal = {};    // what each receipt's fiscal QR code gave, by receipt id: {qr_date, qr_total, agrees}
 let confirmedChecks = null;  // the findings the user chose to export with, once
 let editor = null;
 
@@ -184,6 +185,14 @@ function moveBetweenRows(event) {
   }
 }
 
+// The receipt's QR code was read and its date and total are the receipt's.
+function qrMark(receipt) {
+  const read = fiscal[String(receipt.id)];
+  if (!read || read.agrees !== true) return null;
+  return el('span', {class: 'qr-mark', title: 'Дата и сумма совпадают с QR-кодом чека'}, 'QR ✓',
+    el('span', {class: 'visually-hidden'}, ': дата и сумма совпадают с QR-кодом чека'));
+}
+
 function receiptRow(receipt, index, found) {
   const named = receiptTitle(receipt);
   const open = el('button', {type: 'button', class: 'button small', 'aria-label': `Открыть чек ${named}`},
@@ -202,7 +211,7 @@ function receiptRow(receipt, index, found) {
     el('td', {}, text(receipt.supplier_name)),
     el('td', {}, text(receipt.inn)),
     el('td', {class: 'num'}, formatMoney(receipt.total_amount)),
-    el('td', {class: 'checks'}, badge(found)),
+    el('td', {class: 'checks'}, qrMark(receipt), badge(found)),
     el('td', {class: 'actions'}, open, remove));
   row.addEventListener('click', () => openReceipt(receipt.id));
   row.addEventListener('keydown', moveBetweenRows);
@@ -231,6 +240,7 @@ async function loadChecks() {
   try {
     const result = await api.checkReport(reportId);
     say(byId('checks-status'), '', 'info');
+    fiscal = result.fiscal && typeof result.fiscal === 'object' ? result.fiscal : {};
     return Array.isArray(result.checks) ? result.checks : [];
   } catch (error) {
     say(byId('checks-status'), `Проверка чеков не удалась: ${error.message}`, 'error');

@@ -12,6 +12,7 @@ const KIND_LABELS = {
   items_mismatch: 'Позиции ≠ итог',
   date_out_of_range: 'Дата',
   total_missing: 'Нет суммы',
+  fiscal_mismatch: 'QR ≠ чек',
 };
 
 export function kindLabel(kind) {
