@@ -151,6 +151,7 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     await editor(page).waitFor({state: 'hidden'});
     await page.locator('#receipts-body tr[data-warned="true"]', {hasText: 'Лента'}).waitFor({state: 'detached'});
     assert.equal(plain(await row(page, 'Лента').locator('td').nth(5).textContent()), '734,00');
+    assert.equal(await page.textContent('#receipts-status'), 'Чек сохранён.');
     assert.match(await totals(page), /Сумма по чекам1 634,00 ₽/);
     assert.match(await totals(page), /Итог в отчёте1 634,00 ₽ · 3 шт\./);
     assert.equal(await page.isHidden('#totals-warning'), true);
