@@ -111,10 +111,22 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     assert.match(plain(await page.textContent('#checks-summary')), /3 предупреждения по 3 чекам/);
     assert.match(await totals(page), /Сумма по чекам8 240,00 ₽/);
     await screenshot(page, 'review-warnings');
+
+    await page.click('#checks-first');
+    await editor(page).waitFor();
+    assert.equal(await page.inputValue('#edit-supplier'), 'ООО «Лента»');
+    await page.keyboard.press('Escape');
+    await editor(page).waitFor({state: 'hidden'});
   });
 
   await step('the misread total is corrected beside the photo, from the keyboard', async () => {
+    const focusedRow = () => page.evaluate(() => document.activeElement.dataset.receiptId || null);
     await row(page, 'Лента').focus();
+    const lenta = await focusedRow();
+    await page.keyboard.press('ArrowDown');
+    assert.notEqual(await focusedRow(), lenta);
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await focusedRow(), lenta);
     await page.keyboard.press('Enter');
     await editor(page).waitFor();
     assertColour(await photoCentre(page), LENTA_COLOUR, 'the kept photo');
@@ -139,6 +151,7 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     await editor(page).waitFor({state: 'hidden'});
     await page.locator('#receipts-body tr[data-warned="true"]', {hasText: 'Лента'}).waitFor({state: 'detached'});
     assert.equal(plain(await row(page, 'Лента').locator('td').nth(5).textContent()), '734,00');
+    assert.equal(await page.textContent('#receipts-status'), 'Чек сохранён.');
     assert.match(await totals(page), /Сумма по чекам1 634,00 ₽/);
     assert.match(await totals(page), /Итог в отчёте1 634,00 ₽ · 3 шт\./);
     assert.equal(await page.isHidden('#totals-warning'), true);

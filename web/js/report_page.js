@@ -277,13 +277,15 @@ async function enterReceipt(file = null) {
   return saved;
 }
 
+// The message of a change to the receipts shows beside them, where the user is working.
 async function afterChange(message) {
   clearExports();
+  const status = byId('receipts-status');
   try {
     await refresh();
-    say(pageStatus, message, 'success');
+    say(status, message, 'success');
   } catch (error) {
-    say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error');
+    say(status, `Не удалось обновить отчёт: ${error.message}`, 'error');
   }
 }
 
@@ -296,7 +298,7 @@ async function deleteReceipt(receipt) {
   try {
     await api.deleteReceipt(receipt.id);
   } catch (error) {
-    say(pageStatus, `Не удалось удалить чек: ${error.message}`, 'error');
+    say(byId('receipts-status'), `Не удалось удалить чек: ${error.message}`, 'error');
     return;
   }
   await afterChange('Чек удалён.');
