@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "common/envelope.h"
 
@@ -96,7 +96,7 @@ Json remember_export(Json result) {
   return result;
 }
 
-Json py_open_export(const Json& path, const Json& what) {
+Json py_open_export(const Json& path, const Json& what) try {
   // Only the very text an export answered with counts: no path is resolved or tidied, so no
   // other spelling can lead anywhere else.
   if (!path.is_string() || !saved_in_this_run(path.get<std::string>())) {
@@ -121,6 +121,9 @@ Json py_open_export(const Json& path, const Json& what) {
   const std::string failure = start_opener(target);
   if (!failure.empty()) return failure_envelope(failure);
   return Json{{"success", true}};
+} catch (const std::exception& error) {
+  // Out of memory or threads: the page gets the message as for every other operation.
+  return failure_envelope(error.what());
 }
 
 }  // namespace avans

@@ -18,7 +18,8 @@ Json remember_export(Json result);
 
 // Opens `path` ("file") or its folder ("folder") with xdg-open. {"success": true} once
 // xdg-open has been started, else a failure envelope: a path this run did not save, an unknown
-// `what`, a file or folder that is gone, or an xdg-open that cannot be started.
+// `what`, a file or folder that is gone, or an xdg-open that cannot be started (every failure
+// is answered so, none escapes).
 Json py_open_export(const Json& path, const Json& what);
 
 }  // namespace avans

@@ -58,6 +58,7 @@ TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
       {"py_add_receipt_to_report", 3, 3}, {"py_export_excel", 1, 1},
       {"py_get_receipt_image", 1, 1},     {"py_update_receipt", 2, 2},
       {"py_add_manual_receipt", 2, 2},    {"py_check_report", 1, 1},
+      {"py_open_export", 2, 2},           {"py_test_ai_connection", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find(c.name).required(), c.required) << c.name;

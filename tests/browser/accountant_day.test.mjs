@@ -164,7 +164,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await page.locator('#report-content:not([hidden])').waitFor();
     assert.equal(await page.textContent('#report-title'), 'Авансовый отчёт № 12/2024 от 05.03.2024');
     assert.equal(await page.inputValue('#report-purpose'), 'Командировка в Казань');
-    assert.equal(await page.inputValue('#report-advance'), '5000');
+    assert.equal(await page.inputValue('#report-advance'), '5000,00');
   });
 
   await step('a report without receipts cannot be exported yet', async () => {
@@ -210,7 +210,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     // The number of the taxpayer fails its check digits: the row says so.
     assert.match(cells[6], /^ИНН: .*7701234567/);
     assert.match(plain(await page.textContent('#checks-summary')), /1 предупреждение по 1 чеку/);
-    assert.match(plain(await page.textContent('#totals')), /Сумма по чекам3 234,50 ₽/);
+    assert.match(plain(await page.textContent('#totals')), /Итого по чекам3 234,50 ₽ · 2 шт\./);
     assert.equal(await page.isHidden('#totals-warning'), true);
     await screenshot(page, 'report');
 
@@ -233,7 +233,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await confirm.getByRole('button', {name: 'Удалить'}).click();
     await row.waitFor({state: 'detached'});
     assert.equal(await page.locator('#receipts-body > tr').count(), 1);
-    assert.match(plain(await page.textContent('#totals')), /Итог в отчёте2 000,00 ₽ · 1 шт\./);
+    assert.match(plain(await page.textContent('#totals')), /Итого по чекам2 000,00 ₽ · 1 шт\./);
   });
 
   await step('the details are saved and kept', async () => {
@@ -263,7 +263,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.match(plain(await page.textContent('#totals-warning')), /1,50 ₽.*2 000,00 ₽/s);
     await page.click('#recount');
     await page.locator('#totals-warning').waitFor({state: 'hidden'});
-    assert.match(plain(await page.textContent('#totals')), /Итог в отчёте2 000,00 ₽ · 1 шт\./);
+    assert.match(plain(await page.textContent('#totals')), /Итого по чекам2 000,00 ₽ · 1 шт\./);
   });
 
   await step('the АО-1 form is saved once in Downloads, and the desktop opens it or its folder', async () => {

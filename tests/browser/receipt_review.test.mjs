@@ -109,12 +109,24 @@ test('receipts are checked against their photos, corrected and typed in by hand'
       assert.match(await badge.textContent(), /^Дубликат/);
     }
     assert.match(plain(await page.textContent('#checks-summary')), /3 предупреждения по 3 чекам/);
-    assert.match(await totals(page), /Сумма по чекам8 240,00 ₽/);
+    assert.match(await totals(page), /Итого по чекам8 240,00 ₽/);
     await screenshot(page, 'review-warnings');
+
+    await page.click('#checks-first');
+    await editor(page).waitFor();
+    assert.equal(await page.inputValue('#edit-supplier'), 'ООО «Лента»');
+    await page.keyboard.press('Escape');
+    await editor(page).waitFor({state: 'hidden'});
   });
 
   await step('the misread total is corrected beside the photo, from the keyboard', async () => {
+    const focusedRow = () => page.evaluate(() => document.activeElement.dataset.receiptId || null);
     await row(page, 'Лента').focus();
+    const lenta = await focusedRow();
+    await page.keyboard.press('ArrowDown');
+    assert.notEqual(await focusedRow(), lenta);
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await focusedRow(), lenta);
     await page.keyboard.press('Enter');
     await editor(page).waitFor();
     assertColour(await photoCentre(page), LENTA_COLOUR, 'the kept photo');
@@ -139,8 +151,8 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     await editor(page).waitFor({state: 'hidden'});
     await page.locator('#receipts-body tr[data-warned="true"]', {hasText: 'Лента'}).waitFor({state: 'detached'});
     assert.equal(plain(await row(page, 'Лента').locator('td').nth(5).textContent()), '734,00');
-    assert.match(await totals(page), /Сумма по чекам1 634,00 ₽/);
-    assert.match(await totals(page), /Итог в отчёте1 634,00 ₽ · 3 шт\./);
+    assert.equal(await page.textContent('#receipts-status'), 'Чек сохранён.');
+    assert.match(await totals(page), /Итого по чекам1 634,00 ₽ · 3 шт\./);
     assert.equal(await page.isHidden('#totals-warning'), true);
     assert.match(plain(await page.textContent('#checks-summary')), /2 предупреждения по 2 чекам/);
     assert.equal(await page.evaluate(() => document.activeElement.closest('tr')?.textContent.includes('Лента')), true);
@@ -194,7 +206,7 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     assert.equal(await smudged.getAttribute('data-state'), 'stored');
     assert.deepEqual(plain(await row(page, 'Север').locator('td').allTextContents()).slice(1, 6),
       ['11.03.2024', '5521', 'АЗС «Север»', '7707083893', '1 200,56']);
-    assert.match(await totals(page), /Итог в отчёте2 384,56 ₽ · 3 шт\./);
+    assert.match(await totals(page), /Итого по чекам2 384,56 ₽ · 3 шт\./);
 
     // The photo stays with the receipt: the program serves it back.
     await row(page, 'Север').click();
@@ -220,7 +232,7 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     await page.press('#edit-total', 'Enter');
     await editor(page).waitFor({state: 'hidden'});
     await row(page, 'Быстро').waitFor();
-    assert.match(await totals(page), /Итог в отчёте2 734,56 ₽ · 4 шт\./);
+    assert.match(await totals(page), /Итого по чекам2 734,56 ₽ · 4 шт\./);
     // The number of the taxpayer fails its check digits.
     assert.match(await row(page, 'Быстро').locator('.badge').textContent(), /^ИНН/);
 

@@ -8,6 +8,7 @@ import {api} from './api.js';
 import {el, clear} from './dom.js';
 import {formatMoney} from './format.js';
 import {readAsBase64} from './file_base64.js';
+import {explainAiError} from './ai_errors.js';
 
 const THUMB = 64;
 
@@ -50,6 +51,8 @@ class Entry {
       el('div', {class: 'queue-body'},
         el('p', {class: 'queue-name'}, file.name, el('span', {class: 'queue-size'}, sizeLabel(file.size))),
         this.stateNode, this.extraNode));
+    this.node.entry = this;
+    this.receiptId = null;
     thumbnail(file).then((thumb) => this.node.querySelector('.thumb-slot').replaceWith(thumb));
     this.show('queued', 'В очереди');
   }
@@ -75,7 +78,8 @@ class Entry {
 
 export class ReceiptQueue {
   // onStored is awaited after every stored receipt, so the report on the page is fresh before
-  // the next file goes. onManual(file) opens the receipt form with the picture attached and
+  // the next file goes; it resolves with the stored receipt's identifier when it can tell it,
+  // so the entry follows what later happens to its receipt. onManual(file) opens the receipt form with the picture attached and
   // resolves with the receipt stored from it, or null when the form was closed.
   constructor({reportId, list, onStored, onManual}) {
     this.reportId = reportId;
@@ -98,7 +102,27 @@ export class ReceiptQueue {
       this.waiting.push(entry);
     }
     this.list.hidden = this.list.children.length === 0;
+    // The queue sits below the report's details: bring it into view, where the work happens.
+    this.list.scrollIntoView({block: 'nearest'});
     this.run();
+  }
+
+  // The entries whose receipt this is.
+  entriesOf(receiptId) {
+    return [...this.list.children].map((node) => node.entry)
+      .filter((entry) => entry && entry.receiptId && entry.receiptId === String(receiptId));
+  }
+
+  // Keeps the entries true to the report: a receipt deleted since, or corrected since.
+  receiptDeleted(receiptId) {
+    for (const entry of this.entriesOf(receiptId)) {
+      entry.show('deleted', 'Чек удалён из отчёта');
+      clear(entry.extraNode);
+    }
+  }
+
+  receiptChanged(receipt) {
+    for (const entry of this.entriesOf(receipt.id)) entry.show('stored', `Чек исправлен: ${describe(receipt)}`);
   }
 
   async run() {
@@ -113,6 +137,7 @@ export class ReceiptQueue {
 
   async process(entry) {
     entry.show('reading', 'Чтение файла…');
+    entry.node.scrollIntoView({block: 'nearest'});
     clear(entry.extraNode);
     let result;
     try {
@@ -125,7 +150,8 @@ export class ReceiptQueue {
     if (result && result.success === true && result.receipt) {
       entry.show('stored', `Чек сохранён: ${describe(result.receipt)}`);
       if (result.message) entry.showNote(result.message);
-      await this.onStored();
+      const id = await this.onStored();
+      if (id) entry.receiptId = String(id);
     } else if (result && result.success === true) {
       entry.show('no-receipt', 'Модель ответила без чека — в отчёт ничего не добавлено');
       entry.showReply(result.response);
@@ -151,8 +177,18 @@ export class ReceiptQueue {
     }
   }
 
+  // The failure in Russian with what to do; the program's own text stays below as details.
   failed(entry, message) {
-    entry.show('failed', `Ошибка: ${message}`);
+    const explained = explainAiError(message);
+    entry.show('failed', `Ошибка: ${explained.message}`);
+    if (explained.details) {
+      entry.extraNode.append(el('details', {class: 'reply'},
+        el('summary', {}, 'Подробности'), el('pre', {}, explained.details)));
+    }
+    if (explained.settings) {
+      entry.extraNode.append(el('p', {class: 'queue-link'},
+        el('a', {href: 'settings.html'}, 'Открыть «Настройки ИИ»')));
+    }
     this.offerRetry(entry);
   }
 
@@ -172,6 +208,7 @@ export class ReceiptQueue {
       actions.remove();
       clear(entry.extraNode);
       entry.show('stored', `Чек введён вручную: ${describe(receipt)}`);
+      if (receipt.id) entry.receiptId = String(receipt.id);
     });
     entry.extraNode.append(actions);
   }

@@ -7,7 +7,8 @@ import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {confirmDialog} from './dialog.js';
-import {amountOf, formatDate, formatMoney, toPickerDate, STATUSES} from './format.js';
+import {amountOf, formatDate, formatMoney, STATUSES} from './format.js';
+import {amountForInput, dateForInput, parseAmountInput, parseDateInput} from './input_rules.js';
 import {fillEmployeeSelect} from './employee_options.js';
 import {ReceiptQueue} from './receipt_queue.js';
 import {ReceiptEditor} from './receipt_editor.js';
@@ -27,6 +28,7 @@ let checks = [];    // the program's findings on the report; null when they coul
 let fiscal = {};    // what each receipt's fiscal QR code gave, by receipt id: {qr_date, qr_total, agrees}
 let confirmedChecks = null;  // the findings the user chose to export with, once
 let editor = null;
+let queue = null;
 
 function title(r) {
   const number = text(r.report_number) || 'без номера';
@@ -60,18 +62,23 @@ function formValues() {
 function fillForm(r) {
   const f = form.elements;
   f.report_number.value = text(r.report_number);
-  f.report_date.value = toPickerDate(r.report_date);
+  f.report_date.value = dateForInput(r.report_date);
   fillSelect(f.status, STATUSES, r.status);
   fillEmployeeSelect(f.employee_id, employees, r.employee_id || null);
   f.expense_purpose.value = text(r.expense_purpose);
-  const advance = amountOf(r.advance_amount);
-  f.advance_amount.value = advance === null ? '' : String(advance);
+  f.advance_amount.value = amountForInput(r.advance_amount);
   fillSelect(f.currency, CURRENCIES, r.currency);
   f.notes.value = text(r.notes);
   const hint = byId('report-date-hint');
-  const unreadable = r.report_date && !f.report_date.value;
+  let unreadable = false;
+  try {
+    parseDateInput(f.report_date.value);
+  } catch {
+    unreadable = true;
+  }
   hint.hidden = !unreadable;
-  hint.textContent = unreadable ? `Дата в отчёте записана как «${text(r.report_date)}».` : '';
+  hint.textContent = unreadable
+    ? `Дата в отчёте записана как «${text(r.report_date)}»; чтобы исправить, введите её как ДД.ММ.ГГГГ.` : '';
   baseline = formValues();
 }
 
@@ -82,13 +89,15 @@ function changedFields() {
   for (const [key, value] of Object.entries(now)) {
     if (value === baseline[key]) continue;
     if (key === 'advance_amount') {
-      const advance = value === '' ? 0 : Number(value);
-      if (!Number.isFinite(advance) || advance < 0) throw new Error('Аванс — неотрицательное число.');
+      const advance = parseAmountInput(value) ?? 0;
+      if (advance < 0) throw new Error('Аванс не может быть меньше нуля.');
       data[key] = advance;
     } else if (key === 'report_number' && value === '') {
       throw new Error('Укажите номер отчёта.');
-    } else if (key === 'report_date' && value === '') {
-      throw new Error('Укажите дату отчёта.');
+    } else if (key === 'report_date') {
+      const date = parseDateInput(value);
+      if (!date) throw new Error('Укажите дату отчёта.');
+      data[key] = date;
     } else if (key === 'employee_id' || key === 'expense_purpose' || key === 'notes') {
       data[key] = value === '' ? null : value;
     } else {
@@ -125,14 +134,14 @@ function totalsRow(label, value, kind) {
   return [el('dt', {}, label), el('dd', {class: kind || null}, value)];
 }
 
+// One total: the one the program keeps for the report. The sum of the receipts shows only in
+// the warning, when the two disagree.
 function renderTotals(r) {
   const t = compareTotals(r, r.receipts);
   const advance = amountOf(r.advance_amount) || 0;
-  const rest = advance - t.receiptsAmount;
+  const rest = advance - (amountOf(r.total_amount) ?? t.receiptsAmount);
   const rows = [
-    ...totalsRow('Сумма по чекам', `${formatMoney(t.receiptsAmount)} ₽`),
-    ...totalsRow('Чеков', String(t.receiptsCount)),
-    ...totalsRow('Итог в отчёте', `${formatMoney(r.total_amount)} ₽ · ${text(r.total_count)} шт.`),
+    ...totalsRow('Итого по чекам', `${formatMoney(r.total_amount)} ₽ · ${text(r.total_count)} шт.`),
     ...totalsRow('Получен аванс', `${formatMoney(advance)} ₽`),
     ...(rest >= 0 ? totalsRow('Остаток аванса', `${formatMoney(rest)} ₽`)
       : totalsRow('Перерасход', `${formatMoney(-rest)} ₽`, 'over')),
@@ -267,6 +276,7 @@ async function openReceipt(receiptId) {
     save: async (data) => (await api.updateReceipt(receipt.id, data)).receipt,
   });
   if (saved) {
+    queue.receiptChanged(saved);
     await afterChange('Чек сохранён.');
   }
   focusRow(receiptId);
@@ -287,13 +297,15 @@ async function enterReceipt(file = null) {
   return saved;
 }
 
+// The message of a change to the receipts shows beside them, where the user is working.
 async function afterChange(message) {
   clearExports();
+  const status = byId('receipts-status');
   try {
     await refresh();
-    say(pageStatus, message, 'success');
+    say(status, message, 'success');
   } catch (error) {
-    say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error');
+    say(status, `Не удалось обновить отчёт: ${error.message}`, 'error');
   }
 }
 
@@ -306,9 +318,10 @@ async function deleteReceipt(receipt) {
   try {
     await api.deleteReceipt(receipt.id);
   } catch (error) {
-    say(pageStatus, `Не удалось удалить чек: ${error.message}`, 'error');
+    say(byId('receipts-status'), `Не удалось удалить чек: ${error.message}`, 'error');
     return;
   }
+  queue.receiptDeleted(receipt.id);
   await afterChange('Чек удалён.');
 }
 
@@ -432,6 +445,44 @@ function setUpDropzone(queue) {
   });
 }
 
+// True when the details form holds changes that are not saved (a value that cannot be saved as
+// typed counts too).
+function unsavedDetails() {
+  if (!report) return false;
+  try {
+    return Object.keys(changedFields()).length > 0;
+  } catch {
+    return true;
+  }
+}
+
+// Leaving the page asks first when it would lose something: edited details (a link of the page
+// asks in our own dialog) or files still waiting in the queue (the browser's own question).
+function guardLeaving() {
+  let leaving = false;
+  document.addEventListener('click', async (event) => {
+    const link = event.target.closest('a[href]');
+    if (!link || event.defaultPrevented || link.target || event.button !== 0 ||
+        event.ctrlKey || event.metaKey || event.shiftKey) return;
+    if (!unsavedDetails()) return;
+    event.preventDefault();
+    const go = await confirmDialog({
+      title: 'Уйти без сохранения?',
+      message: 'Реквизиты отчёта изменены, но не сохранены. Если уйти со страницы, изменения пропадут.',
+      confirmLabel: 'Уйти без сохранения',
+    });
+    if (!go) {
+      form.elements.report_number.focus();
+      return;
+    }
+    leaving = true;
+    location.href = link.href;
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (!leaving && (queue.busy || unsavedDetails())) event.preventDefault();
+  });
+}
+
 async function start() {
   mountLayout('reports');
   if (!reportId) {
@@ -458,21 +509,26 @@ async function start() {
     const first = (report.receipts || []).find((r) => findingsOf(r.id).length > 0);
     if (first) openReceipt(first.id);
   });
-  const queue = new ReceiptQueue({
+  queue = new ReceiptQueue({
     reportId,
     list: byId('queue'),
-    onStored: () => {
+    onStored: async () => {
       clearExports();
-      return refresh().catch((error) =>
-        say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error'));
+      // The receipt just stored is the one the report did not have before.
+      const before = new Set((report.receipts || []).map((r) => String(r.id)));
+      try {
+        await refresh();
+      } catch (error) {
+        say(pageStatus, `Не удалось обновить отчёт: ${error.message}`, 'error');
+        return null;
+      }
+      const added = (report.receipts || []).filter((r) => !before.has(String(r.id)));
+      return added.length === 1 ? added[0].id : null;
     },
     onManual: (file) => enterReceipt(file),
   });
   setUpDropzone(queue);
-  // Leaving the page would drop the files still waiting in the queue.
-  window.addEventListener('beforeunload', (event) => {
-    if (queue.busy) event.preventDefault();
-  });
+  guardLeaving();
 }
 
 start();
