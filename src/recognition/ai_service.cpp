@@ -38,7 +38,8 @@ Json endpoint_default(const Json& provider) {
 // longer than the call it is made for. Whatever the kind, the endpoint is the one the
 // configured provider's settings key named.
 std::unique_ptr<ChatProvider> make_chat_provider(ProviderKind kind, const AIService& ai,
-                                                 HttpClient& http) {
+                                                 HttpClient& http,
+                                                 const OfflineFiscalHint& hint = {}) {
   switch (kind) {
     case ProviderKind::gigachat:
       return std::make_unique<GigaChatProvider>(http, ai.settings, ai.api_key);
@@ -48,7 +49,7 @@ std::unique_ptr<ChatProvider> make_chat_provider(ProviderKind kind, const AIServ
       return std::make_unique<OpenAiProvider>(OpenAiProvider::Service::lm_studio, http, ai.endpoint,
                                               ai.api_key, ai.model);
     case ProviderKind::offline:
-      return std::make_unique<OfflineProvider>();
+      return std::make_unique<OfflineProvider>(hint);
     case ProviderKind::openai:
       break;
   }
@@ -101,6 +102,12 @@ Json AIService::process_image(const std::string& file_path) { return receipt_ima
 
 Json AIService::extract_receipt(const std::string& file_path) const {
   return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_), file_path);
+}
+
+Json AIService::extract_receipt(const std::string& file_path,
+                                const OfflineFiscalHint& fiscal) const {
+  return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_, fiscal),
+                      file_path);
 }
 
 }  // namespace avans

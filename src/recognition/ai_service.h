@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/json_text.h"
+#include "offline/fiscal_hint.h"
 #include "recognition/http_client.h"
 
 namespace avans {
@@ -51,6 +52,9 @@ class AIService {
   // failed or its reply held no usable JSON. Throws when the file cannot be read, when the
   // reply is not text, or when its JSON is a non-empty value other than an object.
   Json extract_receipt(const std::string& file_path) const;
+  // The same with what the receipt's fiscal QR code gave, which the offline reading takes over
+  // its own reading of the printed text; the models are not told.
+  Json extract_receipt(const std::string& file_path, const OfflineFiscalHint& fiscal) const;
 
   const Json settings;
   const Json provider;

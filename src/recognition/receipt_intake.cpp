@@ -87,6 +87,17 @@ std::optional<ReceiptFiscal> stored_fiscal(const ReceiptUpload& upload) {
   return ReceiptFiscal{qr.fn, qr.fd, qr.fp, qr.time, qr.sum(), qr.operation, qr.raw};
 }
 
+// The reading on this machine takes the QR code's date, total and document number over what
+// it reads in the printed text.
+OfflineFiscalHint offline_hint(const ReceiptUpload& upload) {
+  OfflineFiscalHint hint;
+  if (!upload.fiscal) return hint;
+  hint.receipt_date = upload.fiscal->date();
+  hint.total_amount = upload.fiscal->sum();
+  hint.receipt_number = upload.fiscal->fd;
+  return hint;
+}
+
 struct Recognition {
   Json result;
   ReceiptUpload upload;  // its bytes only once the model has read a receipt from them
@@ -104,7 +115,7 @@ Recognition recognise(const std::string& file_name, const std::string& base64_te
   write_new_file(scratch.path(), done.upload.bytes);
   std::string().swap(done.upload.bytes);
   const AIService ai(settings);
-  done.result = ai.extract_receipt(scratch.path().string());
+  done.result = ai.extract_receipt(scratch.path().string(), offline_hint(done.upload));
   if (holds_receipt(done.result)) done.upload.bytes = read_whole_file(scratch.path());
   scratch.remove();
   return done;

@@ -232,6 +232,22 @@ TEST_F(ReceiptIntake, TheFiscalCodeOnTheReceiptIsStoredBesideIt) {
   EXPECT_TRUE(db_get_receipt_fiscal(both[1]["id"]).is_null());
 }
 
+// Read on this machine, the receipt takes its date, total and document number from its code.
+TEST_F(ReceiptIntake, TheOfflineReadingTakesWhatTheFiscalCodeGives) {
+  testing::ScratchFolder folder("intake");
+  const auto photo = testing::receipt_with_qr(
+      "t=20240301T0930&s=250.50&fn=9960440300000000&i=12345&fp=1234567890&n=1", folder.path(), 900,
+      1200, 6);
+  write_settings({{"ai_provider", "offline"}});
+  const Json result =
+      py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(photo)), "r.jpg");
+  ASSERT_TRUE(result.contains("receipt")) << result;
+  EXPECT_EQ(result["receipt"]["total_amount"], 250.5);
+  EXPECT_EQ(result["receipt"]["receipt_date"], "01.03.2024");
+  EXPECT_EQ(result["receipt"]["receipt_number"], "12345");
+  EXPECT_TRUE(model_.requests().empty());
+}
+
 TEST_F(ReceiptIntake, APdfOfSeveralPagesIsReadByItsFirstAndThePageIsTold) {
   const Json stored =
       py_add_receipt_to_report(report_id_, base64_encode(testing::pdf_bytes(2)), "scan.pdf");
