@@ -100,11 +100,10 @@ class Client {
   int exchange(const std::string& method, const std::string& path, const std::string& payload,
                std::string& body, long long& nanos) {
     if (fd_ < 0) connect_now();
-    std::string head = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                       std::to_string(port_) + "\r\n";
+    std::string head =
+        method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
     if (method == "POST") {
-      head += "X-App-Token: " + token_ +
-              "\r\nContent-Type: application/json\r\nContent-Length: " +
+      head += "X-App-Token: " + token_ + "\r\nContent-Type: application/json\r\nContent-Length: " +
               std::to_string(payload.size()) + "\r\n";
     }
     head += "\r\n";
@@ -211,8 +210,8 @@ long long xlsx_floor(const std::string& cells_file, const std::string& out) {
       if (l[5].get<bool>()) format_set_text_wrap(f);
       formats[l[1].get<int>()] = f;
     } else if (kind == "width") {
-      worksheet_set_column(sheet, l[1].get<lxw_col_t>(), l[2].get<lxw_col_t>(),
-                           l[3].get<double>(), nullptr);
+      worksheet_set_column(sheet, l[1].get<lxw_col_t>(), l[2].get<lxw_col_t>(), l[3].get<double>(),
+                           nullptr);
     } else if (kind == "merge") {
       worksheet_merge_range(sheet, l[1].get<lxw_row_t>(), l[2].get<lxw_col_t>(),
                             l[3].get<lxw_row_t>(), l[4].get<lxw_col_t>(), "", nullptr);
@@ -239,7 +238,8 @@ std::string base64_decoded(std::string_view text) {
     std::array<std::int8_t, 256> t{};
     t.fill(-1);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 64; ++i)
+      t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
     return t;
   }();
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);
@@ -247,10 +247,11 @@ std::string base64_decoded(std::string_view text) {
   char* o = out.data();
   std::size_t i = 0;
   for (; i + 4 <= text.size(); i += 4) {
-    const std::uint32_t v = (static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i])]) << 18) |
-                            (static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i + 1])]) << 12) |
-                            (static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i + 2])]) << 6) |
-                            static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i + 3])]);
+    const std::uint32_t v =
+        (static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i])]) << 18) |
+        (static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i + 1])]) << 12) |
+        (static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i + 2])]) << 6) |
+        static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[i + 3])]);
     *o++ = static_cast<char>(v >> 16);
     *o++ = static_cast<char>(v >> 8);
     *o++ = static_cast<char>(v);

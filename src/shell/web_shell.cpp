@@ -81,8 +81,9 @@ struct WebShell::Impl {
     if (req.method != "POST") return reply_error(405, "Операции вызываются методом POST: " + name);
     const auto it = name.find('/') == std::string::npos ? operations.find(name) : operations.end();
     if (it == operations.end()) return reply_error(404, "Неизвестная операция: " + name);
-    Json args = parse_json_text(req.body);
-    req.body = std::string();  // a receipt's Base64 is held once, in its argument
+    // A receipt's Base64 is held once, in its argument, which takes over the body's buffer.
+    Json args = parse_json_text_moving_strings(std::move(req.body));
+    req.body = std::string();
     if (args.is_discarded() || !args.is_array())
       return reply_error(400, "Тело запроса должно быть массивом JSON с аргументами");
     Arguments given;
