@@ -3,6 +3,8 @@
 // with its message on standard error before any window; a failed window call leaves the
 // console prompt instead of a message. The leftovers of runs that ended without cleaning up
 // are removed inside the window call, once the port is ours: then no other copy is running.
+#include <malloc.h>
+
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -23,10 +25,18 @@ namespace {
 
 constexpr int kPort = 8000;
 
+// glibc serves a block from its heaps, and keeps it there once freed, when the block is below a
+// threshold that rises to the size of each large block freed: after the first receipt every
+// later 20 MB copy stays with the heap of the worker thread that made it, and each of sixteen
+// workers may hold hundreds of megabytes between calls. A fixed threshold gives every block of
+// a few megabytes back to the system when it is freed.
+constexpr int kLargeBlockBytes = 4 << 20;
+
 }  // namespace
 
 int main() {
   using namespace avans;
+  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
   std::unique_ptr<WebShell> shell;
   try {
     set_program_folder(running_program_folder());
