@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/json_parse.h"
+#include "common/json_text.h"
 #include "common/random_hex.h"
 #include "shell/web_files.h"
 
@@ -22,7 +23,7 @@ WebResponse reply(int status, const Json& body) {
   WebResponse r;
   r.status = status;
   r.content_type = kJson;
-  r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  r.body = to_json_compact(body);
   return r;
 }
 
