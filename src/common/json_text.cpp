@@ -148,6 +148,12 @@ void append_compact_string(std::string& out, const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
+      // Two-byte sequences (Cyrillic) checked here; the rest by the full rule.
+      if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() &&
+          (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+        i += 2;
+        continue;
+      }
       const std::size_t n = utf8_sequence_length(s, i);
       if (n == 0) {
         // Malformed text: nlohmann's own replacement rules decide where each U+FFFD goes.
