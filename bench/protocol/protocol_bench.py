@@ -20,6 +20,10 @@ Rows (medians of --runs calls each; every ratio is ours / theirs, so below 1 is 
   excel           py_export_excel of a report of 10,000 item lines, against bare libxlsxwriter
                   (constant_memory) writing the same cells and the openpyxl peer
 
+--before DIST adds the program folder of an earlier build as one more contender, interleaved
+with this build's (in a network namespace of its own, so it needs root): the before/after
+figures of a change come from one run on the same machine load.
+
 The peers (openpyxl and sqlite3) live in a folder of their own: --peers, default
 ../shared/peers beside the source tree. Inputs are made once by the peers' make_db.py and
 make_template.py under BUILD/protocol-bench and reused by later runs.
@@ -79,9 +83,12 @@ def make_inputs(peers, work):
 class Program:
     """The built program in a fresh folder and home, with the native client connected."""
 
-    def __init__(self, build, scratch, db, extra_files=()):
+    def __init__(self, build, scratch, db, extra_files=(), dist=None, netns=None):
         self.dir = os.path.join(scratch, "dist")
-        shutil.copytree(os.path.join(build, "dist"), self.dir, symlinks=True)
+        shutil.copytree(dist or os.path.join(build, "dist"), self.dir, symlinks=True)
+        # A program of another build runs in a network namespace of its own, port 8000 being
+        # taken; its client and its model join it there.
+        self.enter = ["nsenter", "-t", str(netns), "-n"] if netns else []
         shutil.copyfile(db, os.path.join(self.dir, "receipts.db"))
         for src, name in extra_files:
             shutil.copyfile(src, os.path.join(self.dir, name))
@@ -90,7 +97,7 @@ class Program:
         env = dict(os.environ, HOME=home,
                    PATH=os.path.join(ROOT, "tests", "support", "fake-chrome") + ":" +
                    os.environ["PATH"])
-        self.proc = subprocess.Popen([os.path.join(self.dir, "avans")], env=env,
+        self.proc = subprocess.Popen(self.enter + [os.path.join(self.dir, "avans")], env=env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         url_file = os.path.join(home, "fake-chrome.url")
         for _ in range(600):
@@ -101,10 +108,12 @@ class Program:
             time.sleep(0.05)
         token = open(url_file).read().strip().split("#token=")[1]
         helper = os.path.join(build, "bench", "protocol", "protocol_helper")
-        self.client = subprocess.Popen([helper, "client", "8000", token], stdin=subprocess.PIPE,
+        self.client = subprocess.Popen(self.enter + [helper, "client", "8000", token],
+                                       stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, text=True)
         self.scratch = scratch
         self.bodies = 0
+        self.helper = helper
 
     def command(self, line):
         self.client.stdin.write(line + "\n")
@@ -175,8 +184,11 @@ def interleave(runs, contenders):
 
 
 def show(row, medians, floors, peers, goal):
-    """Floors as "ours = N x the floor", peers as "ours N x faster than the peer"."""
+    """Floors as "ours = N x the floor", peers as "ours N x faster than the peer"; an earlier
+    build, when there is one, as a floor."""
     ours = medians["ours"]
+    if "before" in medians:
+        floors = ["before"] + floors
     parts = [f"{name} {t * 1e3:.2f} ms" for name, t in medians.items()]
     ratios = [f"{ours / medians[f]:.2f}x the {f}" for f in floors] + \
              [f"{medians[p] / ours:.1f}x faster than the {p}" for p in peers]
@@ -191,6 +203,29 @@ def timed_ok(program, name, body):
     return seconds
 
 
+def start_programs(a, scratch, db, extra=()):
+    """This build's program as "ours", and the earlier one as "before" when asked for."""
+    programs = {"ours": Program(a.build, os.path.join(scratch, "ours"), db, extra)}
+    if a.before:
+        programs["before"] = Program(a.build, os.path.join(scratch, "before"), db, extra,
+                                     dist=a.before, netns=a.netns)
+    return programs
+
+
+def close_all(programs):
+    for program in programs.values():
+        program.close()
+
+
+def calls(programs, name, args):
+    """A contender per program, each calling `name` with the same arguments."""
+    out = []
+    for label, program in programs.items():
+        body = program.body_file(args)
+        out.append((label, lambda p=program, b=body: timed_ok(p, name, b)))
+    return out
+
+
 # ---- rows ---------------------------------------------------------------------------------
 
 def store_rows(a, ids, work, scratch):
@@ -200,12 +235,13 @@ def store_rows(a, ids, work, scratch):
     big = os.path.join(work, "big.db")
     peer_db = os.path.join(scratch, "peer-big.db")
     shutil.copyfile(big, peer_db)
-    program = Program(a.build, os.path.join(scratch, "store"), big)
+    programs = start_programs(a, os.path.join(scratch, "store"), big)
     try:
         rid = ids["big"]["k_reports"]["200"]
-        answer = program.call_json("py_get_report", [rid])
-        assert answer["success"] and len(answer["data"]["receipts"]) == 200, str(answer)[:200]
-        body = program.body_file([rid])
+        for program in programs.values():
+            answer = program.call_json("py_get_report", [rid])
+            assert answer["success"] and len(answer["data"]["receipts"]) == 200, \
+                str(answer)[:200]
 
         def peer():
             t = time.perf_counter()
@@ -214,26 +250,21 @@ def store_rows(a, ids, work, scratch):
             assert text
             return elapsed
 
-        medians = interleave(a.runs * 2, [("ours", lambda: timed_ok(program, "py_get_report",
-                                                                     body)),
-                                          ("peer", peer)])
+        medians = interleave(a.runs * 2, calls(programs, "py_get_report", [rid]) +
+                             [("peer", peer)])
         show("py_get_report, 200 receipts of 200,000", medians, [], ["peer"],
              "ours >= 5x faster than the peer")
 
-        empty = program.body_file([])
-        program.call_json("py_get_company", [])
-
-        def static():
+        def static(program):
             status, seconds, _ = program.get(STATIC_FILE)
             assert status == 200, status
             return seconds
 
-        medians = interleave(a.runs * 10, [("ours", lambda: timed_ok(program, "py_get_company",
-                                                                     empty)),
-                                           ("static GET", static)])
+        medians = interleave(a.runs * 10, calls(programs, "py_get_company", []) +
+                             [("static GET", lambda: static(programs["ours"]))])
         show("py_get_company", medians, ["static GET"], [], "<= 1.5x the static GET")
     finally:
-        program.close()
+        close_all(programs)
 
 
 def export_rows(a, ids, work, scratch):
@@ -249,14 +280,15 @@ def export_rows(a, ids, work, scratch):
     peer_out = os.path.join(scratch, "peer-out")
     os.makedirs(peer_out)
     # Excel.xlsx beside the program is the template the export takes first.
-    program = Program(a.build, os.path.join(scratch, "exports"), small,
-                      [(template, "Excel.xlsx")])
+    programs = start_programs(a, os.path.join(scratch, "exports"), small,
+                              [(template, "Excel.xlsx")])
+    ours = programs["ours"]
     try:
         if "template" in a.rows:
             rid = ids["small"]["k_reports"]["10"]
-            answer = program.call_json("py_export_template", [rid])
-            assert answer["success"] and answer["file_data"], str(answer)[:200]
-            body = program.body_file([rid])
+            for program in programs.values():
+                answer = program.call_json("py_export_template", [rid])
+                assert answer["success"] and answer["file_data"], str(answer)[:200]
             floor_out = os.path.join(scratch, "floor.xlsx")
 
             def floor():
@@ -272,19 +304,18 @@ def export_rows(a, ids, work, scratch):
                 assert result["success"], result
                 return elapsed
 
-            medians = interleave(a.runs, [("ours", lambda: timed_ok(program, "py_export_template",
-                                                                    body)),
-                                          ("zip floor", floor), ("peer", peer)])
+            medians = interleave(a.runs, calls(programs, "py_export_template", [rid]) +
+                                 [("zip floor", floor), ("peer", peer)])
             show("py_export_template, 10 receipts", medians, ["zip floor"], ["peer"],
                  "<= 2x the floor, >= 100x faster than the peer")
 
         if "excel" in a.rows:
             rid = ids["small"]["items_reports"]["10000"]["id"]
-            answer = program.call_json("py_export_excel", [rid])
-            assert answer["success"], answer
+            for program in programs.values():
+                answer = program.call_json("py_export_excel", [rid])
+                assert answer["success"], answer
             cells = os.path.join(scratch, "cells.jsonl")
-            list_cells(answer["path"], cells)
-            body = program.body_file([rid])
+            list_cells(ours.call_json("py_export_excel", [rid])["path"], cells)
             floor_out = os.path.join(scratch, "floor-reverse.xlsx")
 
             def peer():
@@ -294,19 +325,18 @@ def export_rows(a, ids, work, scratch):
                 assert result["success"], result
                 return elapsed
 
-            medians = interleave(a.runs, [
-                ("ours", lambda: timed_ok(program, "py_export_excel", body)),
-                ("libxlsxwriter", lambda: program.floor(f"xlsx-floor {cells} {floor_out}")),
+            medians = interleave(a.runs, calls(programs, "py_export_excel", [rid]) + [
+                ("libxlsxwriter", lambda: ours.floor(f"xlsx-floor {cells} {floor_out}")),
                 ("peer", peer)])
             show("py_export_excel, 10,000 lines", medians, ["libxlsxwriter"], ["peer"],
                  "<= 1.1x bare libxlsxwriter, >= 10x faster than the peer")
     finally:
-        program.close()
+        close_all(programs)
 
 
 def list_cells(xlsx, out):
-    """Every cell, merge, width and format of the program's reverse sheet, in row order, for
-    the libxlsxwriter floor to write the same."""
+    """Every cell, merge and format of the program's reverse sheet, in row order, for the
+    libxlsxwriter floor to write the same."""
     import openpyxl
     ws = openpyxl.load_workbook(xlsx).active
     formats, lines = {}, []
@@ -339,57 +369,66 @@ def list_cells(xlsx, out):
 
 
 def intake_row(a, work, scratch):
-    """In a program of its own, so that its peak memory is the intake's and not what earlier
+    """In programs of their own, so that the peak memory is the intake's and not what earlier
     rows left in the allocator."""
-    helper = os.path.join(a.build, "bench", "protocol", "protocol_helper")
-    model = subprocess.Popen([helper, "model"], stdout=subprocess.PIPE, text=True)
-    program = Program(a.build, os.path.join(scratch, "intake"), os.path.join(work, "small.db"))
+    programs = start_programs(a, os.path.join(scratch, "intake"), os.path.join(work, "small.db"))
+    models = []
     try:
-        port = int(model.stdout.readline())
-        program.call_json("py_save_settings", [{
-            "ai_provider": "lmstudio", "ai_endpoint_lmstudio": f"http://127.0.0.1:{port}/v1",
-            "ai_model": "test"}])
-        report = program.call_json("py_create_report", ["1", "2024-01-01"])["report_id"]
         image = b"\xff\xd8\xff\xe0" + os.urandom(IMAGE_BYTES - 4)
         encoded = base64.b64encode(image).decode()
         b64_file = os.path.join(scratch, "image.b64")
         with open(b64_file, "w") as f:
             f.write(encoded)
-        body = program.body_file([report, encoded, "receipt.jpg"])
-        del image, encoded
-        idle_kb = program.memory_kb("VmRSS:")
-        program.reset_peak()
-        answer_file = os.path.join(scratch, "intake-answer.json")
-        status, _, _ = program.post("py_add_receipt_to_report", body, answer_file)
-        first_kb = program.memory_kb("VmHWM:")
-        answer = json.load(open(answer_file, encoding="utf-8"))
-        assert status == 200 and answer.get("success") is True, str(answer)[:300]
-        scratch_file = os.path.join(scratch, "floor-image.jpg")
-        peaks = []
-
-        def ours():
-            before = program.memory_kb("VmRSS:")
+        del image
+        contenders, peaks, first = [], {}, {}
+        for label, program in programs.items():
+            model = subprocess.Popen(program.enter + [program.helper, "model"],
+                                     stdout=subprocess.PIPE, text=True)
+            models.append(model)
+            port = int(model.stdout.readline())
+            program.call_json("py_save_settings", [{
+                "ai_provider": "lmstudio", "ai_endpoint_lmstudio": f"http://127.0.0.1:{port}/v1",
+                "ai_model": "test"}])
+            report = program.call_json("py_create_report", ["1", "2024-01-01"])["report_id"]
+            body = program.body_file([report, encoded, "receipt.jpg"])
+            idle_kb = program.memory_kb("VmRSS:")
             program.reset_peak()
-            seconds = timed_ok(program, "py_add_receipt_to_report", body)
-            peaks.append((before, program.memory_kb("VmHWM:")))
-            return seconds
+            answer_file = os.path.join(scratch, f"intake-answer-{label}.json")
+            status, _, _ = program.post("py_add_receipt_to_report", body, answer_file)
+            first[label] = (idle_kb, program.memory_kb("VmHWM:"))
+            answer = json.load(open(answer_file, encoding="utf-8"))
+            assert status == 200 and answer.get("success") is True, str(answer)[:300]
+            peaks[label] = []
 
-        medians = interleave(a.runs, [("ours", ours),
-                                      ("floor", lambda: program.floor(
-                                          f"intake-floor {b64_file} {scratch_file}"))])
+            def call(p=program, b=body, label=label):
+                before = p.memory_kb("VmRSS:")
+                p.reset_peak()
+                seconds = timed_ok(p, "py_add_receipt_to_report", b)
+                peaks[label].append((before, p.memory_kb("VmHWM:")))
+                return seconds
+            contenders.append((label, call))
+        del encoded
+        scratch_file = os.path.join(scratch, "floor-image.jpg")
+        ours = programs["ours"]
+        medians = interleave(a.runs, contenders + [
+            ("floor", lambda: ours.floor(f"intake-floor {b64_file} {scratch_file}"))])
         show("py_add_receipt_to_report, 20 MB image", medians, ["floor"], [],
              "<= 1.5x the floor")
-        peak = statistics.median(p for _, p in peaks) * 1024
-        above = statistics.median(p - b for b, p in peaks) * 1024
-        print(f"  peak RSS: first intake of the fresh program {first_kb / 1024:.0f} MB = "
-              f"{first_kb * 1024 / IMAGE_BYTES:.1f}x the image (idle before it: "
-              f"{idle_kb / 1024:.0f} MB); later intakes {peak / 2**20:.0f} MB = "
-              f"{peak / IMAGE_BYTES:.1f}x ({above / 2**20:.0f} MB = {above / IMAGE_BYTES:.1f}x "
-              f"above the RSS before each call)  (goal: <= 4x the image)", flush=True)
+        for label in programs:
+            idle_kb, first_kb = first[label]
+            peak = statistics.median(p for _, p in peaks[label]) * 1024
+            above = statistics.median(p - b for b, p in peaks[label]) * 1024
+            print(f"  peak RSS of {label}: first intake of the fresh program "
+                  f"{first_kb / 1024:.0f} MB = {first_kb * 1024 / IMAGE_BYTES:.1f}x the image "
+                  f"(idle before it: {idle_kb / 1024:.0f} MB); later intakes "
+                  f"{peak / 2**20:.0f} MB = {peak / IMAGE_BYTES:.1f}x ({above / 2**20:.0f} MB = "
+                  f"{above / IMAGE_BYTES:.1f}x above the RSS before each call)  "
+                  f"(goal: <= 4x the image)", flush=True)
     finally:
-        program.close()
-        model.terminate()
-        model.wait()
+        close_all(programs)
+        for model in models:
+            model.terminate()
+            model.wait()
 
 
 def main(argv):
@@ -398,6 +437,8 @@ def main(argv):
     ap.add_argument("--peers", default=os.path.join(os.path.dirname(ROOT), "shared", "peers"))
     ap.add_argument("--runs", type=int, default=11)
     ap.add_argument("--rows", default="store,template,excel,intake")
+    ap.add_argument("--before", help="the program folder (dist) of an earlier build, timed "
+                    "interleaved with this one's, in a network namespace of its own")
     a = ap.parse_args(argv[1:])
     a.build = os.path.abspath(a.build)
     a.peers = os.path.abspath(a.peers)
@@ -410,6 +451,15 @@ def main(argv):
     print(f"load before: {loadavg()} on {os.cpu_count()} CPUs; medians of {a.runs} calls "
           f"(py_get_report {a.runs * 2}, py_get_company {a.runs * 10}), interleaved", flush=True)
     scratch = tempfile.mkdtemp(prefix="avans-protocol-", dir=work)
+    holder = None
+    if a.before:
+        a.before = os.path.abspath(a.before)
+        holder = subprocess.Popen(["unshare", "-n", "sh", "-c",
+                                   "ip link set lo up && echo up && exec sleep 100000"],
+                                  stdout=subprocess.PIPE, text=True)
+        if holder.stdout.readline().strip() != "up":
+            raise SystemExit("--before needs a network namespace (unshare -n, as root)")
+        a.netns = holder.pid
     try:
         if "store" in a.rows:
             store_rows(a, ids, work, scratch)
@@ -419,6 +469,9 @@ def main(argv):
             intake_row(a, work, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+        if holder:
+            holder.kill()
+            holder.wait()
     print(f"load after: {loadavg()}")
     return 0
 
