@@ -175,10 +175,13 @@ class Program:
 
 
 def interleave(runs, contenders):
-    """Runs each (name, fn) once per round, in turn, `runs` rounds; fn returns seconds."""
+    """Runs each (name, fn) once per round, in turn, `runs` rounds; fn returns seconds. Each
+    round starts one further along the list, so that no contender always follows the same
+    one (a Python peer leaves the caches cold for whoever comes next)."""
     times = {name: [] for name, _ in contenders}
-    for _ in range(runs):
-        for name, fn in contenders:
+    for round_ in range(runs):
+        k = round_ % len(contenders)
+        for name, fn in contenders[k:] + contenders[:k]:
             times[name].append(fn())
     return {name: statistics.median(t) for name, t in times.items()}
 
