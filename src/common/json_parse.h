@@ -22,4 +22,12 @@ bool json_nesting_within(std::string_view text, std::size_t max_depth = kMaxJson
 // deeper than max_depth. Never throws for bad input, never recurses deeper than max_depth.
 Json parse_json_text(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
+// The same value, or the same refusal, as parse_json_text(text), for a text that may carry
+// megabytes in one string (a request whose argument is a receipt's Base64). nlohmann's lexer
+// reads a character at a time and grows the string as it goes; here every long string that
+// stands directly in a top-level array and holds no escape, no control character and only
+// well-formed UTF-8 (so that its value is its text) is cut out before the parse and put back
+// after, the longest of them in `text`'s own buffer, so that it is neither lexed nor held twice.
+Json parse_json_text_moving_strings(std::string text, std::size_t max_depth = kMaxJsonDepth);
+
 }  // namespace avans

@@ -65,5 +65,57 @@ TEST(ParseJsonText, ParsesJsonWithinTheDepthAndDiscardsTheRest) {
   }
 }
 
+// The parser itself is the oracle: every text, long strings or not, must come out as it says,
+// value or refusal, whichever way the fast path cuts it.
+TEST(ParseJsonTextMovingStrings, AgreesWithTheParserOnEveryText) {
+  const std::string ascii(5000, 'A');
+  std::string base64;
+  for (int i = 0; i < 3000; ++i) base64 += "QUJD+/9=";
+  std::string cyrillic;
+  for (int i = 0; i < 2000; ++i) cyrillic += "чек €😀";
+  const auto q = [](const std::string& s) { return "\"" + s + "\""; };
+  const std::string texts[] = {
+      // Arguments as the pages send them, the long one anywhere in the array.
+      "[\"id\", " + q(base64) + ", \"receipt.jpg\"]",
+      " \n[" + q(base64) + "]\t ",
+      "[" + q(ascii) + "," + q(cyrillic) + ", 1.5, null, " + q(base64) + "]",
+      // Earlier elements with commas and brackets of their own do not shift the index.
+      "[{\"a\": [1, 2, \"x,]\"]}, [3, [4]], \"\\\",[\", " + q(ascii) + "]",
+      // Left to the parser: not directly in the top array, or not plain text.
+      "[[" + q(ascii) + "]]",
+      "{\"a\": " + q(ascii) + "}",
+      q(ascii),
+      "[" + q(ascii + "\\n" + ascii) + "]",
+      "[" + q(ascii + "\\\"" + ascii) + "]",
+      "[" + q(ascii + "\\u0041") + "]",
+      // Refused by the parser, so refused here: control characters, broken UTF-8 (a stray byte,
+      // an overlong form, a surrogate, past U+10FFFF, cut short at the end).
+      "[" + q(ascii + "\t" + ascii) + "]",
+      "[" + q(ascii + std::string(1, '\0')) + "]",
+      "[" + q(ascii + "\xff") + "]",
+      "[" + q(ascii + "\xc0\xaf") + "]",
+      "[" + q(ascii + "\xed\xa0\x80") + "]",
+      "[" + q(ascii + "\xf4\x90\x80\x80") + "]",
+      "[" + q(ascii + "\xd1") + "]",
+      // Refused around a plain long string: what is outside it decides alone.
+      "[" + q(ascii) + ",]",
+      "[" + q(ascii) + "] []",
+      "[" + q(ascii) + " " + q(ascii) + "]",
+      "[" + q(ascii),
+      "[\"" + ascii,
+      "[" + q(ascii) + ", " + nested(kMaxJsonDepth) + "]",
+      "[" + q(ascii) + ", " + nested(kMaxJsonDepth - 1) + "]",
+      "[1, " + q(ascii) + ", tru]",
+  };
+  for (const std::string& text : texts) {
+    const Json expected = parse_json_text(text);
+    const Json got = parse_json_text_moving_strings(text);
+    ASSERT_EQ(got.is_discarded(), expected.is_discarded()) << text.substr(0, 80);
+    if (!expected.is_discarded()) {
+      EXPECT_EQ(got, expected) << text.substr(0, 80);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace avans

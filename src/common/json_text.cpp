@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace avans {
 namespace {
 
@@ -133,7 +135,144 @@ void append_value(std::string& out, const Json& root, int indent) {
   }
 }
 
+// nlohmann's text of a value, for what the compact writer leaves to it.
+std::string nlohmann_compact(const Json& v) {
+  return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void append_compact_string(std::string& out, const std::string& s) {
+  static const char hex[] = "0123456789abcdef";
+  const std::size_t mark = out.size();
+  out += '"';
+  std::size_t plain_from = 0;  // the run of bytes written as they are, not yet appended
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      // Two-byte sequences (Cyrillic) checked here; the rest by the full rule.
+      if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() &&
+          (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+        i += 2;
+        continue;
+      }
+      const std::size_t n = utf8_sequence_length(s, i);
+      if (n == 0) {
+        // Malformed text: nlohmann's own replacement rules decide where each U+FFFD goes.
+        out.resize(mark);
+        out += nlohmann_compact(Json(s));
+        return;
+      }
+      i += n;
+      continue;
+    }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    out.append(s, plain_from, i - plain_from);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0x0F];
+        break;
+    }
+    plain_from = ++i;
+  }
+  out.append(s, plain_from, std::string::npos);
+  out += '"';
+}
+
+void append_compact(std::string& out, const Json& v) {
+  char number[64];
+  switch (v.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        append_compact_string(out, it.key());
+        out += ':';
+        append_compact(out, it.value());
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& element : v) {
+        if (!first) out += ',';
+        first = false;
+        append_compact(out, element);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      append_compact_string(out, v.get_ref<const std::string&>());
+      return;
+    case Json::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::null:
+      out += "null";
+      return;
+    case Json::value_t::number_integer: {
+      const auto end = std::to_chars(number, number + sizeof number, v.get<std::int64_t>()).ptr;
+      out.append(number, end);
+      return;
+    }
+    case Json::value_t::number_unsigned: {
+      const auto end = std::to_chars(number, number + sizeof number, v.get<std::uint64_t>()).ptr;
+      out.append(number, end);
+      return;
+    }
+    case Json::value_t::number_float: {
+      const double x = v.get<double>();
+      if (!std::isfinite(x)) {
+        out += "null";
+        return;
+      }
+      // The dump's own shortest form (Grisu2), so that every digit is the same.
+      const char* end = nlohmann::detail::to_chars(number, number + sizeof number, x);
+      out.append(static_cast<const char*>(number), end);
+      return;
+    }
+    default:
+      out += nlohmann_compact(v);  // binary values; never in an answer
+      return;
+  }
+}
+
 }  // namespace
+
+std::string to_json_compact(const Json& value) {
+  std::string out;
+  append_compact(out, value);
+  return out;
+}
 
 std::string python_float_repr(double value) {
   if (std::isnan(value)) return "nan";

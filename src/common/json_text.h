@@ -25,4 +25,10 @@ std::string to_json_line(const Json& value);
 // Indented JSON, `indent` spaces per level, no final line break.
 std::string to_json_indented(const Json& value, int indent = 2);
 
+// The compact form of the program's answers, byte for byte what nlohmann's
+// dump(-1, ' ', false, error_handler_t::replace) writes ({"a":[1,2.5,"б"]}, invalid UTF-8 as
+// U+FFFD, NaN and infinities as null), without the per-character output calls that make up most
+// of the dump's time. Recurses once per level, as the dump does.
+std::string to_json_compact(const Json& value);
+
 }  // namespace avans

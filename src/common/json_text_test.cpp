@@ -106,3 +106,68 @@ TEST(JsonWriters, WriteValuesOfAnyDepth) {
 
 }  // namespace
 }  // namespace avans
+
+namespace avans {
+namespace {
+
+// nlohmann's dump is the definition of the compact form; the writer must agree on every value.
+TEST(JsonCompact, WritesWhatTheDumpWrites) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+  const Json values[] = {
+      Json::object(),
+      Json::array(),
+      nullptr,
+      true,
+      false,
+      Json::parse(
+          R"({"success": true, "data": {"id": "a1", "receipts": [{"items": [{"name": "Бумага",
+          "amount": 778.0}, {}], "total": 1062.4}, []]}, "nested": [[[]], {"": ""}]})"),
+      // Escapes and what is written as itself: controls, quotes, backslashes, slash, DEL, UTF-8.
+      controls + "\"\\/\x7f",
+      "ООО «Ромашка» € 😀",
+      Json{{controls, "key escaped too"}, {"ключ", 1}},
+      // Malformed UTF-8 in values and keys: the dump's replacement rules.
+      std::string("a\xff"
+                  "b"),
+      std::string("\xc0\xaf"),
+      std::string("\xed\xa0\x80"
+                  "x"),
+      std::string("\xf4\x90\x80\x80"),
+      std::string("cut \xd1"),
+      std::string("\xe2\x82"),
+      Json{{std::string("k\xfe"), std::string("v\x80")}},
+      // Numbers: integer limits and the float forms (shortest digits, exponents, zero signs).
+      std::numeric_limits<std::int64_t>::min(),
+      std::numeric_limits<std::int64_t>::max(),
+      std::numeric_limits<std::uint64_t>::max(),
+      0,
+      -1,
+      Json::array({0.0,
+                   -0.0,
+                   1.0,
+                   0.1,
+                   1062.4,
+                   20329552.549999956,
+                   1e15,
+                   1e16,
+                   1e17,
+                   1.5e-7,
+                   0.0001,
+                   0.00001,
+                   1.0 / 3,
+                   1e300,
+                   5e-324,
+                   -2.5,
+                   std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()}),
+  };
+  for (const Json& value : values) {
+    EXPECT_EQ(to_json_compact(value), value.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+}
+
+}  // namespace
+}  // namespace avans

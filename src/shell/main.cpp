@@ -4,6 +4,8 @@
 // console prompt instead of a message. The leftovers of runs that ended without cleaning up
 // (and receipt photos whose receipt is gone) are removed inside the window call, once the port
 // is ours: then no other copy is running.
+#include <malloc.h>
+
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -25,10 +27,22 @@ namespace {
 
 constexpr int kPort = 8000;
 
+// glibc serves a block from its heaps, and keeps it there once freed, when the block is below a
+// threshold that rises to the size of each large block freed: after the first receipt every
+// later 20 MB copy stays with the heap of the worker thread that made it, and each of sixteen
+// workers may hold hundreds of megabytes between calls. A fixed threshold gives every block of
+// a few megabytes back to the system when it is freed. Fixing it also fixes how much free
+// memory a heap keeps before giving it back, at 128 KiB unless told: an export's many small
+// blocks would then be given back and faulted in again on every call, so a heap keeps as much
+// as the threshold, which the large blocks no longer reach.
+constexpr int kLargeBlockBytes = 4 << 20;
+
 }  // namespace
 
 int main() {
   using namespace avans;
+  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+  mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
   std::unique_ptr<WebShell> shell;
   try {
     set_program_folder(running_program_folder());

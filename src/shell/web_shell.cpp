@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/json_parse.h"
+#include "common/json_text.h"
 #include "common/random_hex.h"
 #include "shell/web_files.h"
 
@@ -22,7 +23,7 @@ WebResponse reply(int status, const Json& body) {
   WebResponse r;
   r.status = status;
   r.content_type = kJson;
-  r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  r.body = to_json_compact(body);
   return r;
 }
 
@@ -81,8 +82,9 @@ struct WebShell::Impl {
     if (req.method != "POST") return reply_error(405, "Операции вызываются методом POST: " + name);
     const auto it = name.find('/') == std::string::npos ? operations.find(name) : operations.end();
     if (it == operations.end()) return reply_error(404, "Неизвестная операция: " + name);
-    Json args = parse_json_text(req.body);
-    req.body = std::string();  // a receipt's Base64 is held once, in its argument
+    // A receipt's Base64 is held once, in its argument, which takes over the body's buffer.
+    Json args = parse_json_text_moving_strings(std::move(req.body));
+    req.body = std::string();
     if (args.is_discarded() || !args.is_array())
       return reply_error(400, "Тело запроса должно быть массивом JSON с аргументами");
     Arguments given;
