@@ -77,6 +77,26 @@ TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheTe
   EXPECT_TRUE(uploads_empty());
 }
 
+// Through the whole intake: the photo made upright and small, its fiscal code read, the code's
+// date, total and document number over the text's, the seller and ИНН from the text.
+TEST_F(OfflineIntake, APhotoWithAFiscalCodeIsStoredWithTheCodesDateAndTotalAndTheTextsSeller) {
+  const Json result = py_add_receipt_to_report(
+      report_id_,
+      base64_encode(
+          receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
+      "чек.jpg");
+  ASSERT_TRUE(result.contains("receipt")) << result.dump();
+  const Json stored = db_get_receipts(report_id_);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["receipt_date"], "06.03.2024");
+  EXPECT_EQ(stored[0]["total_amount"], 180.0);
+  EXPECT_EQ(stored[0]["receipt_number"], "54321");
+  EXPECT_EQ(stored[0]["inn"], "7707083893");
+  EXPECT_NE(stored[0]["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
+  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 180.0);
+  EXPECT_TRUE(uploads_empty());
+}
+
 TEST_F(OfflineIntake, APhotoWithoutAReceiptGivesTheReplyWithoutAReceipt) {
   const Json result = py_add_receipt_to_report(
       report_id_, base64_encode(testing::make_picture_without_receipt()), "лето.jpg");

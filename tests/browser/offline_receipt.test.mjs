@@ -74,6 +74,8 @@ test('a receipt is read on this machine without any AI service', async (t) => {
     const items = page.locator('#queue .queue-item');
     assert.deepEqual(await items.evaluateAll((nodes) => nodes.map((n) => n.dataset.state)),
       ['stored', 'no-receipt']);
+    assert.match(await items.nth(1).locator('.queue-state').textContent(), /^Чек на фото не распознан/);
+    assert.equal(await items.nth(1).locator('summary').textContent(), 'Показать распознанный текст');
 
     const rows = page.locator('#receipts-body > tr:not(.items-row)');
     assert.equal(await rows.count(), 1);

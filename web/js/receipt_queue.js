@@ -68,9 +68,9 @@ class Entry {
     this.extraNode.prepend(el('p', {class: 'queue-note'}, String(message)));
   }
 
-  showReply(reply) {
+  showReply(reply, offline = false) {
     const details = el('details', {class: 'reply'},
-      el('summary', {}, 'Показать ответ модели'),
+      el('summary', {}, offline ? 'Показать распознанный текст' : 'Показать ответ модели'),
       el('pre', {}, reply === null || reply === undefined ? '(пустой ответ)' : String(reply)));
     clear(this.extraNode).append(details);
   }
@@ -140,9 +140,11 @@ export class ReceiptQueue {
     entry.node.scrollIntoView({block: 'nearest'});
     clear(entry.extraNode);
     let result;
+    // Read on this machine, there is no model to wait for: the entry says what really happens.
+    const offline = await api.getSettings().then((s) => s && s.ai_provider === 'offline', () => false);
     try {
       const base64 = await readAsBase64(entry.file);
-      result = await this.recognise(entry, base64);
+      result = await this.recognise(entry, base64, offline);
     } catch (error) {
       this.failed(entry, error.message);
       return;
@@ -153,8 +155,9 @@ export class ReceiptQueue {
       const id = await this.onStored();
       if (id) entry.receiptId = String(id);
     } else if (result && result.success === true) {
-      entry.show('no-receipt', 'Модель ответила без чека — в отчёт ничего не добавлено');
-      entry.showReply(result.response);
+      entry.show('no-receipt', offline ? 'Чек на фото не распознан — в отчёт ничего не добавлено'
+        : 'Модель ответила без чека — в отчёт ничего не добавлено');
+      entry.showReply(result.response, offline);
       if (result.message) entry.showNote(result.message);
       this.offerRetry(entry);
     } else {
@@ -162,11 +165,12 @@ export class ReceiptQueue {
     }
   }
 
-  async recognise(entry, base64) {
+  async recognise(entry, base64, offline) {
     const started = Date.now();
     const tick = () => {
       const seconds = Math.floor((Date.now() - started) / 1000);
-      entry.show('waiting', `Ожидание ответа модели… ${seconds} с`);
+      entry.show('waiting', offline ? `Распознавание на этом компьютере… ${seconds} с`
+        : `Ожидание ответа модели… ${seconds} с`);
     };
     tick();
     const timer = setInterval(tick, 1000);
