@@ -140,7 +140,7 @@ std::string nlohmann_compact(const Json& v) {
   return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void append_compact_string(std::string& out, const std::string& s) {
+void append_compact_string(std::string& out, std::string_view s) {
   static const char hex[] = "0123456789abcdef";
   const std::size_t mark = out.size();
   out += '"';
@@ -158,7 +158,7 @@ void append_compact_string(std::string& out, const std::string& s) {
       if (n == 0) {
         // Malformed text: nlohmann's own replacement rules decide where each U+FFFD goes.
         out.resize(mark);
-        out += nlohmann_compact(Json(s));
+        out += nlohmann_compact(Json(std::string(s)));
         return;
       }
       i += n;
@@ -168,7 +168,7 @@ void append_compact_string(std::string& out, const std::string& s) {
       ++i;
       continue;
     }
-    out.append(s, plain_from, i - plain_from);
+    out.append(s.substr(plain_from, i - plain_from));
     switch (c) {
       case '"':
         out += "\\\"";
@@ -199,7 +199,7 @@ void append_compact_string(std::string& out, const std::string& s) {
     }
     plain_from = ++i;
   }
-  out.append(s, plain_from, std::string::npos);
+  out.append(s.substr(plain_from));
   out += '"';
 }
 
@@ -272,6 +272,12 @@ std::string to_json_compact(const Json& value) {
   std::string out;
   append_compact(out, value);
   return out;
+}
+
+void append_json_compact(std::string& out, const Json& value) { append_compact(out, value); }
+
+void append_json_compact_string(std::string& out, std::string_view text) {
+  append_compact_string(out, text);
 }
 
 std::string python_float_repr(double value) {

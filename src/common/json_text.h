@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace avans {
 
@@ -30,5 +31,9 @@ std::string to_json_indented(const Json& value, int indent = 2);
 // U+FFFD, NaN and infinities as null), without the per-character output calls that make up most
 // of the dump's time. Recurses once per level, as the dump does.
 std::string to_json_compact(const Json& value);
+// The same text appended to `out`; for answers written piece by piece.
+void append_json_compact(std::string& out, const Json& value);
+// The compact text of a string value holding `text`.
+void append_json_compact_string(std::string& out, std::string_view text);
 
 }  // namespace avans

@@ -25,6 +25,9 @@ struct Operation {
   std::size_t arity = 0;                       // every argument the function takes
   Arguments defaults;                          // values of the last defaults.size() arguments
   std::function<Json(const Arguments&)> call;  // receives exactly `arity` values
+  // When set, the answer's compact JSON text, to_json_compact(call(...)) byte for byte, for an
+  // answer that is written faster as text than as a value.
+  std::function<std::string(const Arguments&)> call_text = {};
 
   std::size_t required() const { return arity - defaults.size(); }
 };

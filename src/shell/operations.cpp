@@ -29,7 +29,11 @@ const std::vector<Operation>& exposed_operations() {
       {"py_delete_employee", 1, {}, [](A a) { return py_delete_employee(a[0]); }},
       // The two exports record the path they saved, which py_open_export may then open.
       {"py_export_template", 1, {}, [](A a) { return remember_export(py_export_template(a[0])); }},
-      {"py_get_report", 1, {}, [](A a) { return py_get_report(a[0]); }},
+      {"py_get_report",
+       1,
+       {},
+       [](A a) { return py_get_report(a[0]); },
+       [](A a) { return py_get_report_text(a[0]); }},
       {"py_update_report", 2, {}, [](A a) { return py_update_report(a[0], a[1]); }},
       {"py_delete_report", 1, {}, [](A a) { return py_delete_report(a[0]); }},
       {"py_delete_receipt", 1, {}, [](A a) { return py_delete_receipt(a[0]); }},

@@ -80,5 +80,20 @@ TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {
   EXPECT_EQ(report["advance_amount"], 0);
 }
 
+// An operation answered as text answers what its value would be.
+TEST_F(CreateReportCall, TextAnswersAreTheValuesAnswers) {
+  init_db();
+  const std::string id = db_create_report("АО-7", "2024-03-01");
+  db_add_receipt(id, {{"total_amount", 1}, {"items", Json::array({Json{{"name", "Хлеб"}}})}});
+  for (const Operation& op : exposed_operations()) {
+    if (!op.call_text) continue;
+    for (const Json& arg : {Json(id), Json("missing")}) {
+      const Arguments args = complete_arguments(op, {arg});
+      EXPECT_EQ(op.call_text(args), to_json_compact(op.call(args))) << op.name;
+    }
+  }
+  EXPECT_TRUE(find("py_get_report").call_text);
+}
+
 }  // namespace
 }  // namespace avans

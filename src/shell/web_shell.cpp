@@ -92,7 +92,14 @@ struct WebShell::Impl {
     for (Json& value : args) given.push_back(std::move(value));
     args = Json();
     try {
-      return reply(200, it->second.call(complete_arguments(it->second, std::move(given))));
+      const Operation& op = it->second;
+      Arguments complete = complete_arguments(op, std::move(given));
+      if (!op.call_text) return reply(200, op.call(complete));
+      WebResponse r;
+      r.status = 200;
+      r.content_type = kJson;
+      r.body = op.call_text(complete);
+      return r;
     } catch (const ArgumentCountError& e) {
       return reply_error(400, e.what());
     } catch (const std::exception& e) {

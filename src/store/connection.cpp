@@ -4,8 +4,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/program_paths.h"
 
@@ -13,7 +21,7 @@ namespace avans {
 namespace {
 
 constexpr int kBusyWaitMs = 5000;
-// No mutex of the engine's own: a connection lives inside one operation on one thread.
+// No mutex of the engine's own: a connection serves one operation on one thread at a time.
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 
 std::string type_words(const Json& value) {
@@ -37,9 +45,52 @@ std::string type_words(const Json& value) {
 
 }  // namespace
 
-Connection::Connection() : Connection(program_paths().db_path) {}
+struct OpenDatabase {
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
 
-Connection::Connection(const std::filesystem::path& path) {
+  std::string path;
+  sqlite3* db = nullptr;
+  // Prepared statements not in use, by their SQL text.
+  std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements;
+
+  OpenDatabase() = default;
+  OpenDatabase(const OpenDatabase&) = delete;
+  OpenDatabase& operator=(const OpenDatabase&) = delete;
+  ~OpenDatabase() {
+    for (const auto& kept : statements) sqlite3_finalize(kept.second);
+    // Closing rolls back a transaction left open.
+    sqlite3_close_v2(db);
+  }
+
+  // False once `path` names another file than the one this connection has open, or none.
+  bool still_on_its_file() const {
+    int moved = 1;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved == 0;
+  }
+
+  // True when nothing of an operation is left on the connection: no transaction, no statement
+  // part-way through its rows.
+  bool at_rest() const {
+    if (sqlite3_get_autocommit(db) == 0) return false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+      if (sqlite3_stmt_busy(s)) return false;
+    }
+    return true;
+  }
+};
+
+namespace {
+
+constexpr std::size_t kKeptConnections = 8;  // idle ones, over every path
+constexpr std::size_t kKeptStatements = 32;  // per connection
+
+std::unique_ptr<OpenDatabase> open_database(const std::filesystem::path& path) {
   // The database holds names, ИНН and amounts: the user's alone. The engine would create a
   // missing file 0644 (less the umask), and its journal files take the database file's mode,
   // so the file is made here first: empty, which the engine reads as an empty database, and
@@ -48,36 +99,127 @@ Connection::Connection(const std::filesystem::path& path) {
   if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
     ::close(fd);
   }
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, kOpenFlags, nullptr);
+  auto open = std::make_unique<OpenDatabase>();
+  open->path = path.string();
+  const int rc = sqlite3_open_v2(path.c_str(), &open->db, kOpenFlags, nullptr);
   if (rc != SQLITE_OK) {
     // The engine hands back a handle even when opening fails; it carries the message.
-    const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    sqlite3_close(db_);
-    db_ = nullptr;
+    const std::string message = open->db ? sqlite3_errmsg(open->db) : sqlite3_errstr(rc);
     throw StoreError(rc & 0xff, message);
   }
-  sqlite3_busy_timeout(db_, kBusyWaitMs);
+  sqlite3_busy_timeout(open->db, kBusyWaitMs);
   // Off is the engine's default; saying so guards against a build that turns it on, because
   // receipts may name reports that do not exist and report deletion removes receipts itself.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
+  sqlite3_db_config(open->db, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
+  return open;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+// The connections kept between operations. Each is out of the list while an operation uses
+// it, so no two threads ever hold one at once.
+class KeptConnections {
+ public:
+  // The connection to `path` most recently given back that still has that file open, or null.
+  std::unique_ptr<OpenDatabase> take(const std::string& path) {
+    for (;;) {
+      std::unique_ptr<OpenDatabase> found;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+          if ((*it)->path != path) continue;
+          found = std::move(*it);
+          idle_.erase(std::next(it).base());
+          break;
+        }
+      }
+      if (!found) return nullptr;
+      // Asked outside the lock: it looks at the file. A connection left on a replaced or
+      // deleted file is closed here.
+      if (found->still_on_its_file()) return found;
+    }
+  }
+
+  void give_back(std::unique_ptr<OpenDatabase> open) {
+    std::unique_ptr<OpenDatabase> oldest;  // closed outside the lock
+    const std::lock_guard<std::mutex> lock(mutex_);
+    idle_.push_back(std::move(open));
+    if (idle_.size() > kKeptConnections) {
+      oldest = std::move(idle_.front());
+      idle_.erase(idle_.begin());
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<OpenDatabase>> idle_;  // oldest first
+};
+
+// Never destroyed: a worker thread may still end an operation while the program exits.
+KeptConnections& kept_connections() {
+  static auto* kept = new KeptConnections;
+  return *kept;
+}
+
+}  // namespace
+
+Connection::Connection() : keep_(true), exceptions_(std::uncaught_exceptions()) {
+  const std::filesystem::path& path = program_paths().db_path;
+  open_ = kept_connections().take(path.string());
+  if (!open_) open_ = open_database(path);
+}
+
+Connection::Connection(const std::filesystem::path& path)
+    : open_(open_database(path)), exceptions_(std::uncaught_exceptions()) {}
+
+Connection::~Connection() {
+  // Kept only after an operation that ended cleanly; any failure (the engine's or the
+  // operation's own, still on its way out) closes it, and closing rolls back.
+  if (keep_ && !failed_ && std::uncaught_exceptions() == exceptions_ && open_->at_rest()) {
+    kept_connections().give_back(std::move(open_));
+  }
+}
+
+sqlite3* Connection::handle() const { return open_->db; }
 
 void Connection::exec(const char* sql) {
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  const int rc = sqlite3_exec(open_->db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) raise(rc);
 }
 
-void Connection::raise(int rc) const { throw StoreError(rc & 0xff, sqlite3_errmsg(db_)); }
-
-Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) {
-  const int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
-                                    &stmt_, nullptr);
-  if (rc != SQLITE_OK) connection.raise(rc);
+void Connection::raise(int rc) const {
+  failed_ = true;
+  throw StoreError(rc & 0xff, sqlite3_errmsg(open_->db));
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+sqlite3_stmt* Connection::take_statement(std::string_view sql, std::string& key) {
+  if (const auto it = open_->statements.find(sql); it != open_->statements.end()) {
+    auto node = open_->statements.extract(it);
+    key = std::move(node.key());
+    return node.mapped();
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const int rc =
+      sqlite3_prepare_v2(open_->db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) raise(rc);
+  key = std::string(sql);
+  return stmt;
+}
+
+void Connection::give_back(std::string&& key, sqlite3_stmt* stmt) {
+  // A reset statement holds no read lock and none of the values bound to it.
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (keep_ && !failed_ && open_->statements.size() < kKeptStatements &&
+      open_->statements.try_emplace(std::move(key), stmt).second) {
+    return;
+  }
+  sqlite3_finalize(stmt);
+}
+
+Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) {
+  stmt_ = connection.take_statement(sql, key_);
+}
+
+Statement::~Statement() { connection_.give_back(std::move(key_), stmt_); }
 
 Statement& Statement::bind(int index, const Json& value, std::string_view field) {
   require_storable(value, field);
@@ -163,6 +305,58 @@ Json Statement::all_rows() {
   Json rows = Json::array();
   while (step()) rows.push_back(row());
   return rows;
+}
+
+const char* Statement::column_name(int index) const { return sqlite3_column_name(stmt_, index); }
+
+int Statement::column_type(int index) const { return sqlite3_column_type(stmt_, index); }
+
+std::string_view Statement::column_text(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)))
+              : std::string_view();
+}
+
+void Statement::append_column_json(std::string& out, int index) const {
+  switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER: {
+      char number[24];
+      const auto end = std::to_chars(number, number + sizeof number,
+                                     static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index)))
+                           .ptr;
+      out.append(number, end);
+      return;
+    }
+    case SQLITE_FLOAT:
+      append_json_compact(out, Json(sqlite3_column_double(stmt_, index)));
+      return;
+    case SQLITE_NULL:
+      out += "null";
+      return;
+    case SQLITE_TEXT:
+      append_json_compact_string(out, column_text(index));
+      return;
+    default: {  // a blob, as column() gives it: its bytes as text
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index));
+      append_json_compact_string(out, bytes ? std::string_view(bytes, size) : std::string_view());
+      return;
+    }
+  }
+}
+
+bool Statement::append_members_json(std::string& out, int skip) const {
+  const int n = column_count();
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    if (i == skip) continue;
+    if (any) out += ',';
+    any = true;
+    append_json_compact_string(out, sqlite3_column_name(stmt_, i));
+    out += ':';
+    append_column_json(out, i);
+  }
+  return any;
 }
 
 Transaction::Transaction(Connection& connection) : connection_(connection) {

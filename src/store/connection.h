@@ -1,14 +1,23 @@
 // One database connection and the statements run on it, wrapped so that every store operation
-// follows the same rules: the connection is opened on the program's database file for one
-// operation and closed when it goes out of scope; values enter statements only as bound
-// parameters; a writing operation holds a Transaction (BEGIN IMMEDIATE) that commits once or
-// rolls back when it is left unfinished; a lock held elsewhere is waited for up to 5 seconds;
-// foreign-key enforcement stays off. Rows come back as ordered maps keyed by column name in the
-// row's own column order.
+// follows the same rules: each operation has a connection of its own on the program's database
+// file for its whole length; values enter statements only as bound parameters; a writing
+// operation holds a Transaction (BEGIN IMMEDIATE) that commits once or rolls back when it is
+// left unfinished; a lock held elsewhere is waited for up to 5 seconds; foreign-key
+// enforcement stays off. Rows come back as ordered maps keyed by column name in the row's own
+// column order.
+// Opening a connection makes the engine read the schema again, which was most of a small
+// operation's time, so a connection to the program's file that ended its operation cleanly (no
+// failure, no transaction left open) is kept for a later operation, with its prepared
+// statements; one that met a failure is closed, which rolls back whatever it held. A kept
+// connection is taken again only while the path still names the file it has open: a
+// receipts.db replaced or deleted under the program is opened afresh, as it would be at start.
+// The engine checks its schema and page cache against the file at every statement, so a kept
+// connection sees every change made through another one.
 // A Connection and its Statements belong to one thread for their whole short life.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,10 +41,15 @@ class StoreError : public std::runtime_error {
   int code_;
 };
 
+// The open engine connection with its prepared statements, kept between operations.
+struct OpenDatabase;
+
 class Connection {
  public:
-  // Opens (creating when missing) the program's receipts.db.
+  // The program's receipts.db (created when missing): a kept connection when one is free and
+  // still on that file, a new one otherwise.
   Connection();
+  // A new connection to `path`, closed at the end.
   explicit Connection(const std::filesystem::path& path);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -44,12 +58,21 @@ class Connection {
   // Runs SQL text that takes no parameters (schema statements, transaction control).
   void exec(const char* sql);
 
-  sqlite3* handle() const { return db_; }
-  // Throws the engine's failure for result code `rc` with the connection's message.
+  sqlite3* handle() const;
+  // Throws the engine's failure for result code `rc` with the connection's message; the
+  // connection is then closed at its end, never kept.
   [[noreturn]] void raise(int rc) const;
 
+  // For Statement: a prepared statement of `sql`, taken from those kept with the connection
+  // when there is one, and giving it back, reset, when it is done.
+  sqlite3_stmt* take_statement(std::string_view sql, std::string& key);
+  void give_back(std::string&& key, sqlite3_stmt* stmt);
+
  private:
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<OpenDatabase> open_;
+  bool keep_ = false;  // may go back for later operations
+  mutable bool failed_ = false;
+  int exceptions_ = 0;  // uncaught exceptions when the operation began
 };
 
 class Statement {
@@ -75,9 +98,20 @@ class Statement {
   // Every remaining row, as a list of maps.
   Json all_rows();
 
+  // The same values written straight as compact answer text (to_json_compact of column(i) or
+  // row()), for answers too large to build as values first.
+  const char* column_name(int index) const;
+  int column_type(int index) const;  // SQLITE_TEXT, SQLITE_NULL, ...
+  std::string_view column_text(int index) const;
+  void append_column_json(std::string& out, int index) const;
+  // The members "name":value of the current row's columns, comma-separated, leaving out
+  // column `skip` (none when negative); returns whether any was written.
+  bool append_members_json(std::string& out, int skip = -1) const;
+
  private:
   Connection& connection_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::string key_;  // the SQL text, under which the statement is kept
 };
 
 // BEGIN IMMEDIATE on construction: the write lock is taken before anything is read, so a

@@ -1,7 +1,10 @@
 #include "store/reports.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "common/json_parse.h"
+#include "common/json_recompact.h"
 #include "common/local_time.h"
 #include "common/record_id.h"
 #include "store/connection.h"
@@ -278,6 +282,73 @@ Json db_get_receipts(const Json& report_id) {
   Json receipts = select.all_rows();
   for (Json& receipt : receipts) decode_items(receipt);
   return receipts;
+}
+
+std::optional<std::string> db_get_report_text(const Json& report_id) {
+  Connection db;
+  Statement select(db, "SELECT * FROM reports WHERE id = ?");
+  select.bind(1, report_id, "report_id");
+  if (!select.step()) return std::nullopt;
+  std::string out = "{";
+  select.append_members_json(out);
+  out += '}';
+  return out;
+}
+
+std::string db_get_receipts_text(const Json& report_id) {
+  Connection db;
+  Statement select(db, reports_sql::kSelectReceiptsOfReport);
+  select.bind(1, report_id, "report_id");
+  std::string out = "[";
+  bool first = true;
+  std::exception_ptr failed;
+  // The row is written as it stands, its items spliced in place of items_json, when the table
+  // has the usual items_json and no column of its own called items (which the decoded items
+  // would replace where it stands). The columns are known once the first row is there: a
+  // statement prepared earlier is prepared again by its first step when the schema changed.
+  int items_json = -1;
+  bool plain = true;
+  while (select.step()) {
+    if (first) {
+      for (int i = 0; i < select.column_count(); ++i) {
+        const std::string_view name = select.column_name(i);
+        if (name == "items_json" && items_json < 0) {
+          items_json = i;
+        } else if (name == "items" || name == "items_json") {
+          plain = false;
+        }
+      }
+      plain = plain && items_json >= 0;
+    } else {
+      out += ',';
+    }
+    first = false;
+    if (plain && select.column_type(items_json) == SQLITE_TEXT) {
+      const std::size_t mark = out.size();
+      out += '{';
+      if (select.append_members_json(out, items_json)) out += ',';
+      out += "\"items\":";
+      if (append_recompacted_json(out, select.column_text(items_json))) {
+        out += '}';
+        continue;
+      }
+      out.resize(mark);
+    }
+    // Anything else is read as db_get_receipts reads it, with its failures; like there, a row
+    // that cannot be read fails the call before any row's items do.
+    Json receipt = select.row();
+    if (failed) continue;
+    try {
+      decode_items(receipt);
+    } catch (...) {
+      failed = std::current_exception();
+      continue;
+    }
+    append_json_compact(out, receipt);
+  }
+  if (failed) std::rethrow_exception(failed);
+  out += ']';
+  return out;
 }
 
 Json db_get_receipt(const Json& receipt_id) {

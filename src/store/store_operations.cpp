@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "common/base64.h"
@@ -50,6 +52,32 @@ Json py_get_report(const Json& report_id) {
     report["receipts"] = std::move(receipts);
     return Json{{"success", true}, {"data", std::move(report)}};
   });
+}
+
+std::string py_get_report_text(const Json& report_id) {
+  try {
+    std::optional<std::string> report = db_get_report_text(report_id);
+    const std::string receipts = db_get_receipts_text(report_id);
+    if (!report) return to_json_compact(failure_envelope("Отчет не найден"));
+    std::string out = "{\"success\":true,\"data\":";
+    out.append(*report, 0, report->size() - 1);
+    // A report table with a receipts column of its own, whose place the list takes. The
+    // search may also hit a longer name that ends so; the value then decides.
+    if (report->find("\"receipts\":") != std::string::npos) {
+      Json data = Json::parse(*report);
+      if (data.contains("receipts")) {
+        data["receipts"] = Json::parse(receipts);
+        return to_json_compact(Json{{"success", true}, {"data", std::move(data)}});
+      }
+    }
+    if (report->size() > 2) out += ',';
+    out += "\"receipts\":";
+    out += receipts;
+    out += "}}";
+    return out;
+  } catch (const std::exception& e) {
+    return to_json_compact(failure_envelope(e.what()));
+  }
 }
 
 Json py_update_report(const Json& report_id, const Json& data) {

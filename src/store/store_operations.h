@@ -4,6 +4,8 @@
 // Arguments are JSON values passed on unchanged, whatever their type.
 #pragma once
 
+#include <string>
+
 #include "common/json_text.h"
 
 namespace avans {
@@ -13,6 +15,8 @@ Json py_create_report(const Json& report_number, const Json& report_date,
                       const Json& employee_id = nullptr, const Json& expense_purpose = nullptr,
                       const Json& advance_amount = 0);
 Json py_get_report(const Json& report_id);
+// to_json_compact(py_get_report(report_id)), written from the rows without building the value.
+std::string py_get_report_text(const Json& report_id);
 Json py_update_report(const Json& report_id, const Json& data);
 Json py_delete_report(const Json& report_id);
 Json py_delete_receipt(const Json& receipt_id);

@@ -83,6 +83,49 @@ TEST_F(StoreOperations, BrokenReceiptsFailOpeningEvenAnUnknownReport) {
   EXPECT_NE(r["error"], "Отчет не найден");
 }
 
+// The answer written from the rows is the value's answer text byte for byte, whatever the
+// rows hold: items the program wrote, items written by others that read back otherwise than
+// they stand, items that fail the read, and text that is not UTF-8.
+TEST_F(StoreOperations, ReportTextIsTheValuesAnswerWhateverTheRowsHold) {
+  const std::string id =
+      py_create_report("АО-1", "05.04.2024", nullptr, "Командировка", 5000)["report_id"];
+  const Json items = Json::parse(
+      R"([{"name": "Хлеб \"Бородинский\"", "quantity": 2, "unit": "шт", "price": 45.5,
+          "amount": 91.0}, {"x": [1e16, -0, 0.1, {"y": null}], "z": "a\nb\u0001"}])");
+  db_add_receipt(id, {{"total_amount", 91}, {"items", items}, {"supplier_name", "ООО «Ромашка»"}});
+  const std::string rid = db_add_receipt(id, {{"total_amount", "12,5"}});
+  const auto same = [&](const Json& report_id, const std::string& label) {
+    EXPECT_EQ(py_get_report_text(report_id), to_json_compact(py_get_report(report_id))) << label;
+  };
+  same(id, "as stored");
+  same("no such report", "missing report");
+  same(Json::array({1}), "identifier that cannot be bound");
+  const Json stored_otherwise[] = {
+      R"([{"name": "\/\u0041", "n": 1}])",  // escapes the parse reads as other characters
+      R"({"a": 1, "a": 2})",                // a repeated key
+      "[18446744073709551616, 1e400]",      // numbers beyond the writer's forms
+      "\xEF\xBB\xBF[1]",                    // a byte-order mark
+      "\"\xC3\x28\"",                       // malformed UTF-8: the read fails
+      "[{\"name\": ",                       // not JSON: the read fails
+      nullptr,                              // no items: the read fails
+      42,                                   // a number stored in place of text
+  };
+  for (const Json& items_json : stored_otherwise) {
+    Connection db;
+    Statement(db, "UPDATE receipts SET items_json = ? WHERE id = ?")
+        .bind(1, items_json)
+        .bind(2, rid)
+        .run();
+    same(id, items_json.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  execute("UPDATE receipts SET items_json = '[]', supplier_name = CAST(X'C328' AS TEXT)");
+  same(id, "supplier name not UTF-8");
+  execute("ALTER TABLE reports ADD COLUMN receipts TEXT");
+  same(id, "a report column named receipts");
+  execute("ALTER TABLE receipts ADD COLUMN items TEXT");
+  same(id, "a receipt column named items");
+}
+
 TEST_F(StoreOperations, EngineMessageTravelsInTheEnvelope) {
   execute("DROP TABLE employees");
   const Json r = py_add_employee(Json::object());

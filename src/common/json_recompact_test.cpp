@@ -1,0 +1,71 @@
+#include "common/json_recompact.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/json_text.h"
+
+namespace avans {
+namespace {
+
+// Whatever is taken must come out as the parse and the compact writer would write it; what
+// the parse reads differently from its text (or refuses) must be left to the parse.
+TEST(RecompactedJson, TakesStoredTextsAsTheParseAndDumpWouldWriteThem) {
+  const char* taken[] = {
+      R"([{"name": "Хлеб \"Бородинский\"", "quantity": 2, "unit": "шт", "price": 45.5, "amount": 91.0}])",
+      "[]",
+      " { } ",
+      R"({"a": [1, -2, 0, -0, 18446744073709551615, -9223372036854775808], "b": {"c": null}})",
+      R"([1.0, 0.1, 1e16, 1E5, 1.5e-7, -0.0, 1234567890123456.0, 5e-324, 2.5e+3])",
+      R"(["a\nb\t\r\b\f\\", "\u0001\u001f", "€😀", true, false])",
+      "\"bare text\"",
+      "12.50",
+      "\t[\r\n1 ,\n2\n]\n",
+  };
+  for (const char* text : taken) {
+    std::string out = "x";
+    ASSERT_TRUE(append_recompacted_json(out, text)) << text;
+    EXPECT_EQ(out, "x" + to_json_compact(Json::parse(text))) << text;
+  }
+}
+
+TEST(RecompactedJson, LeavesToTheParseWhatItWouldReadOtherwiseOrRefuse) {
+  const std::string deep = std::string(65, '[') + std::string(65, ']');
+  const std::string refused[] = {
+      "",
+      "[1, 2",
+      "[1,]",
+      "{\"a\" 1}",
+      "[01]",
+      "[1.]",
+      "[.5]",
+      "[+1]",
+      "[1e]",
+      "tru",
+      "nul",
+      "[1] 2",
+      "\xEF\xBB\xBF[]",                   // a byte-order mark, which the parse skips
+      R"(["\/"])",                        // read as "/"
+      R"(["\u0041"])",                    // read as "A"
+      R"(["\u000a"])",                    // written back as "\n"
+      R"(["\u001F"])",                    // written back in lower case
+      R"({"a": 1, "a": 2})",              // the parse keeps the last value
+      "[18446744073709551616]",           // beyond 64 bits: a double to the parse
+      "[-9223372036854775809]",
+      "[1e400]",                          // infinite: null to the dump
+      "[\"a\x01\"]",                      // a raw control character
+      "[\"\xC3\x28\"]",                   // malformed UTF-8
+      "[\"\xED\xA0\x80\"]",               // a surrogate
+      "[\"unterminated]",
+      deep,
+  };
+  for (const std::string& text : refused) {
+    std::string out = "x";
+    EXPECT_FALSE(append_recompacted_json(out, text)) << text;
+    EXPECT_EQ(out, "x") << text;
+  }
+}
+
+}  // namespace
+}  // namespace avans

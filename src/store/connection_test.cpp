@@ -1,0 +1,163 @@
+#include "store/connection.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "common/program_paths.h"
+#include "store/database.h"
+#include "store/database_fixture.h"
+#include "store/reports.h"
+
+namespace avans {
+namespace {
+
+class KeptConnection : public DatabaseFixture {
+ protected:
+  void SetUp() override {
+    DatabaseFixture::SetUp();
+    init_db();
+  }
+
+  // Whether the connection an operation gets now has the temporary table `name`, which only
+  // the connection that made it can see.
+  static bool sees_temp_table(const char* name) {
+    Connection db;
+    Statement select(db, "SELECT count(*) FROM temp.sqlite_master WHERE name = ?");
+    select.bind(1, name);
+    select.step();
+    return select.column(0) == 1;
+  }
+
+  static void make_temp_table(Connection& db, const std::string& name) {
+    db.exec(("CREATE TEMP TABLE " + name + " (x)").c_str());
+  }
+};
+
+TEST_F(KeptConnection, ACleanOperationsConnectionServesTheNextOne) {
+  {
+    Connection db;
+    make_temp_table(db, "marker");
+  }
+  EXPECT_TRUE(sees_temp_table("marker"));
+}
+
+// A statement fails half-way through a writing operation: nothing of it is committed, and the
+// connection it failed on, with whatever it held, is never handed out again.
+TEST_F(KeptConnection, AFailedOperationCommitsNothingAndItsConnectionIsClosed) {
+  const std::string id = db_create_report("1", "d");
+  EXPECT_THROW(
+      {
+        Connection db;
+        make_temp_table(db, "failed_marker");
+        Transaction tx(db);
+        Statement(db, "UPDATE reports SET notes = 'changed' WHERE id = ?").bind(1, id).run();
+        // The primary key is taken: the engine refuses the row.
+        Statement(db, "INSERT INTO reports (id) VALUES (?)").bind(1, id).run();
+        tx.commit();
+      },
+      StoreError);
+  EXPECT_TRUE(db_get_report(id)["notes"].is_null());
+  EXPECT_FALSE(sees_temp_table("failed_marker"));
+
+  // A failure of the operation's own after the engine's work is just as final.
+  EXPECT_THROW(
+      {
+        Connection db;
+        make_temp_table(db, "own_failure_marker");
+        Transaction tx(db);
+        Statement(db, "UPDATE reports SET notes = 'changed' WHERE id = ?").bind(1, id).run();
+        throw std::runtime_error("refused");
+      },
+      std::runtime_error);
+  EXPECT_TRUE(db_get_report(id)["notes"].is_null());
+  EXPECT_FALSE(sees_temp_table("own_failure_marker"));
+}
+
+// An operation that ends with its transaction still open (no commit, no failure) leaves
+// nothing committed and no lock behind: its connection is closed, not kept holding the lock.
+TEST_F(KeptConnection, ATransactionLeftOpenIsRolledBackAndReleased) {
+  const std::string id = db_create_report("1", "d");
+  {
+    Connection db;
+    make_temp_table(db, "open_marker");
+    db.exec("BEGIN IMMEDIATE");
+    Statement(db, "UPDATE reports SET notes = 'changed' WHERE id = ?").bind(1, id).run();
+  }
+  EXPECT_FALSE(sees_temp_table("open_marker"));
+  EXPECT_TRUE(db_get_report(id)["notes"].is_null());
+  // The write lock is free again: another connection writes without waiting on it.
+  Connection other(program_paths().db_path);
+  sqlite3_busy_timeout(other.handle(), 0);
+  EXPECT_NO_THROW(other.exec("BEGIN IMMEDIATE; ROLLBACK"));
+}
+
+// A receipts.db replaced under the program, or deleted, is opened afresh, as at a start: the
+// kept connection still has the old file open and must not answer from it.
+TEST_F(KeptConnection, AReplacedOrDeletedFileIsOpenedAfresh) {
+  const std::filesystem::path db_path = program_paths().db_path;
+  const std::string old_report = db_create_report("old", "d");
+  {
+    Connection db;
+    make_temp_table(db, "old_file_marker");
+  }
+  const std::filesystem::path other = folder() / "other.db";
+  {
+    Connection db(other);
+    db.exec("CREATE TABLE reports (id TEXT, created_at TEXT); "
+            "INSERT INTO reports VALUES ('new', '2024')");
+  }
+  std::filesystem::rename(other, db_path);
+  EXPECT_FALSE(sees_temp_table("old_file_marker"));
+  EXPECT_EQ(db_get_all_reports(), Json::parse(R"([{"id": "new", "created_at": "2024"}])"));
+
+  std::filesystem::remove(db_path);
+  EXPECT_THROW(db_get_all_reports(), StoreError);  // an empty new file: no such table
+  EXPECT_TRUE(std::filesystem::exists(db_path));
+}
+
+// Sixteen threads take connections at once, some of their operations failing in the engine;
+// every clean one is counted, no failed one leaves a trace, and no thread meets another's
+// connection in use (the sanitizers watch that).
+TEST_F(KeptConnection, ManyThreadsAtOnceWithFailuresAmongThem) {
+  const std::string id = db_create_report("1", "d");
+  constexpr int kThreads = 16;
+  constexpr int kEach = 20;
+  std::vector<int> added(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int j = 0; j < kEach; ++j) {
+        try {
+          if (j % 3 == 2) {
+            Connection db;
+            Transaction tx(db);
+            Statement(db, "UPDATE reports SET total_count = total_count + 1000 WHERE id = ?")
+                .bind(1, id)
+                .run();
+            Statement(db, "INSERT INTO reports (id) VALUES (?)").bind(1, id).run();  // taken
+            tx.commit();
+          } else {
+            db_add_receipt(id, {{"total_amount", 1}});
+            ++added[t];
+            db_get_receipts(id);
+          }
+        } catch (const StoreError&) {
+          // the refused insert, or the busy error on a loaded machine
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  int total = 0;
+  for (int n : added) total += n;
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(db_get_receipts(id).size(), static_cast<std::size_t>(total));
+  EXPECT_EQ(db_get_report(id)["total_count"], total);
+}
+
+}  // namespace
+}  // namespace avans
