@@ -1,13 +1,31 @@
 #include "common/base64.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace avans {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of every 12 bits: a group of three bytes takes two look-ups, not four.
+struct CharPairs {
+  char pair[4096][2];
+  constexpr CharPairs() : pair() {
+    for (int v = 0; v < 4096; ++v) {
+      pair[v][0] = kAlphabet[v >> 6];
+      pair[v][1] = kAlphabet[v & 63];
+    }
+  }
+};
+constexpr CharPairs kPairs;
+
+}  // namespace
 
 // A plain table encoder: libsodium's constant-time one is several times slower, and nothing
 // encoded here (receipt images, exported workbooks) is a secret whose timing matters.
 std::string base64_encode(std::string_view bytes) {
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const char* alphabet = kAlphabet;
   std::string out((bytes.size() + 2) / 3 * 4, '=');
   const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const std::size_t whole = bytes.size() / 3 * 3;
@@ -15,10 +33,8 @@ std::string base64_encode(std::string_view bytes) {
   for (std::size_t i = 0; i < whole; i += 3, o += 4) {
     const std::uint32_t v =
         (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
-    o[0] = alphabet[v >> 18];
-    o[1] = alphabet[(v >> 12) & 63];
-    o[2] = alphabet[(v >> 6) & 63];
-    o[3] = alphabet[v & 63];
+    std::memcpy(o, kPairs.pair[v >> 12], 2);
+    std::memcpy(o + 2, kPairs.pair[v & 0xFFF], 2);
   }
   const std::size_t rest = bytes.size() - whole;
   if (rest > 0) {

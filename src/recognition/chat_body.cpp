@@ -76,21 +76,39 @@ Json ChatBody::user_message() const {
   return message;
 }
 
-std::string ChatBody::render(const Json& body) const {
+std::vector<std::string_view> ChatBody::Pieces::parts() const {
+  return {before, escaped ? std::string_view(escaped_image) : image, after};
+}
+
+ChatBody::Pieces ChatBody::render_pieces(const Json& body) const {
+  Pieces pieces;
   std::string text = to_json_line(body);
-  if (!has_image_) return text;
+  if (!has_image_) {
+    pieces.before = std::move(text);
+    return pieces;
+  }
   const std::string quoted = "\"" + placeholder_ + "\"";
   const std::size_t at = text.find(quoted);
   if (at == std::string::npos) throw std::logic_error("chat body lacks its image part");
+  pieces.before.assign(text, 0, at);
+  pieces.before += "\"data:";
+  append_escaped(pieces.before, mime_type_);
+  pieces.before += ";base64,";
+  pieces.escaped = needs_escaping(image_b64_);
+  if (pieces.escaped) {
+    append_escaped(pieces.escaped_image, image_b64_);
+  } else {
+    pieces.image = image_b64_;
+  }
+  pieces.after = '"';
+  pieces.after.append(text, at + quoted.size());
+  return pieces;
+}
+
+std::string ChatBody::render(const Json& body) const {
+  const Pieces pieces = render_pieces(body);
   std::string out;
-  out.reserve(text.size() + image_b64_.size() + mime_type_.size() + 32);
-  out.append(text, 0, at);
-  out += "\"data:";
-  append_escaped(out, mime_type_);
-  out += ";base64,";
-  append_escaped(out, image_b64_);
-  out += '"';
-  out.append(text, at + quoted.size());
+  for (std::string_view part : pieces.parts()) out += part;
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json_text.h"
 
@@ -26,6 +27,19 @@ class ChatBody {
 
   // `body` (built around user_message()) as one-line JSON with the image address filled in.
   std::string render(const Json& body) const;
+
+  // The same text in pieces to be sent one after another, the image's Base64 among them as
+  // the caller's own text (copied only when it needs escaping), so the request is never held
+  // whole beside the image.
+  struct Pieces {
+    std::string before;         // up to the image data
+    std::string escaped_image;  // only when the image text needed escaping
+    std::string_view image;
+    bool escaped = false;
+    std::string after;
+    std::vector<std::string_view> parts() const;
+  };
+  Pieces render_pieces(const Json& body) const;
 
  private:
   std::string prompt_;

@@ -71,6 +71,47 @@ int seek_part(void* user, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
+// Streams a body given in parts, piece after piece, from the caller's memory.
+struct PartsReader {
+  const std::vector<std::string_view>* parts;
+  size_t part = 0;  // the piece being sent
+  size_t pos = 0;   // within it
+};
+
+size_t read_parts(char* buffer, size_t size, size_t count, void* user) {
+  auto* r = static_cast<PartsReader*>(user);
+  const size_t room = size * count;
+  size_t n = 0;
+  while (n < room && r->part < r->parts->size()) {
+    const std::string_view piece = (*r->parts)[r->part];
+    const size_t take = std::min(room - n, piece.size() - r->pos);
+    std::copy_n(piece.data() + r->pos, take, buffer + n);
+    n += take;
+    r->pos += take;
+    if (r->pos == piece.size()) {
+      ++r->part;
+      r->pos = 0;
+    }
+  }
+  return n;
+}
+
+// curl rewinds a body it must send again (an authentication round, a reused connection that
+// was closed under it).
+int seek_parts(void* user, curl_off_t offset, int origin) {
+  auto* r = static_cast<PartsReader*>(user);
+  if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_FAIL;
+  auto left = static_cast<size_t>(offset);
+  r->part = 0;
+  while (r->part < r->parts->size() && left >= (*r->parts)[r->part].size()) {
+    left -= (*r->parts)[r->part].size();
+    ++r->part;
+  }
+  if (r->part == r->parts->size() && left > 0) return CURL_SEEKFUNC_FAIL;
+  r->pos = left;
+  return CURL_SEEKFUNC_OK;
+}
+
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("Не удалось прочитать файл сертификатов «" + path + "»");
@@ -154,9 +195,20 @@ class CurlHttpClient final : public HttpClient {
 
     CurlPtr<curl_mime> mime;
     std::vector<PartReader> readers;
+    PartsReader parts{&request.body_parts};
     if (!request.form.empty()) {
       mime.reset(curl_mime_init(c));
       set_form(c, mime.get(), readers, request);
+    } else if (!request.body_parts.empty()) {
+      curl_off_t size = 0;
+      for (std::string_view piece : request.body_parts)
+        size += static_cast<curl_off_t>(piece.size());
+      curl_easy_setopt(c, CURLOPT_POST, 1L);
+      curl_easy_setopt(c, CURLOPT_READFUNCTION, read_parts);
+      curl_easy_setopt(c, CURLOPT_READDATA, &parts);
+      curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, seek_parts);
+      curl_easy_setopt(c, CURLOPT_SEEKDATA, &parts);
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, size);
     } else {
       curl_easy_setopt(c, CURLOPT_POST, 1L);
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
@@ -175,6 +227,13 @@ class CurlHttpClient final : public HttpClient {
 };
 
 }  // namespace
+
+std::string joined_body(const HttpRequest& request) {
+  if (request.body_parts.empty()) return std::string(request.body);
+  std::string body;
+  for (std::string_view piece : request.body_parts) body += piece;
+  return body;
+}
 
 HttpClient& curl_http_client() {
   static CurlHttpClient client;

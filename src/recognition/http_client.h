@@ -25,12 +25,18 @@ struct HttpFormPart {
 struct HttpRequest {
   std::string url;
   std::vector<std::string> headers;  // complete header lines, "Name: value"
-  std::string_view body;             // not copied; ignored when `form` is given
-  std::vector<HttpFormPart> form;    // a multipart/form-data body when not empty
+  std::string_view body;             // not copied; ignored when `form` or `body_parts` is given
+  // A body sent as these pieces one after another, never joined in memory: the request around
+  // a large image goes out from the image's own Base64 text. Not copied; ignored with `form`.
+  std::vector<std::string_view> body_parts;
+  std::vector<HttpFormPart> form;  // a multipart/form-data body when not empty
   std::chrono::milliseconds connect_timeout{30'000};
   std::chrono::milliseconds total_timeout{600'000};
   std::string extra_ca_file;  // PEM authorities trusted besides the system's; empty for none
 };
+
+// The whole body of a request that is not a form: `body`, or its parts joined (for tests).
+std::string joined_body(const HttpRequest& request);
 
 struct HttpResponse {
   long status = 0;

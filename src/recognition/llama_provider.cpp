@@ -30,12 +30,12 @@ Json LlamaProvider::chat(const std::string& prompt, const Json& image_b64,
     body["model"] = is_empty_value(model_) ? Json("default") : model_;
     body["messages"] = Json::array({chat_body.user_message()});
     body["temperature"] = 0.2;
-    const std::string text = chat_body.render(body);
+    const ChatBody::Pieces text = chat_body.render_pieces(body);
 
     HttpRequest request;
     request.url = text_of(endpoint_) + "/v1/chat/completions";
     request.headers = {"Content-Type: application/json"};
-    request.body = text;
+    request.body_parts = text.parts();
     request.total_timeout = llama_timeout(settings_);
     request.connect_timeout = request.total_timeout;
     const HttpResponse response = http_.post(request);

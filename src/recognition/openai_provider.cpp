@@ -28,13 +28,13 @@ Json chat_completion(HttpClient& http, const std::string& base, const std::strin
   body["messages"] = Json::array({chat_body.user_message()});
   body["temperature"] = 0.2;
   body["max_tokens"] = 4000;
-  const std::string text = chat_body.render(body);
+  const ChatBody::Pieces text = chat_body.render_pieces(body);
 
   HttpRequest request;
   request.url = completions_url(base);
   request.headers = {header_line("Authorization", "Bearer " + key),
                      "Content-Type: application/json", "Accept: application/json"};
-  request.body = text;
+  request.body_parts = text.parts();
   const HttpResponse response = http.post(request);
   if (response.status < 200 || response.status > 299) {
     return chat_failure(refusal_message(response.status, response.body));

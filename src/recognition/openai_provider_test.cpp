@@ -56,6 +56,19 @@ TEST_F(OpenAiChat, PostsOneCompletionWithTheImageAsADataAddress) {
                   {"max_tokens", 4000}}));
 }
 
+// The body goes out in pieces, the image from its own text: a large one arrives whole and in
+// order, byte for byte the body that would have been built.
+TEST_F(OpenAiChat, ALargeImageArrivesWholeInItsBody) {
+  std::string image;
+  for (int i = 0; image.size() < (3u << 20); ++i) image += "QUJD" + std::to_string(i % 10) + "xyz";
+  AIService(settings("openai")).chat("Прочитай чек", image, "image/png");
+  ASSERT_EQ(server_.requests().size(), 1u);
+  const Json body = Json::parse(server_.requests()[0].body);
+  EXPECT_EQ(body["messages"][0]["content"][1]["image_url"]["url"],
+            "data:image/png;base64," + image);
+  EXPECT_EQ(body["max_tokens"], 4000);
+}
+
 TEST_F(OpenAiChat, ImageTextThatIsNotBase64CannotBreakTheBody) {
   AIService(settings("openai")).chat("x", "QU\"}, \"model\": \"evil\\\n", "image/png\"");
   const Json body = Json::parse(server_.requests().at(0).body);

@@ -21,7 +21,7 @@ class RecordingHttpClient final : public HttpClient {
   void queue(long status, std::string body) { answers_.push_back({status, std::move(body)}); }
 
   HttpResponse post(const HttpRequest& request) override {
-    sent.push_back({request, std::string(request.body)});
+    sent.push_back({request, joined_body(request)});
     if (answers_.empty()) throw std::runtime_error("no answer queued");
     HttpResponse answer = std::move(answers_.front());
     answers_.pop_front();
