@@ -45,18 +45,18 @@ TEST(RecompactedJson, LeavesToTheParseWhatItWouldReadOtherwiseOrRefuse) {
       "tru",
       "nul",
       "[1] 2",
-      "\xEF\xBB\xBF[]",                   // a byte-order mark, which the parse skips
-      R"(["\/"])",                        // read as "/"
-      R"(["\u0041"])",                    // read as "A"
-      R"(["\u000a"])",                    // written back as "\n"
-      R"(["\u001F"])",                    // written back in lower case
-      R"({"a": 1, "a": 2})",              // the parse keeps the last value
-      "[18446744073709551616]",           // beyond 64 bits: a double to the parse
+      "\xEF\xBB\xBF[]",          // a byte-order mark, which the parse skips
+      R"(["\/"])",               // read as "/"
+      R"(["\u0041"])",           // read as "A"
+      R"(["\u000a"])",           // written back as "\n"
+      R"(["\u001F"])",           // written back in lower case
+      R"({"a": 1, "a": 2})",     // the parse keeps the last value
+      "[18446744073709551616]",  // beyond 64 bits: a double to the parse
       "[-9223372036854775809]",
-      "[1e400]",                          // infinite: null to the dump
-      "[\"a\x01\"]",                      // a raw control character
-      "[\"\xC3\x28\"]",                   // malformed UTF-8
-      "[\"\xED\xA0\x80\"]",               // a surrogate
+      "[1e400]",             // infinite: null to the dump
+      "[\"a\x01\"]",         // a raw control character
+      "[\"\xC3\x28\"]",      // malformed UTF-8
+      "[\"\xED\xA0\x80\"]",  // a surrogate
       "[\"unterminated]",
       deep,
   };

@@ -107,10 +107,12 @@ struct Recognition {
 // scratch file holds what is sent, under an extension that names its type. When the model read
 // a receipt, what it was sent becomes the receipt's photo: read back from the scratch file once
 // the model has answered, rather than held through the call beside the request's own copies.
-Recognition recognise(const std::string& file_name, const std::string& base64_text) {
+Recognition recognise(const std::string& file_name, std::string base64_text) {
   const Json settings = load_settings();
-  Recognition done{Json(), prepare_receipt_upload(base64_decode_lenient(base64_text),
-                                                  file_extension(file_name), settings)};
+  std::string decoded = base64_decode_lenient(base64_text);
+  std::string().swap(base64_text);
+  Recognition done{Json(),
+                   prepare_receipt_upload(std::move(decoded), file_extension(file_name), settings)};
   ScratchFile scratch(program_paths().upload_dir / (new_record_id() + done.upload.extension));
   write_new_file(scratch.path(), done.upload.bytes);
   std::string().swap(done.upload.bytes);
@@ -123,12 +125,12 @@ Recognition recognise(const std::string& file_name, const std::string& base64_te
 
 }  // namespace
 
-Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
-                              const Json& file_name) {
+Json py_add_receipt_to_report(const Json& report_id, Json base64_data, const Json& file_name) {
   try {
     const std::string& name = text_argument(file_name, "Имя файла");
     check_file_name(name);
-    Recognition done = recognise(name, text_argument(base64_data, "Содержимое файла"));
+    text_argument(base64_data, "Содержимое файла");
+    Recognition done = recognise(name, std::move(base64_data.get_ref<std::string&>()));
     Json& result = done.result;
     // A PDF of several pages: the page is told that only the first was read.
     if (!done.upload.note.empty() && member_or(result, "success", false) == true) {

@@ -9,7 +9,8 @@
 
 namespace avans {
 
-Json py_add_receipt_to_report(const Json& report_id, const Json& base64_data,
-                              const Json& file_name);
+// Takes the receipt's Base64 text over and lets it go once it is decoded, so that the text is
+// not held through the model call beside the image's other forms.
+Json py_add_receipt_to_report(const Json& report_id, Json base64_data, const Json& file_name);
 
 }  // namespace avans

@@ -22,9 +22,10 @@ using Arguments = std::vector<Json>;
 
 struct Operation {
   std::string name;
-  std::size_t arity = 0;                       // every argument the function takes
-  Arguments defaults;                          // values of the last defaults.size() arguments
-  std::function<Json(const Arguments&)> call;  // receives exactly `arity` values
+  std::size_t arity = 0;  // every argument the function takes
+  Arguments defaults;     // values of the last defaults.size() arguments
+  // Receives exactly `arity` values, to keep: an operation may take a large argument over.
+  std::function<Json(Arguments&&)> call;
   // When set, the answer's compact JSON text, to_json_compact(call(...)) byte for byte, for an
   // answer that is written faster as text than as a value.
   std::function<std::string(const Arguments&)> call_text = {};

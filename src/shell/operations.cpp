@@ -40,7 +40,8 @@ const std::vector<Operation>& exposed_operations() {
       {"py_add_receipt_to_report",
        3,
        {},
-       [](A a) { return py_add_receipt_to_report(a[0], a[1], a[2]); }},
+       // The receipt's Base64 is handed over, so the call can let it go once decoded.
+       [](Arguments&& a) { return py_add_receipt_to_report(a[0], std::move(a[1]), a[2]); }},
       {"py_export_excel", 1, {}, [](A a) { return remember_export(py_export_excel(a[0])); }},
       // Receipt review: the photo beside the fields, corrections, receipts typed by hand and
       // the checks of a report.

@@ -89,7 +89,7 @@ TEST_F(CreateReportCall, TextAnswersAreTheValuesAnswers) {
     if (!op.call_text) continue;
     for (const Json& arg : {Json(id), Json("missing")}) {
       const Arguments args = complete_arguments(op, {arg});
-      EXPECT_EQ(op.call_text(args), to_json_compact(op.call(args))) << op.name;
+      EXPECT_EQ(op.call_text(args), to_json_compact(op.call(Arguments(args)))) << op.name;
     }
   }
   EXPECT_TRUE(find("py_get_report").call_text);

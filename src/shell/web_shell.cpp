@@ -94,7 +94,7 @@ struct WebShell::Impl {
     try {
       const Operation& op = it->second;
       Arguments complete = complete_arguments(op, std::move(given));
-      if (!op.call_text) return reply(200, op.call(complete));
+      if (!op.call_text) return reply(200, op.call(std::move(complete)));
       WebResponse r;
       r.status = 200;
       r.content_type = kJson;

@@ -107,8 +107,9 @@ TEST_F(KeptConnection, AReplacedOrDeletedFileIsOpenedAfresh) {
   const std::filesystem::path other = folder() / "other.db";
   {
     Connection db(other);
-    db.exec("CREATE TABLE reports (id TEXT, created_at TEXT); "
-            "INSERT INTO reports VALUES ('new', '2024')");
+    db.exec(
+        "CREATE TABLE reports (id TEXT, created_at TEXT); "
+        "INSERT INTO reports VALUES ('new', '2024')");
   }
   std::filesystem::rename(other, db_path);
   EXPECT_FALSE(sees_temp_table("old_file_marker"));
