@@ -25,11 +25,18 @@ constexpr CharPairs kPairs;
 // A plain table encoder: libsodium's constant-time one is several times slower, and nothing
 // encoded here (receipt images, exported workbooks) is a secret whose timing matters.
 std::string base64_encode(std::string_view bytes) {
+  std::string out;
+  base64_append(out, bytes);
+  return out;
+}
+
+void base64_append(std::string& out, std::string_view bytes) {
   const char* alphabet = kAlphabet;
-  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  const std::size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4, '=');
   const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const std::size_t whole = bytes.size() / 3 * 3;
-  char* o = out.data();
+  char* o = out.data() + start;
   for (std::size_t i = 0; i < whole; i += 3, o += 4) {
     const std::uint32_t v =
         (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
@@ -44,7 +51,6 @@ std::string base64_encode(std::string_view bytes) {
     o[1] = alphabet[(v >> 12) & 63];
     if (rest == 2) o[2] = alphabet[(v >> 6) & 63];
   }
-  return out;
 }
 
 }  // namespace avans

@@ -8,5 +8,8 @@
 namespace avans {
 
 std::string base64_encode(std::string_view bytes);
+// Appends the encoding of `bytes` to `out`; a text encoded in pieces is the whole's encoding
+// when every piece but the last is a multiple of three bytes long.
+void base64_append(std::string& out, std::string_view bytes);
 
 }  // namespace avans

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "common/base64.h"
 
 namespace avans {
 namespace {
@@ -86,6 +89,31 @@ std::string read_whole_file(const std::filesystem::path& path) {
     bytes.append(more, static_cast<std::size_t>(n));
   }
   return bytes;
+}
+
+std::string read_file_base64(const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw file_error("Не удалось открыть файл", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw file_error("Не удалось прочитать файл", path, errno);
+  std::string encoded;
+  encoded.reserve((static_cast<std::size_t>(st.st_size) + 2) / 3 * 4);
+  // A whole number of Base64 groups, so that only the last piece can end in padding; above the
+  // size from which the program's blocks go back to the system when freed (main's mallopt),
+  // so that the piece is not kept in a worker thread's heap after the call.
+  std::string piece(3 * (3 << 19), '\0');
+  for (;;) {
+    std::size_t filled = 0;
+    while (filled < piece.size()) {
+      const ssize_t n = ::read(fd.get(), piece.data() + filled, piece.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw file_error("Не удалось прочитать файл", path, errno);
+      if (n == 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    base64_append(encoded, std::string_view(piece.data(), filled));
+    if (filled < piece.size()) return encoded;
+  }
 }
 
 void write_new_file(const std::filesystem::path& path, std::string_view bytes) {

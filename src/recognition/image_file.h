@@ -19,6 +19,9 @@ std::string file_extension(std::string_view path);
 std::string mime_type_for(std::string_view extension);
 
 std::string read_whole_file(const std::filesystem::path& path);
+// base64_encode(read_whole_file(path)), read and encoded a few megabytes at a time, so the file's
+// bytes are never held whole beside their Base64 text.
+std::string read_file_base64(const std::filesystem::path& path);
 
 // Creates a new file readable by its owner only and writes `bytes`; refuses to replace an
 // existing file. A file left half-written by a failure is the caller's to remove.

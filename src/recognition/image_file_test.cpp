@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/base64.h"
 #include "testing/scratch_folder.h"
 
 namespace avans {
@@ -52,6 +53,22 @@ TEST(ImageFile, WritesANewFileForItsOwnerAndReadsItBack) {
   EXPECT_EQ(read_whole_file(dir / "a.png"), bytes);
   EXPECT_THROW(write_new_file(dir / "missing" / "b.png", bytes), std::runtime_error);
   EXPECT_THROW(read_whole_file(dir / "missing.png"), std::runtime_error);
+}
+
+// Read in pieces, the encoding is the whole file's, at every length around a piece's end.
+TEST(ImageFile, ReadsAFileAsBase64InPieces) {
+  const testing::ScratchFolder scratch("img");
+  const std::filesystem::path file = scratch.path() / "a.jpg";
+  constexpr std::size_t kPiece = 3 * (3 << 19);
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{4},
+                           kPiece - 1, kPiece, kPiece + 1, 2 * kPiece + 2}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    std::filesystem::remove(file);
+    write_new_file(file, bytes);
+    EXPECT_EQ(read_file_base64(file), base64_encode(bytes)) << size;
+  }
+  EXPECT_THROW(read_file_base64(scratch.path() / "missing.jpg"), std::runtime_error);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace avans {
 
 Json receipt_image(const std::string& file_path) {
-  std::string encoded = base64_encode(read_whole_file(file_path));
+  std::string encoded = read_file_base64(file_path);
   Json info = Json::object();
   // The map is a vector that copies its members when it grows; the Base64 text must not be one.
   info.get_ref<Json::object_t&>().reserve(4);
