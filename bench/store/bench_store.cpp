@@ -112,6 +112,24 @@ void BM_py_get_report_100_receipts(benchmark::State& state) {
 }
 BENCHMARK(BM_py_get_report_100_receipts)->Unit(benchmark::kMicrosecond);
 
+// The same answer as the page gets it: text written from the rows, against the value's dump.
+void BM_py_get_report_text_100_receipts(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string text = py_get_report_text(kTargetReport);
+    if (text.size() < 2 || text[1] != '"') state.SkipWithError("no answer");
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_py_get_report_text_100_receipts)->Unit(benchmark::kMicrosecond);
+
+void BM_py_get_report_value_dumped_100_receipts(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string text = to_json_compact(py_get_report(kTargetReport));
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_py_get_report_value_dumped_100_receipts)->Unit(benchmark::kMicrosecond);
+
 void BM_db_get_all_reports(benchmark::State& state) {
   for (auto _ : state) {
     Json reports = db_get_all_reports();
