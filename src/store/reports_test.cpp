@@ -299,8 +299,8 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
   // stops. What must hold whatever the interleaving: every failure is that busy error, and the
   // totals equal the sum and count of the receipts that are left.
   std::vector<std::string> failures(kThreads);
-  std::vector<int> kept(kThreads, 0);  // own receipts each thread added and left in place
-  std::vector<bool> finished(kThreads, false);
+  std::vector<int> kept(kThreads, 0);       // own receipts each thread added and left in place
+  std::vector<char> finished(kThreads, 0);  // not vector<bool>: its bits share bytes
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
@@ -314,7 +314,7 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
           }
           db_delete_receipt(shared[(t + j) % kThreads]);
         }
-        finished[t] = true;
+        finished[t] = 1;
       } catch (const std::exception& e) {
         failures[t] = e.what();
       }
