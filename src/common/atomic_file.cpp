@@ -60,7 +60,8 @@ AtomicSaveError::AtomicSaveError(AtomicSaveStep step, int error_number, const fs
       error_number_(reported(error_number)),
       failure_(failure_of(step, reported(error_number))) {}
 
-AtomicFile::AtomicFile(fs::path target, mode_t mode) : target_(std::move(target)) {
+AtomicFile::AtomicFile(fs::path target, mode_t mode, AtomicFlush flush)
+    : target_(std::move(target)), flush_(flush) {
   refuse_read_only(target_);
   temporary_ = temporary_beside(target_);
   fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -86,13 +87,14 @@ void AtomicFile::flush() {
   int error = 0;
   if (fd_ < 0 && temporary_.empty()) error = EBADF;  // committed or failed already
   // What came through write() is flushed by our descriptor, which sees any write-back error.
-  if (error == 0 && fd_ >= 0 && ::fsync(fd_) != 0) error = errno;
+  const bool to_disk = flush_ == AtomicFlush::kToDisk;
+  if (error == 0 && to_disk && fd_ >= 0 && ::fsync(fd_) != 0) error = errno;
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
   }
   // A writer by path may have put another file at the temporary's name: flush that one too.
-  if (error == 0) {
+  if (error == 0 && to_disk) {
     const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       error = errno;

@@ -1,6 +1,6 @@
 // Saving a file whole or not at all. The bytes go to a temporary file beside the target, are
-// flushed to disk and only then take the target's name by a rename, so the target never names
-// a half-written file; any failure, or an object dropped before commit(), removes the
+// flushed to disk (unless the caller leaves that to the system, see AtomicFlush) and only then
+// take the target's name by a rename, so the target never names a half-written file; any failure, or an object dropped before commit(), removes the
 // temporary and leaves the old target as it was.
 //
 // Every temporary has one name shape, ".avans-<16 lowercase hex>.tmp": short, so any target
@@ -34,6 +34,13 @@ enum class AtomicSaveStep {
   kCommit,  // the temporary could not take the target's name
 };
 
+// Whether commit() waits for the bytes to reach the disk. kToDisk for what exists nowhere else
+// (settings, keys, receipt photos). kBySystem for files the program can make again from its
+// store at any moment (the exports): the rename still makes them appear whole to every reader,
+// the system writes them out within seconds, and only a power cut in those seconds can leave
+// one short; waiting would cost the user a journal commit (a millisecond or more) per export.
+enum class AtomicFlush { kToDisk, kBySystem };
+
 class AtomicSaveError : public std::runtime_error {
  public:
   AtomicSaveError(AtomicSaveStep step, int error_number, const std::filesystem::path& target);
@@ -52,7 +59,7 @@ class AtomicFile {
  public:
   // Refuses an existing target that may not be written, then creates the temporary (O_EXCL,
   // `mode` before the umask). Throws AtomicSaveError.
-  AtomicFile(std::filesystem::path target, mode_t mode);
+  AtomicFile(std::filesystem::path target, mode_t mode, AtomicFlush flush = AtomicFlush::kToDisk);
   // Removes the temporary unless it was committed.
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -84,6 +91,7 @@ class AtomicFile {
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int fd_ = -1;
+  AtomicFlush flush_;
 };
 
 // True for a name of the temporaries' shape.

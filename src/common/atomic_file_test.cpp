@@ -116,6 +116,37 @@ TEST_F(AtomicFileTest, FileWrittenOrReplacedByPathIsWhatCommitSaves) {
   EXPECT_EQ(names(), std::vector<std::string>{"report.xlsx"});
 }
 
+// Leaving the flush to the system changes only when the bytes reach the disk: what is saved,
+// and a failure to save it, are the same.
+TEST_F(AtomicFileTest, FlushLeftToTheSystemSavesTheSameAndStillReportsAMissingTemporary) {
+  const fs::path target = folder() / "export.xlsx";
+  {
+    AtomicFile file(target, 0600, AtomicFlush::kBySystem);
+    file.write("by write ");
+    file.commit();
+  }
+  EXPECT_EQ(read(target), "by write ");
+  {
+    AtomicFile file(target, 0600, AtomicFlush::kBySystem);
+    write(file.temporary_path(), "rewritten by path");
+    file.commit();
+  }
+  EXPECT_EQ(read(target), "rewritten by path");
+  {
+    AtomicFile file(target, 0600, AtomicFlush::kBySystem);
+    fs::remove(file.temporary_path());  // a writer that failed and removed its file
+    try {
+      file.commit();
+      ADD_FAILURE() << "committed a temporary that is gone";
+    } catch (const AtomicSaveError& e) {
+      EXPECT_EQ(e.step(), AtomicSaveStep::kCommit);
+      EXPECT_EQ(e.error_number(), ENOENT);
+    }
+  }
+  EXPECT_EQ(read(target), "rewritten by path");
+  EXPECT_EQ(names(), std::vector<std::string>{"export.xlsx"});
+}
+
 TEST_F(AtomicFileTest, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const fs::path target = folder() / "locked.xlsx";

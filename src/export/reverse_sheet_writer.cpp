@@ -247,8 +247,9 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
                             const std::string& file_name) {
   const fs::path target = folder / file_name;
   try {
-    // 0666 less the umask, the permissions an ordinary new file gets.
-    AtomicFile file(target, 0666);
+    // 0666 less the umask, the permissions an ordinary new file gets. An export, which the
+    // program can make again from its store: its flush is left to the system.
+    AtomicFile file(target, 0666, AtomicFlush::kBySystem);
     {
       WorkbookPtr workbook(workbook_new(file.temporary_path().c_str()));
       if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");

@@ -289,8 +289,9 @@ std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>
 
 void write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
   try {
-    // 0666 less the umask, as any new file of the user's.
-    AtomicFile file(target, 0666);
+    // 0666 less the umask, as any new file of the user's. A workbook saved here is an export,
+    // which the program can make again from its store: its flush is left to the system.
+    AtomicFile file(target, 0666, AtomicFlush::kBySystem);
     file.write(bytes);
     file.commit();
   } catch (const AtomicSaveError& e) {

@@ -103,7 +103,8 @@ struct ZipOutputEntry {
 // The bytes of a new archive holding `entries` in their order.
 std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>& entries);
 
-// Writes `bytes` to a temporary file beside `target` and renames it over `target` (AtomicFile).
+// Writes `bytes` to a temporary file beside `target` and renames it over `target` (AtomicFile,
+// the flush left to the system: what is saved here is an export).
 // Throws SaveRefusedError when the system refuses for lack of permission or `target` exists and
 // may not be written, XlsxError for every other failure; the temporary file never stays behind.
 void write_file_replacing(const std::filesystem::path& target, std::string_view bytes);
