@@ -1,9 +1,9 @@
 #include "common/json_recompact.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
-#include <vector>
 
 #include "common/json_text.h"
 #include "common/utf8.h"
@@ -103,18 +103,19 @@ class Recompactor {
       out_ += '}';
       return true;
     }
-    std::vector<std::string_view> keys;
+    std::array<std::string_view, kMaxKeys> keys;
+    std::size_t key_count = 0;
     for (;;) {
       skip_space();
       if (!at('"')) return false;
       std::string_view key;
       if (!string(&key)) return false;
       // Every string taken has one spelling only, so equal keys have equal texts.
-      for (std::string_view k : keys) {
-        if (k == key) return false;
+      for (std::size_t k = 0; k < key_count; ++k) {
+        if (keys[k] == key) return false;
       }
-      if (keys.size() == kMaxKeys) return false;
-      keys.push_back(key);
+      if (key_count == kMaxKeys) return false;
+      keys[key_count++] = key;
       skip_space();
       if (!at(':')) return false;
       ++i_;
@@ -196,6 +197,7 @@ class Recompactor {
   bool number() {
     const std::size_t start = i_;
     if (at('-')) ++i_;
+    const std::size_t int_from = i_;
     if (at('0')) {
       ++i_;
     } else if (i_ < s_.size() && s_[i_] >= '1' && s_[i_] <= '9') {
@@ -203,20 +205,31 @@ class Recompactor {
     } else {
       return false;
     }
-    bool whole = true;
+    const std::size_t int_digits = i_ - int_from;
+    std::size_t fraction_from = 0, fraction_digits = 0;
+    bool whole = true, exponent = false;
     if (at('.')) {
       whole = false;
-      ++i_;
+      fraction_from = ++i_;
       if (!digits()) return false;
+      fraction_digits = i_ - fraction_from;
     }
     if (at('e') || at('E')) {
       whole = false;
+      exponent = true;
       ++i_;
       if (at('+') || at('-')) ++i_;
       if (!digits()) return false;
     }
-    const char* first = s_.data() + start;
-    const char* last = s_.data() + i_;
+    const std::string_view text = s_.substr(start, i_ - start);
+    if (whole ? written_as_read_whole(text, int_digits)
+              : !exponent && written_as_read_money(s_.substr(fraction_from, fraction_digits),
+                                                   int_digits)) {
+      out_ += text;
+      return true;
+    }
+    const char* first = text.data();
+    const char* last = first + text.size();
     if (whole) {
       if (*first == '-') {
         std::int64_t v = 0;
@@ -236,6 +249,26 @@ class Recompactor {
     if (r.ec != std::errc() || r.ptr != last) return false;
     append_json_compact(out_, Json(v));
     return true;
+  }
+
+  // A whole number of at most 18 digits fits either integer type, and the writer prints an
+  // integer's digits as they are; only "-0" reads as 0.
+  static bool written_as_read_whole(std::string_view text, std::size_t int_digits) {
+    return int_digits <= 18 && text != "-0";
+  }
+
+  // Money as stored, "2237.5" or "471.09": at most 15 digits in all and one or two after the
+  // point, the last of them not a zero unless the fraction is the single "0" the writer adds
+  // to whole values. The writer prints the shortest digits that read back as the same double.
+  // At most 15 digits read back exactly, so no other decimal of as many digits or fewer reads
+  // as that double; and such a decimal lies at least 1/400 of the double's spacing inside the
+  // interval that reads back as it, far more than the 1/2048 the shortest-digits search
+  // (Grisu2) may lose at either end. Its digits are therefore these digits, and with the point
+  // where it is (fewer than 16 digits before it, none of its zeros after it) the writer prints
+  // this very text. The test holds this rule to the writer over every cent up to large sums.
+  static bool written_as_read_money(std::string_view fraction, std::size_t int_digits) {
+    if (fraction.empty() || fraction.size() > 2 || int_digits + fraction.size() > 15) return false;
+    return fraction.back() != '0' || fraction == "0";
   }
 
   bool digits() {

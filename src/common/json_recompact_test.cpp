@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "common/json_text.h"
@@ -21,6 +23,8 @@ TEST(RecompactedJson, TakesStoredTextsAsTheParseAndDumpWouldWriteThem) {
       R"(["a\nb\t\r\b\f\\", "\u0001\u001f", "€😀", true, false])",
       "\"bare text\"",
       "12.50",
+      "[0.05, -0.5, 10.0, 0.0, -0.0, 99999999999999.9, 999999999999999.9, 0.10, 7.00]",
+      "[123456789012345678, -123456789012345678, 1234567890123456789, -0]",
       "\t[\r\n1 ,\n2\n]\n",
   };
   for (const char* text : taken) {
@@ -28,6 +32,36 @@ TEST(RecompactedJson, TakesStoredTextsAsTheParseAndDumpWouldWriteThem) {
     ASSERT_TRUE(append_recompacted_json(out, text)) << text;
     EXPECT_EQ(out, "x" + to_json_compact(Json::parse(text))) << text;
   }
+}
+
+// Sums of money are copied as they stand, without reading their value; they must be the text
+// the parse and the writer would make of them, for every cent up to 10,000 either side of
+// zero and for a sample of larger sums with one or two digits after the point.
+TEST(RecompactedJson, MoneyCopiedAsItStandsIsWhatTheWriterPrints) {
+  const auto money = [](std::int64_t cents) {
+    const std::int64_t whole = (cents < 0 ? -cents : cents) / 100;
+    const std::int64_t part = (cents < 0 ? -cents : cents) % 100;
+    std::string text = (cents < 0 ? "-" : "") + std::to_string(whole) + ".";
+    if (part % 10 == 0) return text + std::to_string(part / 10);  // 12.5, 12.0
+    return text + (part < 10 ? "0" : "") + std::to_string(part);
+  };
+  std::mt19937_64 random(17);
+  std::int64_t differing = 0;
+  const auto check = [&](std::int64_t cents) {
+    const std::string text = "[" + money(cents) + "]";
+    std::string out;
+    if (!append_recompacted_json(out, text) || out != to_json_compact(Json::parse(text))) {
+      if (++differing <= 5) ADD_FAILURE() << text << " became " << out;
+    }
+  };
+  for (std::int64_t cents = -1'000'000; cents <= 1'000'000; ++cents) check(cents);
+  for (int i = 0; i < 300'000; ++i) {
+    const int digits = 6 + static_cast<int>(random() % 8);  // 6 to 13 before the point
+    std::int64_t limit = 1;
+    for (int d = 0; d < digits + 2; ++d) limit *= 10;
+    check(static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(limit)));
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(RecompactedJson, LeavesToTheParseWhatItWouldReadOtherwiseOrRefuse) {

@@ -345,15 +345,24 @@ void Statement::append_column_json(std::string& out, int index) const {
   }
 }
 
-bool Statement::append_members_json(std::string& out, int skip) const {
+bool Statement::append_members_json(std::string& out, std::vector<std::string>& keys,
+                                    int skip) const {
   const int n = column_count();
+  if (keys.size() != static_cast<std::size_t>(n)) {
+    keys.clear();
+    for (int i = 0; i < n; ++i) {
+      std::string key;
+      append_json_compact_string(key, sqlite3_column_name(stmt_, i));
+      key += ':';
+      keys.push_back(std::move(key));
+    }
+  }
   bool any = false;
   for (int i = 0; i < n; ++i) {
     if (i == skip) continue;
     if (any) out += ',';
     any = true;
-    append_json_compact_string(out, sqlite3_column_name(stmt_, i));
-    out += ':';
+    out += keys[static_cast<std::size_t>(i)];
     append_column_json(out, i);
   }
   return any;

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json_text.h"
 
@@ -105,8 +106,11 @@ class Statement {
   std::string_view column_text(int index) const;
   void append_column_json(std::string& out, int index) const;
   // The members "name":value of the current row's columns, comma-separated, leaving out
-  // column `skip` (none when negative); returns whether any was written.
-  bool append_members_json(std::string& out, int skip = -1) const;
+  // column `skip` (none when negative); returns whether any was written. `keys` holds each
+  // column's `"name":` text: made from the first row when empty, and kept by the caller for
+  // the other rows of the same run (the names change only when a step prepares the statement
+  // again, which is the first step of a run).
+  bool append_members_json(std::string& out, std::vector<std::string>& keys, int skip = -1) const;
 
  private:
   Connection& connection_;

@@ -290,7 +290,8 @@ std::optional<std::string> db_get_report_text(const Json& report_id) {
   select.bind(1, report_id, "report_id");
   if (!select.step()) return std::nullopt;
   std::string out = "{";
-  select.append_members_json(out);
+  std::vector<std::string> keys;
+  select.append_members_json(out, keys);
   out += '}';
   return out;
 }
@@ -308,6 +309,7 @@ std::string db_get_receipts_text(const Json& report_id) {
   // statement prepared earlier is prepared again by its first step when the schema changed.
   int items_json = -1;
   bool plain = true;
+  std::vector<std::string> keys;
   while (select.step()) {
     if (first) {
       for (int i = 0; i < select.column_count(); ++i) {
@@ -326,7 +328,7 @@ std::string db_get_receipts_text(const Json& report_id) {
     if (plain && select.column_type(items_json) == SQLITE_TEXT) {
       const std::size_t mark = out.size();
       out += '{';
-      if (select.append_members_json(out, items_json)) out += ',';
+      if (select.append_members_json(out, keys, items_json)) out += ',';
       out += "\"items\":";
       if (append_recompacted_json(out, select.column_text(items_json))) {
         out += '}';
