@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
@@ -135,8 +136,18 @@ struct WebServer::Impl {
   std::unordered_map<int, Connection> connections;  // loop thread only
   std::uint64_t next_id = 1;
 
-  std::mutex mutex;  // guards jobs, done, quit
-  std::condition_variable job_ready;
+  // An idle worker waits on a signal of its own, and a call goes to the worker that went idle
+  // last: calls that follow each other run on one thread, whose core still holds the store's
+  // pages and the allocator's blocks of the call before (handing them round all the workers
+  // in turn made a 200-receipt report half as slow again). The queue holds calls that found
+  // every worker busy.
+  struct IdleWorker {
+    std::condition_variable wake;
+    std::optional<Job> job;
+  };
+
+  std::mutex mutex;  // guards idle, jobs, done, quit
+  std::vector<IdleWorker*> idle;  // the one idle longest first
   std::deque<Job> jobs;
   std::deque<Done> done;
   bool quit = false;
@@ -149,14 +160,22 @@ struct WebServer::Impl {
   // --- workers -------------------------------------------------------------------------------
 
   void work() {
+    IdleWorker self;
     for (;;) {
       Job job;
       {
         std::unique_lock lock(mutex);
-        job_ready.wait(lock, [&] { return quit || !jobs.empty(); });
         if (quit) return;
-        job = std::move(jobs.front());
-        jobs.pop_front();
+        if (!jobs.empty()) {
+          job = std::move(jobs.front());
+          jobs.pop_front();
+        } else {
+          idle.push_back(&self);
+          self.wake.wait(lock, [&] { return quit || self.job.has_value(); });
+          if (quit) return;
+          job = std::move(*self.job);
+          self.job.reset();
+        }
       }
       WebResponse response;
       try {
@@ -318,12 +337,20 @@ struct WebServer::Impl {
 
   void dispatch(Connection& c) {
     enter(c, State::kCalling);
+    IdleWorker* worker = nullptr;
     {
       std::lock_guard lock(mutex);
-      jobs.push_back(Job{c.fd, c.id, std::move(c.request)});
+      if (idle.empty()) {
+        jobs.push_back(Job{c.fd, c.id, std::move(c.request)});
+      } else {
+        worker = idle.back();
+        idle.pop_back();
+        worker->job = Job{c.fd, c.id, std::move(c.request)};
+      }
     }
     c.request = WebRequest{};
-    job_ready.notify_one();
+    // Out of the list, the worker waits for this job alone: it is there until woken.
+    if (worker) worker->wake.notify_one();
   }
 
   // Reads what the socket holds; false when the connection was closed (and `c` is gone).
@@ -552,9 +579,10 @@ void WebServer::stop() {
     std::lock_guard lock(d.mutex);
     d.quit = true;
     d.jobs.clear();
+    for (Impl::IdleWorker* worker : d.idle) worker->wake.notify_one();
   }
-  d.job_ready.notify_all();
   for (std::thread& t : d.workers) t.join();
+  d.idle.clear();
   d.workers.clear();
   ::close(d.listen_fd);
   d.listen_fd = -1;

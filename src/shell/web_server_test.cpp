@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +251,51 @@ TEST_F(WebServerTest, AClientThatExpectsContinueGetsIt) {
   bool closed = false;
   EXPECT_NE(client.read_until_closed(30s, closed).find("/e:ok"), std::string::npos);
   EXPECT_TRUE(closed);
+}
+
+// More calls at once than workers: the workers take them in turn, each call exactly once,
+// never more at a time than there are workers, and every caller gets its own answer.
+TEST_F(WebServerTest, CallsBeyondTheWorkersWaitTheirTurnAndAreEachAnsweredOnce) {
+  std::atomic<int> running{0}, most{0}, handled{0};
+  WebServerOptions options;
+  options.workers = 2;
+  server_ = std::make_unique<WebServer>(
+      options, [](const WebRequest&) { return std::nullopt; },
+      [&](WebRequest& r) {
+        const int now = ++running;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(40ms);
+        --running;
+        ++handled;
+        return WebResponse{200, "text/plain", r.path};
+      });
+  server_->listen("127.0.0.1", 0);
+  constexpr int kCallers = 8;
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < kCallers; ++i) {
+    clients.push_back(std::make_unique<RawClient>(server_->port()));
+    ASSERT_TRUE(clients.back()->connected());
+    ASSERT_TRUE(clients.back()->send("GET /caller" + std::to_string(i) +
+                                     " HTTP/1.1\r\nConnection: close\r\n\r\n"));
+  }
+  for (int i = 0; i < kCallers; ++i) {
+    bool closed = false;
+    const std::string answer = clients[i]->read_until_closed(10s, closed);
+    EXPECT_TRUE(closed) << i;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n/caller" + std::to_string(i))) << answer;
+  }
+  EXPECT_EQ(handled, kCallers);
+  EXPECT_LE(most, 2);
+  // Sequential calls after the burst still find an idle worker.
+  for (int i = 0; i < 3; ++i) {
+    RawClient client(server_->port());
+    ASSERT_TRUE(client.send("GET /again HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    bool closed = false;
+    EXPECT_TRUE(client.read_until_closed(10s, closed).ends_with("/again"));
+  }
+  EXPECT_EQ(handled, kCallers + 3);
+  server_->stop();
 }
 
 TEST_F(WebServerTest, StopWaitsForTheCallsInProgressAndEndsServing) {
