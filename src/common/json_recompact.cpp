@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "common/json_plain_run.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
 
@@ -25,6 +26,7 @@ class Recompactor {
     skip_space();
     if (!value(0)) return false;
     skip_space();
+    flush(i_);
     return i_ == s_.size();
   }
 
@@ -32,17 +34,29 @@ class Recompactor {
   std::string& out_;
   std::string_view s_;
   std::size_t i_ = 0;
+  // The text is read once and written as runs of its own bytes: everything from copied_ up to
+  // where the reading is comes out as it stands unless a space is dropped or a number is
+  // written otherwise, which first writes out the run before it.
+  std::size_t copied_ = 0;
+
+  void flush(std::size_t to) {
+    out_.append(s_.data() + copied_, to - copied_);
+    copied_ = to;
+  }
 
   bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
 
+  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
   void skip_space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
-      ++i_;
+    if (i_ >= s_.size() || !space(s_[i_])) return;
+    flush(i_);
+    while (i_ < s_.size() && space(s_[i_])) ++i_;
+    copied_ = i_;
   }
 
   bool literal(std::string_view word) {
     if (s_.substr(i_, word.size()) != word) return false;
-    out_ += word;
     i_ += word.size();
     return true;
   }
@@ -70,11 +84,9 @@ class Recompactor {
   bool array(int depth) {
     if (depth > kMaxDepth) return false;
     ++i_;
-    out_ += '[';
     skip_space();
     if (at(']')) {
       ++i_;
-      out_ += ']';
       return true;
     }
     for (;;) {
@@ -83,12 +95,10 @@ class Recompactor {
       skip_space();
       if (at(',')) {
         ++i_;
-        out_ += ',';
         continue;
       }
       if (!at(']')) return false;
       ++i_;
-      out_ += ']';
       return true;
     }
   }
@@ -96,11 +106,9 @@ class Recompactor {
   bool object(int depth) {
     if (depth > kMaxDepth) return false;
     ++i_;
-    out_ += '{';
     skip_space();
     if (at('}')) {
       ++i_;
-      out_ += '}';
       return true;
     }
     std::array<std::string_view, kMaxKeys> keys;
@@ -119,18 +127,15 @@ class Recompactor {
       skip_space();
       if (!at(':')) return false;
       ++i_;
-      out_ += ':';
       skip_space();
       if (!value(depth)) return false;
       skip_space();
       if (at(',')) {
         ++i_;
-        out_ += ',';
         continue;
       }
       if (!at('}')) return false;
       ++i_;
-      out_ += '}';
       return true;
     }
   }
@@ -139,11 +144,18 @@ class Recompactor {
   // value: well-formed UTF-8, no raw control character, and only the escapes that writer uses.
   bool string(std::string_view* body) {
     const std::size_t start = ++i_;
+    // Words are skipped eight bytes at a time from the string's start and after each space;
+    // elsewhere (short keys, the ends of words) byte by byte, where a failed try costs more.
+    bool word_start = true;
     while (i_ < s_.size()) {
+      if (word_start) {
+        i_ = json_plain_run_end(s_, i_);
+        word_start = false;
+        if (i_ >= s_.size()) break;
+      }
       const auto c = static_cast<unsigned char>(s_[i_]);
       if (c == '"') {
         if (body) *body = s_.substr(start, i_ - start);
-        out_.append(s_.substr(start - 1, i_ - start + 2));
         ++i_;
         return true;
       }
@@ -169,11 +181,18 @@ class Recompactor {
         }
       }
       if (c >= 0x80) {
+        // Two-byte sequences (Cyrillic) checked here; the rest by the full rule.
+        if (c >= 0xC2 && c <= 0xDF && i_ + 1 < s_.size() &&
+            (static_cast<unsigned char>(s_[i_ + 1]) & 0xC0) == 0x80) {
+          i_ += 2;
+          continue;
+        }
         const std::size_t n = utf8_sequence_length(s_, i_);
         if (n == 0) return false;
         i_ += n;
         continue;
       }
+      word_start = c == ' ';
       ++i_;
     }
     return false;
@@ -225,9 +244,10 @@ class Recompactor {
     if (whole ? written_as_read_whole(text, int_digits)
               : !exponent && written_as_read_money(s_.substr(fraction_from, fraction_digits),
                                                    int_digits)) {
-      out_ += text;
-      return true;
+      return true;  // stays in the run
     }
+    flush(start);
+    copied_ = i_;
     const char* first = text.data();
     const char* last = first + text.size();
     if (whole) {

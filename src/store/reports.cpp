@@ -296,11 +296,14 @@ std::optional<std::string> db_get_report_text(const Json& report_id) {
   return out;
 }
 
-std::string db_get_receipts_text(const Json& report_id) {
+namespace {
+
+// The list's text, appended to `out` (db_append_receipts_text puts `out` back on a failure).
+void append_receipts_text(std::string& out, const Json& report_id) {
   Connection db;
   Statement select(db, reports_sql::kSelectReceiptsOfReport);
   select.bind(1, report_id, "report_id");
-  std::string out = "[";
+  out += '[';
   bool first = true;
   std::exception_ptr failed;
   // The row is written as it stands, its items spliced in place of items_json, when the table
@@ -350,7 +353,18 @@ std::string db_get_receipts_text(const Json& report_id) {
   }
   if (failed) std::rethrow_exception(failed);
   out += ']';
-  return out;
+}
+
+}  // namespace
+
+void db_append_receipts_text(std::string& out, const Json& report_id) {
+  const std::size_t start = out.size();
+  try {
+    append_receipts_text(out, report_id);
+  } catch (...) {
+    out.resize(start);
+    throw;
+  }
 }
 
 Json db_get_receipt(const Json& receipt_id) {

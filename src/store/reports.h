@@ -37,9 +37,10 @@ std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data
 // The report's receipt records, oldest first, each ending with its decoded `items`.
 Json db_get_receipts(const Json& report_id);
 // db_get_report and db_get_receipts as the compact answer text of their results
-// (to_json_compact of the value; nullopt for a null report), with the same failures.
+// (to_json_compact of the value; nullopt for a null report), with the same failures. The list
+// is appended to `out`, which is left as it was when the read fails.
 std::optional<std::string> db_get_report_text(const Json& report_id);
-std::string db_get_receipts_text(const Json& report_id);
+void db_append_receipts_text(std::string& out, const Json& report_id);
 void db_delete_receipt(const Json& receipt_id);
 // One receipt record as db_get_receipts lists it, or null when no receipt has that identifier.
 Json db_get_receipt(const Json& receipt_id);

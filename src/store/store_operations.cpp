@@ -55,25 +55,31 @@ Json py_get_report(const Json& report_id) {
 }
 
 std::string py_get_report_text(const Json& report_id) {
+  // The answer is written into one buffer, the list straight after the report's members, sized
+  // from the last answer of this thread: a report is read again and again as it is worked on.
+  static thread_local std::size_t last_size = 0;
   try {
     std::optional<std::string> report = db_get_report_text(report_id);
-    const std::string receipts = db_get_receipts_text(report_id);
+    std::string out;
+    out.reserve(last_size + last_size / 8 + 256);
+    out = "{\"success\":true,\"data\":";
+    if (report) out.append(*report, 0, report->size() - 1);
+    if (report && report->size() > 2) out += ',';
+    out += "\"receipts\":";
+    const std::size_t list_at = out.size();
+    db_append_receipts_text(out, report_id);
     if (!report) return to_json_compact(failure_envelope("Отчет не найден"));
-    std::string out = "{\"success\":true,\"data\":";
-    out.append(*report, 0, report->size() - 1);
     // A report table with a receipts column of its own, whose place the list takes. The
     // search may also hit a longer name that ends so; the value then decides.
     if (report->find("\"receipts\":") != std::string::npos) {
       Json data = Json::parse(*report);
       if (data.contains("receipts")) {
-        data["receipts"] = Json::parse(receipts);
+        data["receipts"] = Json::parse(std::string_view(out).substr(list_at));
         return to_json_compact(Json{{"success", true}, {"data", std::move(data)}});
       }
     }
-    if (report->size() > 2) out += ',';
-    out += "\"receipts\":";
-    out += receipts;
     out += "}}";
+    last_size = out.size();
     return out;
   } catch (const std::exception& e) {
     return to_json_compact(failure_envelope(e.what()));
