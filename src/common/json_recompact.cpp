@@ -1,9 +1,9 @@
 #include "common/json_recompact.h"
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include "common/json_plain_run.h"
 #include "common/json_text.h"
@@ -38,6 +38,7 @@ class Recompactor {
   // where the reading is comes out as it stands unless a space is dropped or a number is
   // written otherwise, which first writes out the run before it.
   std::size_t copied_ = 0;
+  std::vector<std::string_view> keys_;  // see object()
 
   void flush(std::size_t to) {
     out_.append(s_.data() + copied_, to - copied_);
@@ -111,19 +112,19 @@ class Recompactor {
       ++i_;
       return true;
     }
-    std::array<std::string_view, kMaxKeys> keys;
-    std::size_t key_count = 0;
+    // The keys of the objects being read, innermost last; this object's begin at `base`.
+    const std::size_t base = keys_.size();
     for (;;) {
       skip_space();
       if (!at('"')) return false;
       std::string_view key;
       if (!string(&key)) return false;
       // Every string taken has one spelling only, so equal keys have equal texts.
-      for (std::size_t k = 0; k < key_count; ++k) {
-        if (keys[k] == key) return false;
+      for (std::size_t k = base; k < keys_.size(); ++k) {
+        if (keys_[k] == key) return false;
       }
-      if (key_count == kMaxKeys) return false;
-      keys[key_count++] = key;
+      if (keys_.size() - base == kMaxKeys) return false;
+      keys_.push_back(key);
       skip_space();
       if (!at(':')) return false;
       ++i_;
@@ -136,6 +137,7 @@ class Recompactor {
       }
       if (!at('}')) return false;
       ++i_;
+      keys_.resize(base);
       return true;
     }
   }
