@@ -318,27 +318,32 @@ std::string_view Statement::column_text(int index) const {
 }
 
 void Statement::append_column_json(std::string& out, int index) const {
-  switch (sqlite3_column_type(stmt_, index)) {
+  // The column's value taken once: each column call of its own looks the column up again.
+  sqlite3_value* value = sqlite3_column_value(stmt_, index);
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: {
       char number[24];
       const auto end = std::to_chars(number, number + sizeof number,
-                                     static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index)))
+                                     static_cast<std::int64_t>(sqlite3_value_int64(value)))
                            .ptr;
       out.append(number, end);
       return;
     }
     case SQLITE_FLOAT:
-      append_json_compact(out, Json(sqlite3_column_double(stmt_, index)));
+      append_json_compact(out, Json(sqlite3_value_double(value)));
       return;
     case SQLITE_NULL:
       out += "null";
       return;
-    case SQLITE_TEXT:
-      append_json_compact_string(out, column_text(index));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
+      append_json_compact_string(out, text ? std::string_view(text, size) : std::string_view());
       return;
+    }
     default: {  // a blob, as column() gives it: its bytes as text
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index));
+      const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
       append_json_compact_string(out, bytes ? std::string_view(bytes, size) : std::string_view());
       return;
     }
