@@ -1,5 +1,6 @@
 #include "store/store_operations.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -56,12 +57,14 @@ Json py_get_report(const Json& report_id) {
 
 std::string py_get_report_text(const Json& report_id) {
   // The answer is written into one buffer, the list straight after the report's members, sized
-  // from the last answer of this thread: a report is read again and again as it is worked on.
+  // from the last answer of this thread (a report is read again and again as it is worked on),
+  // up to a megabyte: one huge report does not make every later answer take as much at once.
   static thread_local std::size_t last_size = 0;
+  constexpr std::size_t kMostReserved = std::size_t{1} << 20;
   try {
     std::optional<std::string> report = db_get_report_text(report_id);
     std::string out;
-    out.reserve(last_size + last_size / 8 + 256);
+    out.reserve(std::min(last_size + last_size / 8 + 256, kMostReserved));
     out = "{\"success\":true,\"data\":";
     if (report) out.append(*report, 0, report->size() - 1);
     if (report && report->size() > 2) out += ',';
