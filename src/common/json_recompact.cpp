@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "common/json_plain_run.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
 
@@ -146,15 +145,7 @@ class Recompactor {
   // value: well-formed UTF-8, no raw control character, and only the escapes that writer uses.
   bool string(std::string_view* body) {
     const std::size_t start = ++i_;
-    // Words are skipped eight bytes at a time from the string's start and after each space;
-    // elsewhere (short keys, the ends of words) byte by byte, where a failed try costs more.
-    bool word_start = true;
     while (i_ < s_.size()) {
-      if (word_start) {
-        i_ = json_plain_run_end(s_, i_);
-        word_start = false;
-        if (i_ >= s_.size()) break;
-      }
       const auto c = static_cast<unsigned char>(s_[i_]);
       if (c == '"') {
         if (body) *body = s_.substr(start, i_ - start);
@@ -194,7 +185,6 @@ class Recompactor {
         i_ += n;
         continue;
       }
-      word_start = c == ' ';
       ++i_;
     }
     return false;

@@ -7,7 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "common/json_plain_run.h"
 #include "common/utf8.h"
 
 namespace avans {
@@ -146,15 +145,7 @@ void append_compact_string(std::string& out, std::string_view s) {
   const std::size_t mark = out.size();
   out += '"';
   std::size_t plain_from = 0;  // the run of bytes written as they are, not yet appended
-  // Words are skipped eight bytes at a time from the start and after each space; elsewhere
-  // (short texts, the ends of words) byte by byte, where a failed try costs more.
-  bool word_start = true;
   for (std::size_t i = 0; i < s.size();) {
-    if (word_start) {
-      i = json_plain_run_end(s, i);
-      word_start = false;
-      if (i >= s.size()) break;
-    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       // Two-byte sequences (Cyrillic) checked here; the rest by the full rule.
@@ -174,7 +165,6 @@ void append_compact_string(std::string& out, std::string_view s) {
       continue;
     }
     if (c >= 0x20 && c != '"' && c != '\\') {
-      word_start = c == ' ';
       ++i;
       continue;
     }
