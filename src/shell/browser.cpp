@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 
-extern char** environ;
+#include "shell/quiet_spawn.h"
 
 namespace avans {
 namespace {
@@ -76,39 +75,11 @@ class ForwardSignals {
   struct sigaction old_[std::size(kForwarded)];
 };
 
-// The browser's own console chatter (GPU, D-Bus, fonts) is not the program's: it goes to
-// /dev/null, and the browser never reads the console that waits for Enter. It leads a process
-// group of its own, so that its helpers can be told apart from everything else and waited for;
-// it starts with no signal blocked or ignored whatever the web shell did with its own (an
-// ignored SIGPIPE would otherwise carry over into the browser).
+// The browser leads a process group of its own, so that its helpers can be told apart from
+// everything else and waited for. `program` is a full path (found on PATH before).
 pid_t spawn(const fs::path& program, const std::vector<std::string>& args) {
-  std::vector<std::string> argv_text = {program.string()};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attributes, 0);  // a new group led by the browser
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD})
-    sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  const int error = spawn_quietly(program.string(), args, SpawnLead::kGroup, pid);
   if (error != 0) {
     throw std::runtime_error("Не удалось запустить браузер " + program.string() + ": " +
                              std::generic_category().message(error));

@@ -1,8 +1,5 @@
 #include "shell/export_opener.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -14,8 +11,7 @@
 #include <thread>
 
 #include "common/envelope.h"
-
-extern char** environ;
+#include "shell/quiet_spawn.h"
 
 namespace avans {
 namespace {
@@ -46,35 +42,12 @@ void reap_later(pid_t pid) {
   }).detach();
 }
 
-// Starts xdg-open with `target` as its only argument. It leads a session of its own (so
-// closing the program's terminal or window does not end what it opened), reads nothing from
-// the console and writes nothing to it, and starts with no signal blocked or ignored. Returns
-// the failure's message, or an empty text once it has started.
+// Starts xdg-open with `target` as its only argument, in a session of its own (so closing the
+// program's terminal or window does not end what it opened). Returns the failure's message, or
+// an empty text once it has started.
 std::string start_opener(const std::string& target) {
-  std::string program = kOpener;
-  std::string argument = target;
-  char* argv[] = {program.data(), argument.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD})
-    sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, kOpener, &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  const int error = spawn_quietly(kOpener, {target}, SpawnLead::kSession, pid);
   if (error == ENOENT) {
     return "Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)";
   }
