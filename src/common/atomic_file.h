@@ -1,7 +1,7 @@
 // Saving a file whole or not at all. The bytes go to a temporary file beside the target, are
 // flushed to disk (unless the caller leaves that to the system, see AtomicFlush) and only then
-// take the target's name by a rename, so the target never names a half-written file; any failure, or an object dropped before commit(), removes the
-// temporary and leaves the old target as it was.
+// take the target's name by a rename, so the target never names a half-written file; any failure,
+// or an object dropped before commit(), removes the temporary and leaves the old target as it was.
 //
 // Every temporary has one name shape, ".avans-<16 lowercase hex>.tmp": short, so any target
 // name its folder can hold can be saved, and recognisable, so start-up can remove the

@@ -234,8 +234,8 @@ class Recompactor {
     }
     const std::string_view text = s_.substr(start, i_ - start);
     if (whole ? written_as_read_whole(text, int_digits)
-              : !exponent && written_as_read_money(s_.substr(fraction_from, fraction_digits),
-                                                   int_digits)) {
+              : !exponent &&
+                    written_as_read_money(s_.substr(fraction_from, fraction_digits), int_digits)) {
       return true;  // stays in the run
     }
     flush(start);

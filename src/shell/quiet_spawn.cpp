@@ -8,8 +8,8 @@ extern char** environ;
 
 namespace avans {
 
-int spawn_quietly(const std::string& program, const std::vector<std::string>& args,
-                  SpawnLead lead, pid_t& pid) {
+int spawn_quietly(const std::string& program, const std::vector<std::string>& args, SpawnLead lead,
+                  pid_t& pid) {
   std::vector<std::string> argv_text = {program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;

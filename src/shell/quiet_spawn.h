@@ -18,7 +18,7 @@ enum class SpawnLead {
 
 // Starts `program` (searched on PATH when it has no slash) with `args` after its name. Returns
 // 0 with `pid` set, or the error number posix_spawn gave.
-int spawn_quietly(const std::string& program, const std::vector<std::string>& args,
-                  SpawnLead lead, pid_t& pid);
+int spawn_quietly(const std::string& program, const std::vector<std::string>& args, SpawnLead lead,
+                  pid_t& pid);
 
 }  // namespace avans

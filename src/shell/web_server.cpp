@@ -146,7 +146,7 @@ struct WebServer::Impl {
     std::optional<Job> job;
   };
 
-  std::mutex mutex;  // guards idle, jobs, done, quit
+  std::mutex mutex;               // guards idle, jobs, done, quit
   std::vector<IdleWorker*> idle;  // the one idle longest first
   std::deque<Job> jobs;
   std::deque<Done> done;
