@@ -239,9 +239,12 @@ std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>
       if (zip_dir_add(out, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(entry.name);
       continue;
     }
-    zip_source_t* src = entry.source_index
-                            ? zip_source_zip(out, source.handle(), *entry.source_index, 0, 0, -1)
-                            : zip_source_buffer(out, entry.data.data(), entry.data.size(), 0);
+    // A copied entry is taken as its compressed bytes: the reader has checked its CRC already,
+    // and without the flag libzip inflates it once more only to check it again.
+    zip_source_t* src =
+        entry.source_index
+            ? zip_source_zip(out, source.handle(), *entry.source_index, ZIP_FL_COMPRESSED, 0, -1)
+            : zip_source_buffer(out, entry.data.data(), entry.data.size(), 0);
     if (!src) throw fail(entry.name);
     const zip_int64_t index = zip_file_add(out, entry.name.c_str(), src, ZIP_FL_ENC_GUESS);
     if (index < 0) {
