@@ -18,6 +18,7 @@
 #include "export/money_text.h"
 #include "export/person_names.h"
 #include "export/safe_number.h"
+#include "export/template_cache.h"
 #include "export/template_fill.h"
 #include "store/company.h"
 #include "store/reports.h"
@@ -205,7 +206,7 @@ Json run_export(const Json& report_id, const Json& template_path,
   if (!template_file) return failure_envelope("Шаблон не найден");
   auto workbook = step("открытие шаблона " + template_file->string(), [&] {
     try {
-      return std::make_unique<xlsx::Workbook>(*template_file);
+      return open_template(*template_file);
     } catch (const xlsx::UnsafeWorkbookError& e) {
       // Refused at open, so nothing has been written.
       throw std::runtime_error("Шаблон повреждён или слишком велик: " + e.reason());
