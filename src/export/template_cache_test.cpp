@@ -46,7 +46,7 @@ TEST(TemplateCache, AFileReplacedOrRewrittenIsReadAnew) {
   EXPECT_NE(replaced->package(), opened->package());
   EXPECT_EQ(a1(*replaced), "second");
 
-  // Rewritten in place to the same size: only the modification time tells. Of the texts one
+  // Rewritten in place to the same size: only the file's times tell. Of the texts one
   // letter apart, one that deflates to the same size is taken.
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
