@@ -30,6 +30,13 @@ void put32(std::string& out, std::uint64_t v) {
   put16(out, v & 0xFFFF);
   put16(out, (v >> 16) & 0xFFFF);
 }
+void patch32(std::string& out, size_t at, std::uint64_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+// Where the compressed size stands in a local header and in a central directory entry.
+constexpr size_t kLocalCompressedSize = 18;
+constexpr size_t kCentralCompressedSize = 20;
+
 void put64(std::string& out, std::uint64_t v) {
   put32(out, v & 0xFFFFFFFF);
   put32(out, v >> 32);
@@ -84,13 +91,23 @@ void to_dos_time(std::int64_t unix_seconds, std::uint16_t& dos_time, std::uint16
                                         tm.tm_mday);
 }
 
-ZipWriter::ZipWriter() {
-  compressor_ = libdeflate_alloc_compressor(kDeflateLevel);
-  if (!compressor_) throw XlsxError("Не удалось собрать книгу: не хватает памяти");
+// One compressor for each thread that saves, made once: its tables are some hundreds of
+// kilobytes, which a fresh allocation would have the system zero for every save.
+libdeflate_compressor* thread_compressor() {
+  struct Kept {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+    ~Kept() { libdeflate_free_compressor(compressor); }
+  };
+  thread_local Kept kept;
+  if (!kept.compressor) throw XlsxError("Не удалось собрать книгу: не хватает памяти");
+  return kept.compressor;
+}
+
+ZipWriter::ZipWriter() : compressor_(thread_compressor()) {
   to_dos_time(std::time(nullptr), now_time_, now_date_);
 }
 
-ZipWriter::~ZipWriter() { libdeflate_free_compressor(compressor_); }
+ZipWriter::~ZipWriter() = default;
 
 void ZipWriter::add_copy(const ZipRawEntry& entry) {
   add(entry.name, entry.method, entry.crc, entry.size, entry.dos_time, entry.dos_date,
@@ -102,13 +119,20 @@ void ZipWriter::add_new(const std::string& name, std::string_view data) {
     add(name, 0, 0, 0, now_time_, now_date_, {});
     return;
   }
-  std::string deflated(libdeflate_deflate_compress_bound(compressor_, data.size()), '\0');
-  const size_t n = libdeflate_deflate_compress(compressor_, data.data(), data.size(),
-                                               deflated.data(), deflated.size());
-  if (n == 0) throw XlsxError("Не удалось собрать книгу: часть «" + name + "» не сжимается");
-  deflated.resize(n);
+  // Deflated straight into the archive after its header, whose compressed size is then set.
   const std::uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
-  add(name, 8, crc, data.size(), now_time_, now_date_, deflated);
+  const size_t header_at = out_.size();
+  add(name, 8, crc, data.size(), now_time_, now_date_, {});
+  const size_t data_at = out_.size();
+  const size_t bound = libdeflate_deflate_compress_bound(compressor_, data.size());
+  out_.resize(data_at + bound);
+  const size_t n =
+      libdeflate_deflate_compress(compressor_, data.data(), data.size(), &out_[data_at], bound);
+  if (n == 0) throw XlsxError("Не удалось собрать книгу: часть «" + name + "» не сжимается");
+  out_.resize(data_at + n);
+  if (n > kMax32) too_big();
+  patch32(out_, header_at + kLocalCompressedSize, n);
+  patch32(central_, central_at_ + kCentralCompressedSize, n);
 }
 
 void ZipWriter::add(const std::string& name, std::uint16_t method, std::uint32_t crc,
@@ -120,6 +144,7 @@ void ZipWriter::add(const std::string& name, std::uint16_t method, std::uint32_t
   }
   const bool folder = !name.empty() && name.back() == '/';
   const std::uint16_t flags = marks_utf8(name) ? kUtf8Name : 0;
+  central_at_ = central_.size();
 
   put32(out_, 0x04034b50);
   put16(out_, kVersionNeeded);

@@ -2,7 +2,8 @@
 // compressed bytes with the CRC and sizes that go with them, or new bytes deflated here
 // (libdeflate at its fastest level: a saved sheet shrinks some 6:1 even so, in a fraction of
 // zlib's time). Sizes and offsets stay within 4 GiB, as the reader's limits keep every workbook;
-// more than 65,535 entries take the zip64 end records.
+// more than 65,535 entries take the zip64 end records. A writer deflates with its thread's own
+// compressor, so it is used on the thread that made it.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +50,10 @@ class ZipWriter {
   void add(const std::string& name, std::uint16_t method, std::uint32_t crc, std::uint64_t size,
            std::uint16_t dos_time, std::uint16_t dos_date, std::string_view compressed);
 
-  ::libdeflate_compressor* compressor_ = nullptr;
+  ::libdeflate_compressor* compressor_ = nullptr;  // the thread's own
   std::string out_;
   std::string central_;
+  size_t central_at_ = 0;  // the last entry's place in central_
   std::uint64_t count_ = 0;
   std::uint16_t now_time_ = 0;
   std::uint16_t now_date_ = 0;
