@@ -1,7 +1,7 @@
 #include "export/template_cache.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -22,8 +22,8 @@ using testing::ScratchFolder;
 // A template whose A1 holds `text`.
 void write_template(const fs::path& path, const std::string& text) {
   xlsx::testing::WorkbookLayout layout;
-  layout.sheet_data = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text +
-                      "</t></is></c></row>";
+  layout.sheet_data =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
   xlsx::testing::write_zip(path, xlsx::testing::workbook_parts(layout));
 }
 
@@ -104,9 +104,8 @@ TEST(TemplateCache, WorkbooksOfOneTemplateShareNoEdits) {
         const fs::path out = dir / ("out" + std::to_string(t) + ".xlsx");
         wb->save(out);
         xlsx::Workbook back(out);
-        seen[t] = before + " -> " + a1(back) + (back.active_sheet().value(2, 2).text.empty()
-                                                     ? ""
-                                                     : " with B2");
+        seen[t] = before + " -> " + a1(back) +
+                  (back.active_sheet().value(2, 2).text.empty() ? "" : " with B2");
         if (seen[t] != "pristine -> " + mine) return;
       }
     });

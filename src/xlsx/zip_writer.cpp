@@ -71,9 +71,7 @@ bool marks_utf8(std::string_view name) {
   return beyond_ascii;
 }
 
-[[noreturn]] void too_big() {
-  throw XlsxError("Не удалось собрать книгу: архив больше 4 ГиБ");
-}
+[[noreturn]] void too_big() { throw XlsxError("Не удалось собрать книгу: архив больше 4 ГиБ"); }
 
 }  // namespace
 
@@ -87,8 +85,8 @@ void to_dos_time(std::int64_t unix_seconds, std::uint16_t& dos_time, std::uint16
     tm.tm_mday = 1;
   }
   dos_time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-  dos_date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
-                                        tm.tm_mday);
+  dos_date =
+      static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
 // One compressor for each thread that saves, made once: its tables are some hundreds of

@@ -40,8 +40,8 @@ TEST(ZipWriter, CopiesEntriesAsTheyAreAndDeflatesNewOnes) {
     static const std::string styles(5000, 's');
     static const std::string picture = "\x89PNG not compressed";
     zip_file_add(z, "xl/styles.xml", zip_source_buffer(z, styles.data(), styles.size(), 0), 0);
-    const auto png = zip_file_add(
-        z, "xl/media/Рисунок.png", zip_source_buffer(z, picture.data(), picture.size(), 0), 0);
+    const auto png = zip_file_add(z, "xl/media/Рисунок.png",
+                                  zip_source_buffer(z, picture.data(), picture.size(), 0), 0);
     zip_set_file_compression(z, static_cast<zip_uint64_t>(png), ZIP_CM_STORE, 0);
     zip_dir_add(z, "docProps/", 0);
     ASSERT_EQ(zip_close(z), 0);
@@ -94,8 +94,7 @@ TEST(ZipWriter, ManyEntriesTakeTheZip64EndRecords) {
     EXPECT_EQ(back.name(static_cast<size_t>(count) - 1), "f" + std::to_string(count - 1));
     EXPECT_EQ(back.read(static_cast<size_t>(count) - 1), "x");
     const auto py = avans::testing::run_python(kZipCheck, {out.string()});
-    EXPECT_NE(py.output.find("bad None\ncount " + std::to_string(count) + "\n"),
-              std::string::npos)
+    EXPECT_NE(py.output.find("bad None\ncount " + std::to_string(count) + "\n"), std::string::npos)
         << py.output;
   }
 }
