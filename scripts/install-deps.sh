@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libcpp-httplib-dev libssl-dev
   libxlsxwriter-dev
-  libzip-dev libpugixml-dev
+  libzip-dev libdeflate-dev libpugixml-dev
   libpcre2-dev
   libsodium-dev
   libfmt-dev

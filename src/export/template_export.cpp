@@ -1,9 +1,7 @@
 #include "export/template_export.h"
 
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "common/base64.h"
@@ -18,11 +16,13 @@
 #include "export/money_text.h"
 #include "export/person_names.h"
 #include "export/safe_number.h"
+#include "export/template_cache.h"
 #include "export/template_fill.h"
 #include "store/company.h"
 #include "store/reports.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_workbook.h"
+#include "xlsx/zip_archive.h"
 
 namespace avans {
 namespace fs = std::filesystem;
@@ -205,7 +205,7 @@ Json run_export(const Json& report_id, const Json& template_path,
   if (!template_file) return failure_envelope("Шаблон не найден");
   auto workbook = step("открытие шаблона " + template_file->string(), [&] {
     try {
-      return std::make_unique<xlsx::Workbook>(*template_file);
+      return open_template(*template_file);
     } catch (const xlsx::UnsafeWorkbookError& e) {
       // Refused at open, so nothing has been written.
       throw std::runtime_error("Шаблон повреждён или слишком велик: " + e.reason());
@@ -249,17 +249,19 @@ Json export_to_template(const Json& report_id, const Json& template_path,
 Json py_export_template(const Json& report_id) {
   try {
     const fs::path excel = program_paths().base_dir / "Excel.xlsx";
-    Json result = export_to_template(report_id, excel.string());
+    // The answer carries the file as saved: the bytes written are kept, not read back.
+    std::string saved;
+    TemplateExportHooks hooks = default_hooks();
+    hooks.save = [&saved](const xlsx::Workbook& wb, const fs::path& path) {
+      std::string bytes = wb.to_bytes();
+      xlsx::write_file_replacing(path, bytes);
+      saved = std::move(bytes);
+    };
+    Json result = export_to_template(report_id, excel.string(), hooks);
     if (result.value("success", false) != true) return result;
     const fs::path path = fs::path(result["path"].get<std::string>());
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Не удалось прочитать сохраненный файл " + path.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-      throw std::runtime_error("Не удалось прочитать сохраненный файл " + path.string());
     return {{"success", true},
-            {"file_data", base64_encode(bytes.str())},
+            {"file_data", base64_encode(saved)},
             {"file_name", path.filename().string()},
             {"path", result["path"]}};
   } catch (const std::exception& e) {

@@ -121,6 +121,7 @@ void Worksheet::index() {
   rows_.clear();
   shared_groups_.clear();
   int next_row = 1;
+  size_t cells_before = 0;  // the rows of a sheet are much alike: the last one's size is a guess
   for (auto row = child_named(sheet_data_, "row"); row; row = next_named(row, "row")) {
     auto r = parse_int(row.attribute("r").value());
     const int row_number = (r && *r >= 1 && *r <= kMaxRow) ? *r : next_row;
@@ -128,6 +129,7 @@ void Worksheet::index() {
     next_row = row_number + 1;
     Row& entry = rows_.try_emplace(rows_.end(), row_number)->second;  // rows come in order
     if (!entry.node) entry.node = row;
+    if (entry.cells.empty()) entry.cells.reserve(cells_before);
     int next_column = 1;
     for (auto c = child_named(row, "c"); c; c = next_named(c, "c")) {
       auto r_attribute = c.first_attribute();  // where writers put it
@@ -145,6 +147,7 @@ void Worksheet::index() {
         }
       }
     }
+    cells_before = entry.cells.size();
   }
 }
 

@@ -104,16 +104,40 @@ std::optional<DefinedRange> parse_defined_range(std::string_view text) {
 
 }  // namespace
 
-Workbook::Workbook(const std::filesystem::path& path)
-    : zip_(std::make_unique<ZipReader>(path)), display_name_(path.filename().string()) {
-  if (!zip_->find(kContentTypes)) {
+Workbook::Workbook(const std::filesystem::path& path) : display_name_(path.filename().string()) {
+  const ZipReader zip(path);
+  auto package = std::make_shared<WorkbookPackage>();
+  package->display_name = display_name_;
+  open(&zip, package.get());
+  // The parts read above were checked as they were read; the rest are only checked here, and
+  // are then copied compressed as they are.
+  zip.verify_unread();
+  package->entries.reserve(zip.size());
+  package->normalized_names.reserve(zip.size());
+  for (size_t i = 0; i < zip.size(); ++i) {
+    package->entries.push_back(zip.raw(i));
+    package->normalized_names.push_back(normalized_part_name(zip.name(i)));
+  }
+  package_ = std::move(package);
+}
+
+Workbook::Workbook(std::shared_ptr<const WorkbookPackage> package)
+    : package_(std::move(package)), display_name_(package_->display_name) {
+  // The same steps on the same parts cannot fail where they once passed.
+  open(nullptr, nullptr);
+}
+
+void Workbook::open(const ZipReader* zip, WorkbookPackage* opening) {
+  zip_ = zip;
+  opening_ = opening;
+  if (!has_part(kContentTypes)) {
     throw XlsxError("Файл «" + display_name_ +
                     "» не является книгой Excel (XLSX): в архиве нет описания типов частей");
   }
   content_types_ = load_part(kContentTypes);
 
   workbook_part_ = "xl/workbook.xml";
-  if (zip_->find("_rels/.rels")) {
+  if (has_part("_rels/.rels")) {
     for (const auto& rel : load_relationships("", nullptr)) {
       if (ends_with(rel.type, "/officeDocument")) {
         workbook_part_ = rel.target;
@@ -125,15 +149,20 @@ Workbook::Workbook(const std::filesystem::path& path)
   workbook_rels_part_ = relationships_part_of(workbook_part_);
   const auto rels = load_relationships(workbook_part_, &workbook_rels_);
 
+  // The strings are read once, at the file's opening; a workbook of the package shares them.
   for (const auto& rel : rels) {
+    if (!opening_) break;
     if (!ends_with(rel.type, "/sharedStrings")) continue;
-    if (!zip_->find(rel.target)) break;  // a dangling link: no strings to read
+    if (!has_part(rel.target)) break;  // a dangling link: no strings to read
     const auto sst = load_part(rel.target);
     for (auto si = child_named(sst->document_element(), "si"); si; si = next_named(si, "si")) {
-      shared_strings_.push_back(string_item_text(si));
+      opening_->shared_strings.push_back(string_item_text(si));
     }
+    opening_->part_texts.erase(normalized_part_name(rel.target));  // read once: not kept
     break;
   }
+  const std::vector<std::string>* shared_strings =
+      opening_ ? &opening_->shared_strings : &package_->shared_strings;
 
   const auto root = workbook_->document_element();
   const auto view = child_named(child_named(root, "bookViews"), "workbookView");
@@ -160,30 +189,48 @@ Workbook::Workbook(const std::filesystem::path& path)
                     "» не является листом с ячейками");
   }
   active_ = std::make_unique<Worksheet>(sheet_names_[active_index_], sheet_rel->target,
-                                        load_part(sheet_rel->target), &shared_strings_);
+                                        load_part(sheet_rel->target), shared_strings);
   drop_calc_chain();
   request_full_calculation();
-  // The parts read above were checked as they were read; the rest are only checked here, and
-  // are then copied compressed as they are.
-  zip_->verify_unread();
+  zip_ = nullptr;
+  opening_ = nullptr;
 }
 
 Workbook::~Workbook() = default;
 
-std::unique_ptr<pugi::xml_document> Workbook::load_part(const std::string& part_name) const {
-  const auto index = zip_->find(part_name);
-  if (!index) {
-    throw XlsxError("Книга «" + display_name_ + "» повреждена: нет части «" + part_name + "»");
+bool Workbook::has_part(const std::string& part_name) const {
+  return zip_ ? zip_->find(part_name).has_value() : package_->find(part_name).has_value();
+}
+
+std::unique_ptr<pugi::xml_document> Workbook::load_part(const std::string& part_name) {
+  const std::string key = normalized_part_name(part_name);
+  const std::string* text = nullptr;
+  if (zip_) {
+    const auto index = zip_->find(part_name);
+    if (!index) {
+      throw XlsxError("Книга «" + display_name_ + "» повреждена: нет части «" + part_name + "»");
+    }
+    auto it = opening_->part_texts.find(key);
+    if (it == opening_->part_texts.end()) {
+      it = opening_->part_texts.emplace(key, zip_->read(*index)).first;
+    }
+    text = &it->second;
+  } else {
+    const auto it = package_->part_texts.find(key);
+    if (it == package_->part_texts.end()) {
+      throw XlsxError("Книга «" + display_name_ + "» повреждена: нет части «" + part_name + "»");
+    }
+    text = &it->second;
   }
-  return parse_part(zip_->read(*index), part_name);
+  return parse_part(*text, part_name);
 }
 
 std::vector<Workbook::Relationship> Workbook::load_relationships(
-    const std::string& part_name, std::unique_ptr<pugi::xml_document>* keep) const {
+    const std::string& part_name, std::unique_ptr<pugi::xml_document>* keep) {
   const std::string rels_part =
       part_name.empty() ? "_rels/.rels" : relationships_part_of(part_name);
   std::unique_ptr<pugi::xml_document> doc;
-  if (zip_->find(rels_part)) {
+  if (has_part(rels_part)) {
     doc = load_part(rels_part);
   } else {
     doc = std::make_unique<pugi::xml_document>();
@@ -309,27 +356,25 @@ std::string Workbook::to_bytes() const {
   const std::string workbook_name = normalized_part_name(workbook_part_);
   const std::string rels_name = normalized_part_name(workbook_rels_part_);
   const std::string sheet_name = normalized_part_name(active_->part_name());
-  std::vector<ZipOutputEntry> entries;
-  entries.reserve(zip_->size());
-  for (size_t i = 0; i < zip_->size(); ++i) {
-    const std::string& stored = zip_->name(i);
-    const std::string name = normalized_part_name(stored);
+  const std::string types_name = normalized_part_name(kContentTypes);
+  ZipWriter zip;
+  for (size_t i = 0; i < package_->entries.size(); ++i) {
+    const ZipRawEntry& entry = package_->entries[i];
+    const std::string& name = package_->normalized_names[i];
     if (!calc_chain_part_.empty() && name == calc_chain_part_) continue;
-    ZipOutputEntry entry{stored, std::nullopt, {}};
     if (name == workbook_name) {
-      entry.data = serialize_part(*workbook_);
+      zip.add_new(entry.name, serialize_part(*workbook_));
     } else if (name == rels_name && rels_changed_) {
-      entry.data = serialize_part(*workbook_rels_);
-    } else if (name == normalized_part_name(kContentTypes) && content_types_changed_) {
-      entry.data = serialize_part(*content_types_);
+      zip.add_new(entry.name, serialize_part(*workbook_rels_));
+    } else if (name == types_name && content_types_changed_) {
+      zip.add_new(entry.name, serialize_part(*content_types_));
     } else if (name == sheet_name && active_->modified()) {
-      entry.data = active_->serialize();
+      zip.add_new(entry.name, active_->serialize());
     } else {
-      entry.source_index = i;
+      zip.add_copy(entry);
     }
-    entries.push_back(std::move(entry));
   }
-  return build_zip(*zip_, entries);
+  return zip.finish();
 }
 
 void Workbook::save(const std::filesystem::path& target) const {

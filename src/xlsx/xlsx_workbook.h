@@ -6,7 +6,11 @@
 //
 // The calculation chain goes in all three places (its entry, its relationship, its content
 // type) and the workbook asks for a full recalculation on load, because a stale chain makes
-// Excel "repair" the file. Not thread-safe.
+// Excel "repair" the file.
+//
+// Opening a file checks it whole and keeps it as a WorkbookPackage; another workbook made from
+// that package is the file as opened again, without reading or checking it anew, and shares
+// nothing that an edit changes. A workbook is not thread-safe; its package is.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "xlsx/xlsx_cell_ref.h"
+#include "xlsx/xlsx_package.h"
 #include "xlsx/xlsx_sheet.h"
 
 namespace avans::xlsx {
@@ -35,6 +40,8 @@ class Workbook {
   // active sheet). Throws XlsxError with a message naming the file and what is wrong;
   // UnsafeWorkbookError for a hostile file (see ZipReader: sizes, names, DOCTYPE).
   explicit Workbook(const std::filesystem::path& path);
+  // The workbook of `package` as it was opened.
+  explicit Workbook(std::shared_ptr<const WorkbookPackage> package);
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
@@ -42,6 +49,8 @@ class Workbook {
   // The sheet the workbook opens on (the workbook view's active tab).
   Worksheet& active_sheet() { return *active_; }
   const std::vector<std::string>& sheet_names() const { return sheet_names_; }
+  // The opened file, to make more workbooks of.
+  const std::shared_ptr<const WorkbookPackage>& package() const { return package_; }
 
   // A defined name that stands for one rectangular range of one sheet ("'Лист1'!$A$63:$AW$70");
   // nullopt when there is no such name or it holds anything else.
@@ -65,21 +74,26 @@ class Workbook {
     std::string target;  // resolved part name
   };
 
-  std::unique_ptr<pugi::xml_document> load_part(const std::string& part_name) const;
+  // The steps of opening, on the file (`zip`, filling `opening`) or on package_.
+  void open(const ZipReader* zip, WorkbookPackage* opening);
+  bool has_part(const std::string& part_name) const;
+  std::unique_ptr<pugi::xml_document> load_part(const std::string& part_name);
   std::vector<Relationship> load_relationships(const std::string& part_name,
-                                               std::unique_ptr<pugi::xml_document>* keep) const;
+                                               std::unique_ptr<pugi::xml_document>* keep);
   void drop_calc_chain();
   void request_full_calculation();
   pugi::xml_node find_defined_name(std::string_view name) const;
 
-  std::unique_ptr<ZipReader> zip_;
+  std::shared_ptr<const WorkbookPackage> package_;
+  // While the file is being opened: its reader and the package being filled.
+  const ZipReader* zip_ = nullptr;
+  WorkbookPackage* opening_ = nullptr;
   std::string display_name_;
   std::string workbook_part_;
   std::string workbook_rels_part_;
   std::unique_ptr<pugi::xml_document> content_types_;
   std::unique_ptr<pugi::xml_document> workbook_;
   std::unique_ptr<pugi::xml_document> workbook_rels_;
-  std::vector<std::string> shared_strings_;
   std::vector<std::string> sheet_names_;
   int active_index_ = 0;
   std::unique_ptr<Worksheet> active_;

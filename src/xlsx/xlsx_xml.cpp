@@ -46,6 +46,10 @@ void append_utf8(std::string& out, unsigned code) {
 
 // `name` is `local` or "prefix:local"; one pass over the name, for the lookups every cell takes.
 bool has_local_name(const char* name, std::string_view local) {
+  // Most names have no prefix: a plain comparison settles those that match.
+  if (std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0') {
+    return true;
+  }
   const char* start = name;
   const char* p = name;
   for (; *p; ++p) {

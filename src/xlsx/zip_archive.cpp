@@ -24,14 +24,6 @@ std::string describe_open_error(int code) {
   return text;
 }
 
-struct SourceDeleter {
-  void operator()(zip_source_t* s) const { zip_source_free(s); }
-};
-
-// Parts written anew are deflated for speed: XML shrinks well even so, and libzip's own default
-// (the best compression) costs several times the time of the whole rest of an export.
-constexpr zip_uint32_t kDeflateLevel = 1;
-
 // "256 МиБ" for a whole number of mebibytes, else bytes.
 std::string size_text(std::uint64_t bytes) {
   constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
@@ -218,73 +210,34 @@ void ZipReader::stream_entry(size_t index, std::string* sink) const {
   entry.checked = true;
 }
 
-std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>& entries) {
-  zip_error_t error;
-  zip_error_init(&error);
-  std::unique_ptr<zip_source_t, SourceDeleter> buffer(
-      zip_source_buffer_create(nullptr, 0, 0, &error));
-  if (!buffer) throw XlsxError("Не удалось собрать книгу: " + zip_message(&error));
-  zip_source_keep(buffer.get());  // the archive's close must leave the bytes to us
-  zip_t* out = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
-  if (!out) {
-    throw XlsxError("Не удалось собрать книгу: " + zip_message(&error));
-  }
-  const auto fail = [&](const std::string& what) -> XlsxError {
-    XlsxError e("Не удалось собрать книгу (" + what + "): " + zip_strerror(out));
-    zip_discard(out);
-    return e;
-  };
-  for (const auto& entry : entries) {
-    if (!entry.name.empty() && entry.name.back() == '/') {
-      if (zip_dir_add(out, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(entry.name);
-      continue;
-    }
-    zip_source_t* src = entry.source_index
-                            ? zip_source_zip(out, source.handle(), *entry.source_index, 0, 0, -1)
-                            : zip_source_buffer(out, entry.data.data(), entry.data.size(), 0);
-    if (!src) throw fail(entry.name);
-    const zip_int64_t index = zip_file_add(out, entry.name.c_str(), src, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-      zip_source_free(src);
-      throw fail(entry.name);
-    }
-    // A stored entry (images often are) must stay stored, or libzip would deflate it afresh.
-    zip_int32_t method = ZIP_CM_DEFLATE;
-    if (entry.source_index) {
-      zip_stat_t st;
-      zip_stat_init(&st);
-      zip_stat_index(source.handle(), *entry.source_index, 0, &st);
-      method = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE
-                                                                                   : ZIP_CM_DEFAULT;
-    }
-    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, kDeflateLevel);
-  }
-  if (zip_close(out) != 0) throw fail("запись архива");
-
-  if (zip_source_open(buffer.get()) != 0) {
-    throw XlsxError("Не удалось собрать книгу: " +
-                    std::string(zip_error_strerror(zip_source_error(buffer.get()))));
-  }
-  std::string bytes;
-  // Sized at once: grown by appending, the text would take up to twice the archive's size
-  // beside the buffer it is read from.
+ZipRawEntry ZipReader::raw(size_t index) const {
+  const Entry& entry = entries_[index];
+  ZipRawEntry out;
+  out.name = entry.name;
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_source_stat(buffer.get(), &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
-    bytes.reserve(static_cast<size_t>(st.size));
+  if (zip_stat_index(archive_, index, 0, &st) != 0) {
+    throw XlsxError("Книга «" + display_name_ + "» повреждена: часть «" + entry.name +
+                    "» не читается (" + zip_strerror(archive_) + ")");
   }
-  char buf[65536];
-  for (;;) {
-    const zip_int64_t n = zip_source_read(buffer.get(), buf, sizeof buf);
-    if (n < 0) {
-      zip_source_close(buffer.get());
-      throw XlsxError("Не удалось собрать книгу: ошибка чтения буфера");
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+  out.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
+  out.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+  out.size = entry.size;
+  to_dos_time((st.valid & ZIP_STAT_MTIME) ? st.mtime : 0, out.dos_time, out.dos_date);
+  if (out.directory() || entry.comp_size == 0) return out;
+  zip_file_t* file = zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED);
+  if (!file) {
+    throw XlsxError("Книга «" + display_name_ + "» повреждена: часть «" + entry.name +
+                    "» не читается (" + zip_strerror(archive_) + ")");
   }
-  zip_source_close(buffer.get());
-  return bytes;
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
+  out.compressed.resize(static_cast<size_t>(entry.comp_size));
+  const zip_int64_t n = zip_fread(file, out.compressed.data(), out.compressed.size());
+  if (n != static_cast<zip_int64_t>(out.compressed.size())) {
+    throw XlsxError("Книга «" + display_name_ + "» повреждена: часть «" + entry.name +
+                    "» короче, чем указано в архиве");
+  }
+  return out;
 }
 
 void write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {

@@ -1,8 +1,8 @@
 // The zip container of a workbook (libzip). Reading: entries by their stored name, looked up
 // the way Excel resolves part names (case-insensitive, "\" read as "/"), with every entry's
-// CRC checked. Writing: a new archive in memory in which entries left alone are copied with
-// their compressed bytes unchanged and edited parts are deflated afresh; then the bytes go to a
-// temporary file in the target folder that is renamed over the final name.
+// CRC checked, and each entry's compressed bytes for a copy (ZipWriter writes the new archive).
+// Saving: the bytes go to a temporary file in the target folder that is renamed over the final
+// name.
 //
 // The workbook is the user's own file and may be hostile, so the reader refuses what would
 // exhaust memory or time (an entry or the whole too large once inflated, a zip bomb's ratio)
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "xlsx/zip_writer.h"
 
 struct zip;
 
@@ -67,10 +69,10 @@ class ZipReader {
   // Inflates every entry not yet read, keeping none of it, so that a damaged or hostile one is
   // found before anything is written; throws as read() does.
   void verify_unread() const;
+  // The entry as it stands in the file, its bytes still compressed; throws XlsxError when they
+  // cannot be read.
+  ZipRawEntry raw(size_t index) const;
 
-  struct zip* handle() const {
-    return archive_;
-  }
   const std::string& display_name() const { return display_name_; }
 
  private:
@@ -92,16 +94,6 @@ class ZipReader {
   mutable std::vector<Entry> entries_;
   std::string display_name_;
 };
-
-// One entry of a new archive: a copy of a source entry, or new bytes.
-struct ZipOutputEntry {
-  std::string name;
-  std::optional<size_t> source_index;  // copied unchanged from the source archive
-  std::string data;                    // used when there is no source index
-};
-
-// The bytes of a new archive holding `entries` in their order.
-std::string build_zip(const ZipReader& source, const std::vector<ZipOutputEntry>& entries);
 
 // Writes `bytes` to a temporary file beside `target` and renames it over `target` (AtomicFile,
 // the flush left to the system: what is saved here is an export).

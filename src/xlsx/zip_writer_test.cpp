@@ -1,0 +1,103 @@
+#include "xlsx/zip_writer.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+
+#include "testing/python_run.h"
+#include "testing/scratch_folder.h"
+#include "xlsx/zip_archive.h"
+
+namespace avans::xlsx {
+namespace {
+
+namespace fs = std::filesystem;
+using avans::testing::ScratchFolder;
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Python's zipfile as the independent reader: every entry's CRC, and the names as listed.
+const char kZipCheck[] = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+bad = z.testzip()
+print("bad", bad)
+print("count", len(z.infolist()))
+for i in z.infolist()[:4]:
+    print(i.filename, i.is_dir(), len(z.read(i)))
+)";
+
+TEST(ZipWriter, CopiesEntriesAsTheyAreAndDeflatesNewOnes) {
+  ScratchFolder dir{"zipwriter"};
+  const fs::path source = dir / "source.zip";
+  {
+    int error = 0;
+    zip_t* z = zip_open(source.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    static const std::string styles(5000, 's');
+    static const std::string picture = "\x89PNG not compressed";
+    zip_file_add(z, "xl/styles.xml", zip_source_buffer(z, styles.data(), styles.size(), 0), 0);
+    const auto png = zip_file_add(z, "xl/media/Рисунок.png",
+                                  zip_source_buffer(z, picture.data(), picture.size(), 0), 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(png), ZIP_CM_STORE, 0);
+    zip_dir_add(z, "docProps/", 0);
+    ASSERT_EQ(zip_close(z), 0);
+  }
+  const ZipReader reader(source);
+  ZipWriter writer;
+  for (size_t i = 0; i < reader.size(); ++i) writer.add_copy(reader.raw(i));
+  const std::string sheet = "<worksheet>" + std::string(20000, 'x') + "Лист</worksheet>";
+  writer.add_new("xl/worksheets/лист1.xml", sheet);
+  writer.add_new("empty.xml", "");
+  const fs::path out = dir / "out.zip";
+  write_bytes(out, writer.finish());
+
+  // The copies are the same compressed bytes, CRC and method; the new entries read back whole.
+  const ZipReader back(out);
+  ASSERT_EQ(back.size(), 5u);
+  for (size_t i = 0; i < reader.size(); ++i) {
+    const ZipRawEntry was = reader.raw(i), now = back.raw(i);
+    EXPECT_EQ(now.name, was.name);
+    EXPECT_EQ(now.method, was.method) << was.name;
+    EXPECT_EQ(now.crc, was.crc) << was.name;
+    EXPECT_EQ(now.compressed, was.compressed) << was.name;
+    EXPECT_EQ(now.dos_date, was.dos_date) << was.name;
+  }
+  EXPECT_EQ(back.read(*back.find("xl/media/Рисунок.png")), "\x89PNG not compressed");
+  EXPECT_EQ(back.raw(3).method, ZIP_CM_DEFLATE);
+  EXPECT_LT(back.raw(3).compressed.size(), sheet.size() / 10);
+  EXPECT_EQ(back.read(3), sheet);
+  EXPECT_EQ(back.read(4), "");
+  EXPECT_NO_THROW(back.verify_unread());
+
+  const auto py = avans::testing::run_python(kZipCheck, {out.string()});
+  EXPECT_EQ(py.output,
+            "bad None\ncount 5\nxl/styles.xml False 5000\nxl/media/Рисунок.png False 19\n"
+            "docProps/ True 0\nxl/worksheets/лист1.xml False " +
+                std::to_string(sheet.size()) + "\n")
+      << py.output;
+}
+
+// Past 65,535 entries the count no longer fits the end record: the zip64 records hold it.
+TEST(ZipWriter, ManyEntriesTakeTheZip64EndRecords) {
+  ScratchFolder dir{"zipwriter"};
+  for (const int count : {65535, 65536, 70000}) {
+    ZipWriter writer;
+    for (int i = 0; i < count; ++i) writer.add_new("f" + std::to_string(i), "x");
+    const fs::path out = dir / ("many" + std::to_string(count) + ".zip");
+    write_bytes(out, writer.finish());
+    const ZipReader back(out);
+    ASSERT_EQ(back.size(), static_cast<size_t>(count));
+    EXPECT_EQ(back.name(static_cast<size_t>(count) - 1), "f" + std::to_string(count - 1));
+    EXPECT_EQ(back.read(static_cast<size_t>(count) - 1), "x");
+    const auto py = avans::testing::run_python(kZipCheck, {out.string()});
+    EXPECT_NE(py.output.find("bad None\ncount " + std::to_string(count) + "\n"), std::string::npos)
+        << py.output;
+  }
+}
+
+}  // namespace
+}  // namespace avans::xlsx
