@@ -1,7 +1,6 @@
 #include "recognition/base64_decode.h"
 
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -36,19 +35,26 @@ void check_ascii(std::string_view text) {
 }  // namespace
 
 std::string base64_decode_lenient(std::string_view text) {
-  check_ascii(text);
+  Base64Pieces pieces(text);
   std::string out(text.size() / 4 * 3 + 3, '\0');
-  char* o = out.data();
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  int quad_pos = 0;  // characters of the current group seen so far
-  int pads = 0;      // "=" seen since the last data character
-  bool padded = false;
-  std::uint32_t left = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t size = 0;
+  while (const std::size_t n = pieces.next(out.data() + size, out.size() - size)) size += n;
+  out.resize(size);
+  return out;
+}
+
+Base64Pieces::Base64Pieces(std::string_view text) : text_(text) { check_ascii(text); }
+
+std::size_t Base64Pieces::next(char* out, std::size_t room) {
+  char* o = out;
+  char* const end = out + room;
+  const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
+  const std::size_t n = text_.size();
+  std::size_t i = at_;
+  while (!done_ && o != end) {
     // Whole groups of four alphabet characters, by far the common case, go in one step.
-    if (quad_pos == 0) {
-      while (i + 4 <= n) {
+    if (quad_pos_ == 0) {
+      while (i + 4 <= n && end - o >= 3) {
         const std::uint32_t a = kTable[s[i]], b = kTable[s[i + 1]], c = kTable[s[i + 2]],
                             d = kTable[s[i + 3]];
         if ((a | b | c | d) & 0x80) break;  // a character to skip, or "="
@@ -59,47 +65,70 @@ std::string base64_decode_lenient(std::string_view text) {
         o += 3;
         i += 4;
       }
-      if (i >= n) break;
     }
-    const unsigned char ch = s[i];
+    if (i >= n) {
+      finish();
+      break;
+    }
+    if (o == end) break;
+    const unsigned char ch = s[i++];
     if (ch == '=') {
-      padded = quad_pos >= 2 && quad_pos + ++pads >= 4;
-      if (padded) break;  // the data ends here; whatever follows is ignored
+      ++irregular_;
+      padded_ = quad_pos_ >= 2 && quad_pos_ + ++pads_ >= 4;
+      if (padded_) finish();  // the data ends here; whatever follows is ignored
       continue;
     }
     const std::uint8_t v = kTable[ch];
-    if (v == kSkip) continue;
-    pads = 0;
-    switch (quad_pos) {
+    if (v == kSkip) {
+      ++irregular_;
+      continue;
+    }
+    pads_ = 0;
+    switch (quad_pos_) {
       case 0:
-        left = v;
-        quad_pos = 1;
+        left_ = v;
+        quad_pos_ = 1;
         break;
       case 1:
-        *o++ = static_cast<char>((left << 2) | (v >> 4));
-        left = v & 0x0F;
-        quad_pos = 2;
+        *o++ = static_cast<char>((left_ << 2) | (v >> 4));
+        left_ = v & 0x0F;
+        quad_pos_ = 2;
         break;
       case 2:
-        *o++ = static_cast<char>((left << 4) | (v >> 2));
-        left = v & 0x03;
-        quad_pos = 3;
+        *o++ = static_cast<char>((left_ << 4) | (v >> 2));
+        left_ = v & 0x03;
+        quad_pos_ = 3;
         break;
       default:
-        *o++ = static_cast<char>((left << 6) | v);
-        quad_pos = 0;
+        *o++ = static_cast<char>((left_ << 6) | v);
+        left_ = 0;
+        quad_pos_ = 0;
         break;
     }
   }
-  if (!padded && quad_pos == 1) {
+  at_ = i;
+  return static_cast<std::size_t>(o - out);
+}
+
+void Base64Pieces::finish() {
+  done_ = true;
+  if (!padded_ && quad_pos_ == 1) {
     throw std::runtime_error(
         "Неверные данные Base64: число символов данных на 1 больше кратного 4");
   }
-  if (!padded && quad_pos != 0) {
+  if (!padded_ && quad_pos_ != 0) {
     throw std::runtime_error("Неверные данные Base64: неправильное дополнение «=»");
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
+}
+
+bool Base64Pieces::canonical() const {
+  if (!done_) return false;
+  // Without padding: nothing was skipped and the text ended on a whole group. With it: the
+  // padding was the only "=" and the last characters of the text, and the bits it leaves out
+  // are zero, as an encoder writes them.
+  if (!padded_) return irregular_ == 0;
+  return at_ == text_.size() && irregular_ == static_cast<std::size_t>(4 - quad_pos_) &&
+         left_ == 0;
 }
 
 }  // namespace avans
