@@ -41,6 +41,47 @@ TEST(Base64DecodeLenient, RefusesIncompleteGroupsAndTextBeyondAscii) {
   }
 }
 
+// Decoded a few bytes at a time, the text gives what it gives whole, and says whether it is the
+// standard encoding of those bytes.
+TEST(Base64DecodeLenient, InPiecesAsWholeAndTellsAStandardText) {
+  const struct {
+    const char* text;
+    bool canonical;
+  } cases[] = {
+      {"", true},           {"YQ==", true},          {"YWI=", true},
+      {"YWJjZGVm", true},   {"YR==", false},         {"YWJ=", false},  // stray bits
+      {"YWJj\n", false},    {"YQ==\n", false},       {"YQ==YQ==", false},
+      {"YQ=\n=", false},    {"=YWJj", false},         {"YW=Jj", false},
+      {"Y=Q==", false},     {"YWJjZA==trailing", false},
+  };
+  for (const auto& c : cases) {
+    const std::string whole = base64_decode_lenient(c.text);
+    for (std::size_t room : {1, 2, 3, 4, 7, 64}) {
+      Base64Pieces pieces(c.text);
+      std::string bytes;
+      char piece[64];
+      while (const std::size_t n = pieces.next(piece, room)) {
+        ASSERT_LE(n, room);
+        bytes.append(piece, n);
+      }
+      EXPECT_EQ(bytes, whole) << c.text << " by " << room;
+      EXPECT_EQ(pieces.canonical(), c.canonical) << c.text << " by " << room;
+      if (c.canonical) {
+        EXPECT_EQ(base64_encode(bytes), c.text);
+      }
+    }
+  }
+  // The faults of a text are found in pieces too.
+  for (const char* text : {"YQ", "YWJjZ", "YWJjY"}) {
+    Base64Pieces pieces(text);
+    char piece[2];
+    EXPECT_THROW(
+        while (pieces.next(piece, sizeof piece) != 0) {}, std::runtime_error)
+        << text;
+  }
+  EXPECT_THROW(Base64Pieces("YQ==\xC3\xA4"), std::runtime_error);  // before any piece
+}
+
 TEST(Base64DecodeLenient, ReadsBackEveryByteValue) {
   std::string bytes;
   for (int i = 0; i < 256 * 3 + 1; ++i) bytes += static_cast<char>(i * 7 % 256);

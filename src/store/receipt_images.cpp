@@ -168,6 +168,12 @@ ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_vie
     }
     in = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (in < 0) throw AtomicSaveError(AtomicSaveStep::kWrite, errno, target_);
+    // A linked photo is the file itself, and is closed to others as every photo is.
+    if (out < 0 && ::fchmod(in, 0600) != 0) {
+      const int error = errno;
+      ::close(in);
+      throw AtomicSaveError(AtomicSaveStep::kWrite, error, target_);
+    }
   } catch (...) {
     if (out >= 0) ::close(out);
     failed_ = std::current_exception();
