@@ -1,9 +1,12 @@
 #include "recognition/receipt_intake.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -124,13 +127,31 @@ std::filesystem::path new_scratch_path(const std::string& extension) {
   return program_paths().upload_dir / (new_record_id() + extension);
 }
 
-// Decodes the upload into its scratch file a piece at a time; returns the number of bytes. A
-// piece of a few hundred kilobytes stays in the processor's caches between the decoding and
-// the write.
+// The buffer the upload is decoded into a piece at a time: a few hundred kilobytes, which stay
+// in the processor's caches between the decoding and the write. Its pages are its own and go
+// back to the system when it is dropped; a heap block would stay with the heap of the worker
+// thread that ran the call, and every worker would come to hold one.
+class PieceBuffer {
+ public:
+  static constexpr std::size_t kSize = 3 << 18;
+  PieceBuffer()
+      : data_(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+  }
+  ~PieceBuffer() { ::munmap(data_, kSize); }
+  PieceBuffer(const PieceBuffer&) = delete;
+  PieceBuffer& operator=(const PieceBuffer&) = delete;
+  char* data() { return static_cast<char*>(data_); }
+
+ private:
+  void* data_;
+};
+
+// Decodes the upload into its scratch file; returns the number of bytes.
 std::size_t decode_into(NewFile& file, Base64Pieces& pieces) {
-  std::string piece(3 << 18, '\0');
+  PieceBuffer piece;
   std::size_t total = 0;
-  while (const std::size_t n = pieces.next(piece.data(), piece.size())) {
+  while (const std::size_t n = pieces.next(piece.data(), PieceBuffer::kSize)) {
     file.write(std::string_view(piece.data(), n));
     total += n;
   }
@@ -140,8 +161,8 @@ std::size_t decode_into(NewFile& file, Base64Pieces& pieces) {
 // The text's own fault is told before a failure of the file it was going to, as it was when the
 // text was decoded whole before the file was made.
 [[noreturn]] void rethrow_after_the_text(Base64Pieces& pieces) {
-  std::string piece(3 << 18, '\0');
-  while (pieces.next(piece.data(), piece.size()) != 0) {
+  PieceBuffer piece;
+  while (pieces.next(piece.data(), PieceBuffer::kSize) != 0) {
   }
   throw;
 }
