@@ -21,13 +21,13 @@ std::string base64_decode_lenient(std::string_view text);
 // then need not be encoded again to be sent.
 class Base64Pieces {
  public:
-  // Refuses text beyond ASCII at once, before any piece: std::runtime_error as above. The text
-  // must outlive the object.
+  // The text must outlive the object.
   explicit Base64Pieces(std::string_view text);
 
   // Decodes the text's next bytes into `out`, at most `room` of them; returns how many. 0 once
-  // the data is complete. Throws, as the whole decoding does, when the data stops inside a
-  // group.
+  // the data is complete. Throws, as the whole decoding does, where the text goes beyond ASCII
+  // (anywhere in it, after the padding too) and when the data stops inside a group; of the two
+  // faults, a character beyond ASCII is the one told.
   std::size_t next(char* out, std::size_t room);
 
   // Once next() returned 0: whether base64_encode of the bytes is the text itself.

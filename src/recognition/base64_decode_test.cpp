@@ -79,7 +79,36 @@ TEST(Base64DecodeLenient, InPiecesAsWholeAndTellsAStandardText) {
         while (pieces.next(piece, sizeof piece) != 0) {}, std::runtime_error)
         << text;
   }
-  EXPECT_THROW(Base64Pieces("YQ==\xC3\xA4"), std::runtime_error);  // before any piece
+  for (const char* text : {"YQ==\xC3\xA4", "YWJ\xC3\xA4", "\xC3\xA4YQ"}) {
+    Base64Pieces pieces(text);
+    char piece[8];
+    try {
+      while (pieces.next(piece, sizeof piece) != 0) {
+      }
+      ADD_FAILURE() << text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "Данные файла в Base64 содержат символы вне ASCII") << text;
+    }
+  }
+}
+
+// Long text goes through the fast ways, which must hand every character that is not data to
+// the careful one wherever it stands.
+TEST(Base64DecodeLenient, AStrayCharacterAnywhereInLongTextIsSkipped) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 37 % 251);
+  const std::string text = base64_encode(bytes);
+  for (std::size_t at = 0; at <= 100; ++at) {
+    for (const char* stray : {"\n", "!", "="}) {
+      std::string with = text;
+      with.insert(at, stray);
+      if (*stray == '=' && at % 4 >= 2) continue;  // a "=" that would end the data
+      EXPECT_EQ(base64_decode_lenient(with), bytes) << at << " " << stray;
+    }
+  }
+  std::string beyond = text;
+  beyond[70] = '\xC3';
+  EXPECT_THROW(base64_decode_lenient(beyond), std::runtime_error);
 }
 
 TEST(Base64DecodeLenient, ReadsBackEveryByteValue) {
