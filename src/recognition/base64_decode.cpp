@@ -61,17 +61,17 @@ void check_ascii(std::string_view text) {
 // and multiply-adds pack the values. Returns false, having written nothing, when any of the
 // characters is not data (a character to skip, "=", or one beyond ASCII).
 __attribute__((target("avx2"))) bool decode_32(const unsigned char* in, char* out) {
-  const __m256i lut_lo = _mm256_setr_epi8(
-      0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B,
-      0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B,
-      0x1B, 0x1A);
-  const __m256i lut_hi = _mm256_setr_epi8(
-      0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
-      0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
-      0x10, 0x10);
-  const __m256i lut_roll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0,
-                                            0, 0, 0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0,
-                                            0, 0, 0, 0);
+  const __m256i lut_lo =
+      _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                       0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                       0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i lut_hi =
+      _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                       0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                       0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m256i lut_roll =
+      _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                       -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i mask_2f = _mm256_set1_epi8(0x2F);
   __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   const __m256i hi_nibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), mask_2f);
@@ -84,9 +84,9 @@ __attribute__((target("avx2"))) bool decode_32(const unsigned char* in, char* ou
   text = _mm256_add_epi8(text, roll);
   const __m256i pairs = _mm256_maddubs_epi16(text, _mm256_set1_epi32(0x01400140));
   __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  words = _mm256_shuffle_epi8(words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1,
-                                                      -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14,
-                                                      13, 12, -1, -1, -1, -1));
+  words = _mm256_shuffle_epi8(
+      words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5,
+                              4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
   words = _mm256_permutevar8x32_epi32(words, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, -1, -1));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
   return true;
@@ -127,10 +127,10 @@ std::size_t Base64Pieces::next(char* out, std::size_t room) {
 #endif
       // Two groups at a time while there is room for the word written.
       while (i + 8 <= n && end - o >= 8) {
-        const std::uint32_t v = kPlaced[0][s[i]] | kPlaced[1][s[i + 1]] | kPlaced[2][s[i + 2]] |
-                                kPlaced[3][s[i + 3]];
-        const std::uint32_t w = kPlaced[0][s[i + 4]] | kPlaced[1][s[i + 5]] |
-                                kPlaced[2][s[i + 6]] | kPlaced[3][s[i + 7]];
+        const std::uint32_t v =
+            kPlaced[0][s[i]] | kPlaced[1][s[i + 1]] | kPlaced[2][s[i + 2]] | kPlaced[3][s[i + 3]];
+        const std::uint32_t w = kPlaced[0][s[i + 4]] | kPlaced[1][s[i + 5]] | kPlaced[2][s[i + 6]] |
+                                kPlaced[3][s[i + 7]];
         if ((v | w) & kNotData) break;  // a character to skip, or "="
         const std::uint64_t both = std::uint64_t{v} << 40 | std::uint64_t{w} << 16;
         const std::uint64_t bytes = __builtin_bswap64(both);  // the six bytes first, in order
@@ -139,8 +139,8 @@ std::size_t Base64Pieces::next(char* out, std::size_t room) {
         i += 8;
       }
       while (i + 4 <= n && end - o >= 3) {
-        const std::uint32_t v = kPlaced[0][s[i]] | kPlaced[1][s[i + 1]] | kPlaced[2][s[i + 2]] |
-                                kPlaced[3][s[i + 3]];
+        const std::uint32_t v =
+            kPlaced[0][s[i]] | kPlaced[1][s[i + 1]] | kPlaced[2][s[i + 2]] | kPlaced[3][s[i + 3]];
         if (v & kNotData) break;
         o[0] = static_cast<char>(v >> 16);
         o[1] = static_cast<char>(v >> 8);
@@ -216,8 +216,7 @@ bool Base64Pieces::canonical() const {
   // padding was the only "=" and the last characters of the text, and the bits it leaves out
   // are zero, as an encoder writes them.
   if (!padded_) return irregular_ == 0;
-  return at_ == text_.size() && irregular_ == static_cast<std::size_t>(4 - quad_pos_) &&
-         left_ == 0;
+  return at_ == text_.size() && irregular_ == static_cast<std::size_t>(4 - quad_pos_) && left_ == 0;
 }
 
 }  // namespace avans

@@ -42,8 +42,8 @@ class Base64Pieces {
   int pads_ = 0;      // "=" seen since the last data character
   bool padded_ = false;
   bool done_ = false;
-  std::uint32_t left_ = 0;       // the bits of the current group not yet written
-  std::size_t irregular_ = 0;    // characters skipped, and every "="
+  std::uint32_t left_ = 0;     // the bits of the current group not yet written
+  std::size_t irregular_ = 0;  // characters skipped, and every "="
 };
 
 }  // namespace avans

@@ -48,11 +48,10 @@ TEST(Base64DecodeLenient, InPiecesAsWholeAndTellsAStandardText) {
     const char* text;
     bool canonical;
   } cases[] = {
-      {"", true},           {"YQ==", true},          {"YWI=", true},
-      {"YWJjZGVm", true},   {"YR==", false},         {"YWJ=", false},  // stray bits
-      {"YWJj\n", false},    {"YQ==\n", false},       {"YQ==YQ==", false},
-      {"YQ=\n=", false},    {"=YWJj", false},         {"YW=Jj", false},
-      {"Y=Q==", false},     {"YWJjZA==trailing", false},
+      {"", true},        {"YQ==", true},    {"YWI=", true},      {"YWJjZGVm", true},
+      {"YR==", false},   {"YWJ=", false},  // stray bits
+      {"YWJj\n", false}, {"YQ==\n", false}, {"YQ==YQ==", false}, {"YQ=\n=", false},
+      {"=YWJj", false},  {"YW=Jj", false},  {"Y=Q==", false},    {"YWJjZA==trailing", false},
   };
   for (const auto& c : cases) {
     const std::string whole = base64_decode_lenient(c.text);
@@ -75,9 +74,7 @@ TEST(Base64DecodeLenient, InPiecesAsWholeAndTellsAStandardText) {
   for (const char* text : {"YQ", "YWJjZ", "YWJjY"}) {
     Base64Pieces pieces(text);
     char piece[2];
-    EXPECT_THROW(
-        while (pieces.next(piece, sizeof piece) != 0) {}, std::runtime_error)
-        << text;
+    EXPECT_THROW(while (pieces.next(piece, sizeof piece) != 0){}, std::runtime_error) << text;
   }
   for (const char* text : {"YQ==\xC3\xA4", "YWJ\xC3\xA4", "\xC3\xA4YQ"}) {
     Base64Pieces pieces(text);

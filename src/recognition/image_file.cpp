@@ -143,7 +143,8 @@ void NewFile::write(std::string_view bytes) {
 }
 
 void NewFile::close() {
-  if (::close(std::exchange(fd_, -1)) != 0) throw file_error("Не удалось записать файл", path_, errno);
+  if (::close(std::exchange(fd_, -1)) != 0)
+    throw file_error("Не удалось записать файл", path_, errno);
 }
 
 MappedFile::MappedFile(int fd, const std::filesystem::path& path) {

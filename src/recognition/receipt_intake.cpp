@@ -186,8 +186,8 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   }
   const bool as_it_came = pieces.canonical();
   Recognition done;
-  done.upload = prepare_receipt_upload(
-      MappedFile(upload->file().fd(), upload->path()).bytes(), user_extension, settings);
+  done.upload = prepare_receipt_upload(MappedFile(upload->file().fd(), upload->path()).bytes(),
+                                       user_extension, settings);
   std::optional<ScratchFile> reencoded;
   if (done.upload.reencoded) {
     reencoded.emplace(new_scratch_path(done.upload.extension));
@@ -206,8 +206,8 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   sent.file().close();
   const AIService ai(settings);
   if (as_it_came && !done.upload.reencoded) {
-    done.result = ai.extract_receipt(sent.path().string(), offline_hint(done.upload),
-                                     std::move(base64_text));
+    done.result =
+        ai.extract_receipt(sent.path().string(), offline_hint(done.upload), std::move(base64_text));
   } else {
     std::string().swap(base64_text);
     done.result = ai.extract_receipt(sent.path().string(), offline_hint(done.upload));

@@ -275,11 +275,11 @@ TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoIma
   std::string wrapped = base64_encode(std::string(100, 'z'));
   wrapped.insert(76, "\r\n");
   // Whatever the form of the text, the model gets the standard encoding of its bytes.
-  for (const auto& [text, bytes] : std::vector<std::pair<std::string, std::string>>{
-           {wrapped, std::string(100, 'z')},
-           {"YR==", "a"},  // bits beyond the data
-           {"YQ==more", "a"},
-           {"YWJj", "abc"}}) {
+  for (const auto& [text, bytes] :
+       std::vector<std::pair<std::string, std::string>>{{wrapped, std::string(100, 'z')},
+                                                        {"YR==", "a"},  // bits beyond the data
+                                                        {"YQ==more", "a"},
+                                                        {"YWJj", "abc"}}) {
     py_add_receipt_to_report(report_id_, text, "a.png");
     EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
               "data:image/png;base64," + base64_encode(bytes))
@@ -372,8 +372,7 @@ TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
   EXPECT_NE(result["error"].get<std::string>().find("uploads"), std::string::npos) << result;
   // Text that does not decode is told as such, the folder notwithstanding.
   const Json unreadable = py_add_receipt_to_report(report_id_, "YWJjZ", "r.jpg");
-  EXPECT_NE(unreadable["error"].get<std::string>().find("Base64"), std::string::npos)
-      << unreadable;
+  EXPECT_NE(unreadable["error"].get<std::string>().find("Base64"), std::string::npos) << unreadable;
   EXPECT_TRUE(model_.requests().empty());
   EXPECT_TRUE(db_get_receipts(report_id_).empty());
 }
@@ -384,8 +383,7 @@ TEST_F(ReceiptIntake, AReceiptWhosePhotoCannotBeSavedIsNotStored) {
   std::ofstream(program_paths().image_dir) << "a file in the folder's place";
   const Json failed = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
   EXPECT_EQ(failed["success"], false);
-  EXPECT_NE(failed["error"].get<std::string>().find("receipt_images"), std::string::npos)
-      << failed;
+  EXPECT_NE(failed["error"].get<std::string>().find("receipt_images"), std::string::npos) << failed;
   EXPECT_EQ(model_.requests().size(), 1u);
   reply_ = completion("Это не чек");
   EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg"),

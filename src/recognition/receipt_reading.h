@@ -21,7 +21,6 @@ Json receipt_image(const std::string& file_path, std::string file_base64);
 // reply is not text, or when its JSON is a non-empty value other than an object.
 Json read_receipt(const ChatProvider& model, const std::string& file_path);
 // The same with the file's Base64 given, as receipt_image takes it.
-Json read_receipt(const ChatProvider& model, const std::string& file_path,
-                  std::string file_base64);
+Json read_receipt(const ChatProvider& model, const std::string& file_path, std::string file_base64);
 
 }  // namespace avans

@@ -148,9 +148,7 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
     const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     std::string id;
-    {
-      ReceiptImageSave dropped(source, fd, "image/png");
-    }
+    { ReceiptImageSave dropped(source, fd, "image/png"); }
     EXPECT_TRUE(files().empty());
     {
       ReceiptImageSave save(source, fd, "image/png");

@@ -164,8 +164,8 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
 // so a stored receipt always has the photo it was read from; when storing fails the photo goes
 // again.
 template <typename KeepPhoto>
-std::string store_receipt_as(const std::string& id, const Json& report_id,
-                             const Json& receipt_data, KeepPhoto keep_photo, ReceiptSource source,
+std::string store_receipt_as(const std::string& id, const Json& report_id, const Json& receipt_data,
+                             KeepPhoto keep_photo, ReceiptSource source,
                              const ReceiptFiscal* fiscal = nullptr) {
   require_map(receipt_data, "Данные чека");
   const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
@@ -282,8 +282,8 @@ std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
   return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kRecognised, fiscal);
 }
 
-std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
-                           ReceiptImageSave& photo, const ReceiptFiscal* fiscal) {
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data, ReceiptImageSave& photo,
+                           const ReceiptFiscal* fiscal) {
   const auto keep = [&] {
     photo.commit();
     return true;
