@@ -180,9 +180,9 @@ ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_vie
     discard();
     return;
   }
-  const auto flush = [this, in, out] {
-    error_ = out < 0 ? (::fsync(in) == 0 ? 0 : errno) : copy_and_flush(in, out);
-    if (out >= 0 && ::close(out) != 0 && error_ == 0) error_ = errno;
+  const auto flush = [error = error_, in, out] {
+    *error = out < 0 ? (::fsync(in) == 0 ? 0 : errno) : copy_and_flush(in, out);
+    if (out >= 0 && ::close(out) != 0 && *error == 0) *error = errno;
     ::close(in);
   };
   try {
@@ -192,9 +192,11 @@ ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_vie
   }
 }
 
+// A photo that is not kept is not waited for: the flush ends on its own, on descriptors and a
+// result of its own.
 ReceiptImageSave::~ReceiptImageSave() {
-  join();
   discard();
+  if (flusher_.joinable()) flusher_.detach();
 }
 
 void ReceiptImageSave::join() noexcept {
@@ -210,9 +212,9 @@ void ReceiptImageSave::commit() {
   join();
   if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
   if (temporary_.empty()) throw AtomicSaveError(AtomicSaveStep::kWrite, EBADF, target_);
-  if (error_ != 0) {
+  if (*error_ != 0) {
     discard();
-    throw AtomicSaveError(AtomicSaveStep::kWrite, error_, target_);
+    throw AtomicSaveError(AtomicSaveStep::kWrite, *error_, target_);
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int error = errno;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ class ReceiptImageSave {
   // caller may close it and remove the file), as the photo of a receipt with a new record
   // identifier. Never throws: a photo that cannot be saved fails commit().
   ReceiptImageSave(const std::filesystem::path& file, int fd, std::string_view mime_type);
-  // Waits for the flush; removes the photo unless it was committed.
+  // Removes the photo unless it was committed, without waiting for its flush.
   ~ReceiptImageSave();
   ReceiptImageSave(const ReceiptImageSave&) = delete;
   ReceiptImageSave& operator=(const ReceiptImageSave&) = delete;
@@ -63,7 +64,8 @@ class ReceiptImageSave {
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty when there is nothing of ours in the folder
   std::exception_ptr failed_;        // why the photo could not even be started
-  int error_ = 0;                    // the flush's or the copy's errno
+  // The flush's or the copy's errno, shared with the thread that may outlive the object.
+  std::shared_ptr<int> error_ = std::make_shared<int>(0);
   std::thread flusher_;
 };
 
