@@ -92,7 +92,8 @@ __attribute__((target("avx2"))) bool decode_32(const unsigned char* in, char* ou
   return true;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Asked at start-up, before any call; the check must find the processor's features read.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace
