@@ -40,7 +40,9 @@ void refuse_read_only(const fs::path& target) {
   throw AtomicSaveError(AtomicSaveStep::kCheck, error, target);
 }
 
-fs::path temporary_beside(const fs::path& target) {
+}  // namespace
+
+fs::path atomic_temporary_beside(const fs::path& target) {
   std::string hex;
   try {
     hex = random_hex(kRandomBytes);
@@ -50,8 +52,6 @@ fs::path temporary_beside(const fs::path& target) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   return folder / (std::string(kPrefix) + hex + std::string(kSuffix));
 }
-
-}  // namespace
 
 AtomicSaveError::AtomicSaveError(AtomicSaveStep step, int error_number, const fs::path& target)
     : std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
@@ -63,7 +63,7 @@ AtomicSaveError::AtomicSaveError(AtomicSaveStep step, int error_number, const fs
 AtomicFile::AtomicFile(fs::path target, mode_t mode, AtomicFlush flush)
     : target_(std::move(target)), flush_(flush) {
   refuse_read_only(target_);
-  temporary_ = temporary_beside(target_);
+  temporary_ = atomic_temporary_beside(target_);
   fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd_ < 0) throw AtomicSaveError(AtomicSaveStep::kCreate, errno, target_);
 }

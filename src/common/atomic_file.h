@@ -94,6 +94,12 @@ class AtomicFile {
   AtomicFlush flush_;
 };
 
+// A fresh temporary's name beside `target`, for a file that the caller puts there itself (a hard
+// link to a file it already wrote) and renames over the target once the file is flushed: so
+// start-up removes it too when a run is cut short. Throws AtomicSaveError (kCreate) when no
+// random name can be drawn.
+std::filesystem::path atomic_temporary_beside(const std::filesystem::path& target);
+
 // True for a name of the temporaries' shape.
 bool is_atomic_temporary_name(std::string_view file_name);
 

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "common/utf8.h"
 
 namespace avans {
@@ -37,6 +41,37 @@ bool plain_string_content(std::string_view content) {
     i += n;
   }
   return true;
+}
+
+// Where in `text` from `from` on the first byte stands that ends a plain ASCII run of a string's
+// text: a quote, a backslash, a control character or a byte beyond ASCII; text.size() when none
+// does. Thirty-two bytes at a time where the processor has SSE2 (every x86-64 one): a receipt's
+// Base64 runs to tens of megabytes.
+std::size_t plain_ascii_end(std::string_view text, std::size_t from) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  // As signed bytes, those below the space are the control characters and all beyond ASCII.
+  const auto special = [&](__m128i v) {
+    return _mm_or_si128(_mm_cmplt_epi8(v, space),
+                        _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+  };
+  for (; i + 32 <= n; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special(a))) |
+                          static_cast<unsigned>(_mm_movemask_epi8(special(b))) << 16;
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return i;
+  }
+  return n;
 }
 
 }  // namespace
@@ -95,6 +130,15 @@ Json parse_json_text_moving_strings(std::string text, std::size_t max_depth) {
     switch (text[i]) {
       case '"': {
         const std::size_t begin = i + 1;
+        // Most strings are plain ASCII to their end, found in the same pass.
+        const std::size_t stop = plain_ascii_end(text, begin);
+        if (stop < text.size() && text[stop] == '"') {
+          if (depth == 1 && stop - begin >= kMovedStringBytes) {
+            moved.push_back(Moved{element, begin, stop});
+          }
+          i = stop;
+          break;
+        }
         const void* quote = std::memchr(text.data() + begin, '"', text.size() - begin);
         const std::size_t end =
             quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text.data())

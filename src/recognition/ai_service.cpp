@@ -110,4 +110,10 @@ Json AIService::extract_receipt(const std::string& file_path,
                       file_path);
 }
 
+Json AIService::extract_receipt(const std::string& file_path, const OfflineFiscalHint& fiscal,
+                                std::string file_base64) const {
+  return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_, fiscal),
+                      file_path, std::move(file_base64));
+}
+
 }  // namespace avans

@@ -55,6 +55,10 @@ class AIService {
   // The same with what the receipt's fiscal QR code gave, which the offline reading takes over
   // its own reading of the printed text; the models are not told.
   Json extract_receipt(const std::string& file_path, const OfflineFiscalHint& fiscal) const;
+  // The same with the file's Base64 given, base64_encode of its bytes exactly, so that the
+  // file is not read and encoded again; the text is let go once the model has been asked.
+  Json extract_receipt(const std::string& file_path, const OfflineFiscalHint& fiscal,
+                       std::string file_base64) const;
 
   const Json settings;
   const Json provider;

@@ -1,6 +1,7 @@
 #include "recognition/image_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,16 +118,47 @@ std::string read_file_base64(const std::filesystem::path& path) {
 }
 
 void write_new_file(const std::filesystem::path& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) throw file_error("Не удалось создать файл", path, errno);
+  NewFile file(path);
+  file.write(bytes);
+  file.close();
+}
+
+NewFile::NewFile(const std::filesystem::path& path)
+    : path_(path), fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) {
+  if (fd_ < 0) throw file_error("Не удалось создать файл", path_, errno);
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void NewFile::write(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = fd_ < 0 ? -1 : ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw file_error("Не удалось записать файл", path, errno);
+    if (n < 0) throw file_error("Не удалось записать файл", path_, fd_ < 0 ? EBADF : errno);
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd.release()) != 0) throw file_error("Не удалось записать файл", path, errno);
+}
+
+void NewFile::close() {
+  if (::close(std::exchange(fd_, -1)) != 0)
+    throw file_error("Не удалось записать файл", path_, errno);
+}
+
+MappedFile::MappedFile(int fd, const std::filesystem::path& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw file_error("Не удалось прочитать файл", path, errno);
+  if (st.st_size == 0) return;
+  void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (data == MAP_FAILED) throw file_error("Не удалось прочитать файл", path, errno);
+  data_ = data;
+  size_ = static_cast<std::size_t>(st.st_size);
+}
+
+MappedFile::~MappedFile() {
+  if (data_ != nullptr) ::munmap(data_, size_);
 }
 
 }  // namespace avans

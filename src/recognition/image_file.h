@@ -27,4 +27,41 @@ std::string read_file_base64(const std::filesystem::path& path);
 // existing file. A file left half-written by a failure is the caller's to remove.
 void write_new_file(const std::filesystem::path& path, std::string_view bytes);
 
+// The same file written a piece at a time, and kept open for the caller to read it back or hand
+// it on (a receipt's photo is flushed through it).
+class NewFile {
+ public:
+  explicit NewFile(const std::filesystem::path& path);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void write(std::string_view bytes);
+  int fd() const { return fd_; }
+  // Where it now is, after a rename that the caller made.
+  void moved_to(std::filesystem::path path) { path_ = std::move(path); }
+  // Closes it, reporting what the close reports.
+  void close();
+
+ private:
+  std::filesystem::path path_;
+  int fd_;
+};
+
+// The bytes of a file that is open at `fd`, mapped into memory rather than read: the system
+// brings in only the pages that are looked at. The file must not shrink while it is mapped.
+class MappedFile {
+ public:
+  MappedFile(int fd, const std::filesystem::path& path);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 }  // namespace avans

@@ -1,7 +1,12 @@
 #include "recognition/receipt_intake.h"
 
+#include <sys/mman.h>
+
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -15,6 +20,7 @@
 #include "recognition/json_values.h"
 #include "recognition/receipt_upload.h"
 #include "settings/settings.h"
+#include "store/receipt_images.h"
 #include "store/reports.h"
 
 namespace avans {
@@ -28,7 +34,7 @@ const std::string& text_argument(const Json& value, const char* what) {
 // The scratch file lives for one call: it is removed before the call returns, on every path.
 class ScratchFile {
  public:
-  explicit ScratchFile(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit ScratchFile(std::filesystem::path path) : path_(std::move(path)), file_(path_) {}
   ~ScratchFile() {
     std::error_code ignored;  // the failure that brought us here is the one to report
     std::filesystem::remove(path_, ignored);
@@ -37,6 +43,17 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  NewFile& file() { return file_; }
+
+  // The same file under another name in the same folder.
+  void rename(std::filesystem::path path) {
+    if (::rename(path_.c_str(), path.c_str()) != 0) {
+      throw std::runtime_error("Не удалось переименовать временный файл «" + path_.string() +
+                               "»: " + std::generic_category().message(errno));
+    }
+    path_ = std::move(path);
+    file_.moved_to(path_);
+  }
 
   // A file that is already gone is no error; any other failure to remove it is.
   void remove() {
@@ -50,6 +67,7 @@ class ScratchFile {
 
  private:
   std::filesystem::path path_;
+  NewFile file_;
 };
 
 void check_file_name(const std::string& file_name) {
@@ -100,26 +118,101 @@ OfflineFiscalHint offline_hint(const ReceiptUpload& upload) {
 
 struct Recognition {
   Json result;
-  ReceiptUpload upload;  // its bytes only once the model has read a receipt from them
+  ReceiptUpload upload;
+  // The photo of what was sent, being saved while the model reads it; none for an empty file.
+  std::unique_ptr<ReceiptImageSave> photo;
 };
 
-// The upload is made ready for the model first (decoded, upright, shrunk, its QR read), and the
-// scratch file holds what is sent, under an extension that names its type. When the model read
-// a receipt, what it was sent becomes the receipt's photo: read back from the scratch file once
-// the model has answered, rather than held through the call beside the request's own copies.
+std::filesystem::path new_scratch_path(const std::string& extension) {
+  return program_paths().upload_dir / (new_record_id() + extension);
+}
+
+// The buffer the upload is decoded into a piece at a time: a few hundred kilobytes, which stay
+// in the processor's caches between the decoding and the write. Its pages are its own and go
+// back to the system when it is dropped; a heap block would stay with the heap of the worker
+// thread that ran the call, and every worker would come to hold one.
+class PieceBuffer {
+ public:
+  static constexpr std::size_t kSize = 3 << 18;
+  PieceBuffer()
+      : data_(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+  }
+  ~PieceBuffer() { ::munmap(data_, kSize); }
+  PieceBuffer(const PieceBuffer&) = delete;
+  PieceBuffer& operator=(const PieceBuffer&) = delete;
+  char* data() { return static_cast<char*>(data_); }
+
+ private:
+  void* data_;
+};
+
+// Decodes the upload into its scratch file; returns the number of bytes.
+std::size_t decode_into(NewFile& file, Base64Pieces& pieces) {
+  PieceBuffer piece;
+  std::size_t total = 0;
+  while (const std::size_t n = pieces.next(piece.data(), PieceBuffer::kSize)) {
+    file.write(std::string_view(piece.data(), n));
+    total += n;
+  }
+  return total;
+}
+
+// The text's own fault is told before a failure of the file it was going to, as it was when the
+// text was decoded whole before the file was made.
+[[noreturn]] void rethrow_after_the_text(Base64Pieces& pieces) {
+  PieceBuffer piece;
+  while (pieces.next(piece.data(), PieceBuffer::kSize) != 0) {
+  }
+  throw;
+}
+
+// The upload goes to its scratch file as it is decoded, and is made ready for the model from
+// there (decoded, upright, shrunk, its QR read); what is sent lies in a scratch file under an
+// extension that names its type. Its photo is saved while the model reads it and kept if the
+// model read a receipt. Text that is exactly the standard Base64 of the file is sent as it
+// came; any other is let go at once and the file encoded afresh.
 Recognition recognise(const std::string& file_name, std::string base64_text) {
   const Json settings = load_settings();
-  std::string decoded = base64_decode_lenient(base64_text);
-  std::string().swap(base64_text);
-  Recognition done{Json(),
-                   prepare_receipt_upload(std::move(decoded), file_extension(file_name), settings)};
-  ScratchFile scratch(program_paths().upload_dir / (new_record_id() + done.upload.extension));
-  write_new_file(scratch.path(), done.upload.bytes);
-  std::string().swap(done.upload.bytes);
+  const std::string user_extension = file_extension(file_name);
+  Base64Pieces pieces(base64_text);
+  std::optional<ScratchFile> upload;
+  std::size_t size = 0;
+  try {
+    upload.emplace(new_scratch_path(user_extension));
+    size = decode_into(upload->file(), pieces);
+  } catch (...) {
+    rethrow_after_the_text(pieces);
+  }
+  const bool as_it_came = pieces.canonical();
+  Recognition done;
+  done.upload = prepare_receipt_upload(MappedFile(upload->file().fd(), upload->path()).bytes(),
+                                       user_extension, settings);
+  std::optional<ScratchFile> reencoded;
+  if (done.upload.reencoded) {
+    reencoded.emplace(new_scratch_path(done.upload.extension));
+    reencoded->file().write(done.upload.bytes);
+    size = done.upload.bytes.size();
+    std::string().swap(done.upload.bytes);
+    upload->remove();
+  } else if (done.upload.extension != user_extension) {
+    upload->rename(new_scratch_path(done.upload.extension));
+  }
+  ScratchFile& sent = reencoded ? *reencoded : *upload;
+  if (size > 0) {
+    done.photo = std::make_unique<ReceiptImageSave>(sent.path(), sent.file().fd(),
+                                                    mime_type_for(done.upload.extension));
+  }
+  sent.file().close();
   const AIService ai(settings);
-  done.result = ai.extract_receipt(scratch.path().string(), offline_hint(done.upload));
-  if (holds_receipt(done.result)) done.upload.bytes = read_whole_file(scratch.path());
-  scratch.remove();
+  if (as_it_came && !done.upload.reencoded) {
+    done.result =
+        ai.extract_receipt(sent.path().string(), offline_hint(done.upload), std::move(base64_text));
+  } else {
+    std::string().swap(base64_text);
+    done.result = ai.extract_receipt(sent.path().string(), offline_hint(done.upload));
+  }
+  sent.remove();
   return done;
 }
 
@@ -141,9 +234,12 @@ Json py_add_receipt_to_report(const Json& report_id, Json base64_data, const Jso
       return result;
     }
     // The photo is typed as the model was told (by the extension of what it was sent).
-    const ReceiptPhoto photo{std::move(done.upload.bytes), mime_type_for(done.upload.extension)};
     const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
-    db_add_receipt(report_id, result["data"], photo, fiscal ? &*fiscal : nullptr);
+    if (done.photo) {
+      db_add_receipt(report_id, result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
+    } else {
+      db_add_receipt(report_id, result["data"], ReceiptPhoto{}, fiscal ? &*fiscal : nullptr);
+    }
     Json stored = Json::object();
     stored["success"] = true;
     stored["receipt"] = std::move(result["data"]);

@@ -175,6 +175,11 @@ TEST_F(ReceiptIntake, TheModelGetsTheReceiptUprightSmallAndInATypeItReads) {
     EXPECT_FALSE(result.contains("message"));
     const auto [mime_type, bytes] = sent_image();
     EXPECT_EQ(mime_type, c.mime_type);
+    const std::optional<ReceiptPhoto> photo =
+        find_receipt_image(db_get_receipts(report_id_).back()["id"]);
+    ASSERT_TRUE(photo.has_value());
+    EXPECT_EQ(photo->bytes, bytes);  // the photo is what the model read
+    EXPECT_EQ(photo->mime_type, mime_type);
     if (c.width == 0) {
       EXPECT_EQ(bytes, c.upload);
       continue;
@@ -269,9 +274,18 @@ TEST_F(ReceiptIntake, APdfOfSeveralPagesIsReadByItsFirstAndThePageIsTold) {
 TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoImage) {
   std::string wrapped = base64_encode(std::string(100, 'z'));
   wrapped.insert(76, "\r\n");
-  py_add_receipt_to_report(report_id_, wrapped, "a.png");
-  EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
-            "data:image/png;base64," + base64_encode(std::string(100, 'z')));
+  // Whatever the form of the text, the model gets the standard encoding of its bytes.
+  for (const auto& [text, bytes] :
+       std::vector<std::pair<std::string, std::string>>{{wrapped, std::string(100, 'z')},
+                                                        {"YR==", "a"},  // bits beyond the data
+                                                        {"YQ==more", "a"},
+                                                        {"YWJj", "abc"}}) {
+    py_add_receipt_to_report(report_id_, text, "a.png");
+    EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
+              "data:image/png;base64," + base64_encode(bytes))
+        << text;
+    EXPECT_EQ(find_receipt_image(db_get_receipts(report_id_).back()["id"])->bytes, bytes);
+  }
 
   py_add_receipt_to_report(report_id_, "", "empty.png");
   EXPECT_TRUE(sent_body()["messages"][0]["content"].is_string());
@@ -356,8 +370,27 @@ TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
   const Json result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
   EXPECT_EQ(result["success"], false);
   EXPECT_NE(result["error"].get<std::string>().find("uploads"), std::string::npos) << result;
+  // Text that does not decode is told as such, the folder notwithstanding.
+  const Json unreadable = py_add_receipt_to_report(report_id_, "YWJjZ", "r.jpg");
+  EXPECT_NE(unreadable["error"].get<std::string>().find("Base64"), std::string::npos) << unreadable;
   EXPECT_TRUE(model_.requests().empty());
   EXPECT_TRUE(db_get_receipts(report_id_).empty());
+}
+
+// The photo is the receipt's evidence: a receipt whose photo cannot be saved is not stored, and
+// the call says why. A reply without a receipt needs no photo and is answered as ever.
+TEST_F(ReceiptIntake, AReceiptWhosePhotoCannotBeSavedIsNotStored) {
+  std::ofstream(program_paths().image_dir) << "a file in the folder's place";
+  const Json failed = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+  EXPECT_EQ(failed["success"], false);
+  EXPECT_NE(failed["error"].get<std::string>().find("receipt_images"), std::string::npos) << failed;
+  EXPECT_EQ(model_.requests().size(), 1u);
+  reply_ = completion("Это не чек");
+  EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg"),
+            (Json{{"success", true}, {"response", "Это не чек"}}));
+  EXPECT_TRUE(uploads_empty());
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
 }
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }

@@ -12,7 +12,10 @@
 namespace avans {
 
 Json receipt_image(const std::string& file_path) {
-  std::string encoded = read_file_base64(file_path);
+  return receipt_image(file_path, read_file_base64(file_path));
+}
+
+Json receipt_image(const std::string& file_path, std::string encoded) {
   Json info = Json::object();
   // The map is a vector that copies its members when it grows; the Base64 text must not be one.
   info.get_ref<Json::object_t&>().reserve(4);
@@ -24,7 +27,12 @@ Json receipt_image(const std::string& file_path) {
 }
 
 Json read_receipt(const ChatProvider& model, const std::string& file_path) {
-  Json image = receipt_image(file_path);
+  return read_receipt(model, file_path, read_file_base64(file_path));
+}
+
+Json read_receipt(const ChatProvider& model, const std::string& file_path,
+                  std::string file_base64) {
+  Json image = receipt_image(file_path, std::move(file_base64));
   Json result = model.chat(receipt_prompt(), image["data"], image["mime_type"]);
   image["data"] = nullptr;  // the Base64 copy is the largest thing held; it is done with
   if (member_or(result, "success", false) != true) return result;

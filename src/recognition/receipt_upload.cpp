@@ -28,16 +28,16 @@ std::string extension_for(const std::string& mime_type, const std::string& user_
 
 }  // namespace
 
-ReceiptUpload prepare_receipt_upload(std::string upload, const std::string& user_extension,
+ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,
                                      const Json& settings) {
   PreparedPicture picture = prepare_receipt_picture(upload, picture_rules_for(settings));
   ReceiptUpload prepared;
   if (!picture.decoded) {
-    prepared.bytes = std::move(upload);
     prepared.extension = user_extension;
     return prepared;
   }
-  prepared.bytes = picture.reencoded ? std::move(picture.bytes) : std::move(upload);
+  prepared.reencoded = picture.reencoded;
+  prepared.bytes = std::move(picture.bytes);
   prepared.extension = extension_for(picture.mime_type, user_extension);
   prepared.fiscal = first_fiscal_qr(find_qr_texts(picture.grey));
   if (picture.pages > 1) {

@@ -1,8 +1,8 @@
 // An uploaded receipt file made ready for the model by the picture rules of the settings
-// (images/picture_rules.h): the bytes to send, which are also the receipt's kept photo; the
-// extension its scratch file takes, so that the type told by the extension is the type of what
-// is sent; the fiscal data of its QR code; and a note for the page when a PDF had more pages
-// than the one read.
+// (images/picture_rules.h): the bytes to send, which are also the receipt's kept photo, when
+// they are not the upload itself; the extension its scratch file takes, so that the type told
+// by the extension is the type of what is sent; the fiscal data of its QR code; and a note for
+// the page when a PDF had more pages than the one read.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,9 @@
 namespace avans {
 
 struct ReceiptUpload {
+  // True when the picture was re-encoded: `bytes` are sent in place of the upload. Otherwise the
+  // upload itself is sent and `bytes` stay empty.
+  bool reencoded = false;
   std::string bytes;
   // The user's own extension when it already names the type of what is sent, or when the file
   // did not decode as a picture (it is then sent as any file is); otherwise the type's own.
@@ -23,7 +26,7 @@ struct ReceiptUpload {
   std::string note;  // empty, or a sentence for the page
 };
 
-ReceiptUpload prepare_receipt_upload(std::string upload, const std::string& user_extension,
+ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,
                                      const Json& settings);
 
 }  // namespace avans

@@ -47,7 +47,8 @@ TEST(ReceiptUploadTest, TheExtensionNamesWhatIsSent) {
     SCOPED_TRACE(c.name);
     const ReceiptUpload prepared = prepare_receipt_upload(c.upload, c.extension, c.settings);
     EXPECT_EQ(prepared.extension, c.sent_extension);
-    EXPECT_EQ(prepared.bytes == c.upload, c.unchanged);
+    EXPECT_EQ(!prepared.reencoded, c.unchanged);
+    EXPECT_EQ(prepared.bytes.empty(), !prepared.reencoded);
     EXPECT_FALSE(prepared.fiscal.has_value());
     EXPECT_TRUE(prepared.note.empty());
   }

@@ -37,12 +37,19 @@ constexpr int kPort = 8000;
 // as the threshold, which the large blocks no longer reach.
 constexpr int kLargeBlockBytes = 4 << 20;
 
+// Every thread that allocates gets a heap of its own, up to eight per processor, and each heap
+// keeps what its calls freed: a call served by a worker that had none yet finds its memory
+// anew, and the program's size creeps up as more of the workers have served a call. The
+// workers rarely run at the same moment, so two heaps between them keep that memory in use.
+constexpr int kHeaps = 2;
+
 }  // namespace
 
 int main() {
   using namespace avans;
   mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
   mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+  mallopt(M_ARENA_MAX, kHeaps);
   std::unique_ptr<WebShell> shell;
   try {
     set_program_folder(running_program_folder());

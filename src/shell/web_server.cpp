@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -30,6 +32,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+
+// A body of megabytes (a receipt's Base64) is received into fresh pages, each faulted in on its
+// first touch, a fault per 4 KiB: a good part of the time it takes. Where the system gives huge
+// pages on request, one fault brings in 2 MiB.
+constexpr std::size_t kHugePage = 2 << 20;
+
+void size_body(std::string& body, std::size_t size) {
+  body.reserve(size);
+  if (size >= 4 * kHugePage) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
+    const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = (begin + size) & ~(kHugePage - 1);
+    if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+  body.resize(size);
+}
 // After a refusal the unread rest of a request is read and dropped for a while before closing,
 // so that the client, still sending, sees our answer instead of a reset (a browser shows a
 // reset as a dead program). Dropped bytes cost no memory; a flood is cut off at these.
@@ -317,7 +335,7 @@ struct WebServer::Impl {
       return refuse(c, 413, options.body_too_large);
     }
     // The rest of the request, with a pipelined next one possibly behind it.
-    c.request.body.resize(c.request.content_length);
+    size_body(c.request.body, c.request.content_length);
     const std::size_t take = std::min(c.in.size(), c.request.content_length);
     std::memcpy(c.request.body.data(), c.in.data(), take);
     c.in.erase(0, take);

@@ -139,6 +139,19 @@ TEST_F(WebServerTest, ARefusalIsAnsweredAndClosedWithoutReadingTheBody) {
   EXPECT_EQ(calls_, 0);
 }
 
+// A body of megabytes (a receipt's Base64) arrives whole and in order, however the pages it is
+// received into are brought in.
+TEST_F(WebServerTest, ABodyOfMegabytesArrivesWhole) {
+  start();
+  std::string body(9u << 20, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i * 7 % 23);
+  httplib::Client client("127.0.0.1", port());
+  const auto answer = client.Post("/big", body, "application/octet-stream");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_TRUE(answer->body == "/big:" + body);
+}
+
 TEST_F(WebServerTest, AHeadOverTheLimitIsRefusedBeforeItEnds) {
   start();
   const std::string long_line = "GET /" + std::string(70 * 1024, 'a');  // no line end, ever

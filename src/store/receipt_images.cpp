@@ -65,6 +65,13 @@ void make_image_folder() {
                            std::generic_category().message(errno));
 }
 
+// One photo per receipt: a copy of another type kept before would be served first.
+void remove_other_types(std::string_view receipt_id, const ImageType& kept) {
+  for (const ImageType& other : kImageTypes) {
+    if (other.extension != kept.extension) ::unlink(image_path(receipt_id, other).c_str());
+  }
+}
+
 // Reads a whole regular file; nothing when it does not exist.
 std::optional<std::string> read_if_present(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -91,6 +98,36 @@ std::optional<std::string> read_if_present(const fs::path& path) {
   return bytes;
 }
 
+// Copies what `in` holds into `out` and flushes it; 0, or the errno of the step that failed.
+int copy_and_flush(int in, int out) noexcept {
+  off_t in_at = 0, out_at = 0;
+  for (bool kernel_copy = true;;) {
+    ssize_t n = -1;
+    if (kernel_copy) {
+      n = ::copy_file_range(in, &in_at, out, &out_at, std::size_t{1} << 30, 0);
+      if (n < 0 && errno != EINTR) {
+        kernel_copy = false;  // not between these file systems: through a buffer
+        continue;
+      }
+    } else {
+      char buffer[1 << 16];
+      n = ::pread(in, buffer, sizeof buffer, in_at);
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t w = ::pwrite(out, buffer + done, static_cast<std::size_t>(n - done), out_at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return w == 0 ? EIO : errno;
+        done += w;
+        out_at += w;
+      }
+      if (n > 0) in_at += n;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+  }
+  return ::fsync(out) == 0 ? 0 : errno;
+}
+
 bool receipt_exists(Connection& db, std::string_view receipt_id) {
   Statement select(db, "SELECT 1 FROM receipts WHERE id = ?");
   select.bind(1, std::string(receipt_id));
@@ -108,10 +145,84 @@ void keep_receipt_image(std::string_view receipt_id, const ReceiptPhoto& photo) 
   AtomicFile file(image_path(receipt_id, type), 0600);
   file.write(photo.bytes);
   file.commit();
-  // One photo per receipt: a copy of another type kept before would be served first.
-  for (const ImageType& other : kImageTypes) {
-    if (other.extension != type.extension) ::unlink(image_path(receipt_id, other).c_str());
+  remove_other_types(receipt_id, type);
+}
+
+ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_view mime_type)
+    : mime_type_(mime_type) {
+  int in = -1, out = -1;
+  try {
+    receipt_id_ = new_record_id();
+    make_image_folder();
+    target_ = image_path(receipt_id_, type_of(mime_type));
+    temporary_ = atomic_temporary_beside(target_);
+    // The link shares the file's data, which a flush through any descriptor of it writes out.
+    // Where there can be no link, a file of the photo's own is made and filled.
+    if (::link(file.c_str(), temporary_.c_str()) != 0) {
+      out = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (out < 0) {
+        const int error = errno;
+        temporary_.clear();
+        throw AtomicSaveError(AtomicSaveStep::kCreate, error, target_);
+      }
+    }
+    in = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (in < 0) throw AtomicSaveError(AtomicSaveStep::kWrite, errno, target_);
+    // A linked photo is the file itself, and is closed to others as every photo is.
+    if (out < 0 && ::fchmod(in, 0600) != 0) {
+      const int error = errno;
+      ::close(in);
+      throw AtomicSaveError(AtomicSaveStep::kWrite, error, target_);
+    }
+  } catch (...) {
+    if (out >= 0) ::close(out);
+    failed_ = std::current_exception();
+    discard();
+    return;
   }
+  const auto flush = [error = error_, in, out] {
+    *error = out < 0 ? (::fsync(in) == 0 ? 0 : errno) : copy_and_flush(in, out);
+    if (out >= 0 && ::close(out) != 0 && *error == 0) *error = errno;
+    ::close(in);
+  };
+  try {
+    flusher_ = std::thread(flush);
+  } catch (const std::system_error&) {
+    flush();  // no thread to be had: the call waits for the disk as it did before
+  }
+}
+
+// A photo that is not kept is not waited for: the flush ends on its own, on descriptors and a
+// result of its own.
+ReceiptImageSave::~ReceiptImageSave() {
+  discard();
+  if (flusher_.joinable()) flusher_.detach();
+}
+
+void ReceiptImageSave::join() noexcept {
+  if (flusher_.joinable()) flusher_.join();
+}
+
+void ReceiptImageSave::discard() noexcept {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void ReceiptImageSave::commit() {
+  join();
+  if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
+  if (temporary_.empty()) throw AtomicSaveError(AtomicSaveStep::kWrite, EBADF, target_);
+  if (*error_ != 0) {
+    discard();
+    throw AtomicSaveError(AtomicSaveStep::kWrite, *error_, target_);
+  }
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    discard();
+    throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
+  }
+  temporary_.clear();
+  remove_other_types(receipt_id_, type_of(mime_type_));
 }
 
 std::optional<ReceiptPhoto> find_receipt_image(const Json& receipt_id) {

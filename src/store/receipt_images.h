@@ -7,9 +7,13 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/json_text.h"
@@ -25,6 +29,45 @@ struct ReceiptPhoto {
 // Throws std::runtime_error for an identifier that is not a record identifier and when the file
 // cannot be saved.
 void keep_receipt_image(std::string_view receipt_id, const ReceiptPhoto& photo);
+
+// The photo of a new receipt kept from the file that holds its bytes (the file the model is sent),
+// without the call waiting for the disk on its own: as soon as it is started the file is
+// hard-linked into the folder under a temporary name (copied there where it cannot be linked, as
+// from another file system) and flushed to disk on a thread of its own while the model is asked.
+// commit() waits for that and gives the photo its name; a photo never committed is removed.
+// Saved so, the photo is as durable as keep_receipt_image makes it.
+class ReceiptImageSave {
+ public:
+  // Starts keeping the bytes of `file`, open at `fd` (read from a descriptor of its own, so the
+  // caller may close it and remove the file), as the photo of a receipt with a new record
+  // identifier. Never throws: a photo that cannot be saved fails commit().
+  ReceiptImageSave(const std::filesystem::path& file, int fd, std::string_view mime_type);
+  // Removes the photo unless it was committed, without waiting for its flush.
+  ~ReceiptImageSave();
+  ReceiptImageSave(const ReceiptImageSave&) = delete;
+  ReceiptImageSave& operator=(const ReceiptImageSave&) = delete;
+
+  // The identifier the receipt is to be stored under.
+  const std::string& receipt_id() const { return receipt_id_; }
+
+  // Waits for the flush and names the photo as keep_receipt_image would. Throws
+  // std::runtime_error, as keep_receipt_image does, when it could not be saved; the photo is
+  // gone then.
+  void commit();
+
+ private:
+  void join() noexcept;
+  void discard() noexcept;
+
+  std::string receipt_id_;
+  std::string mime_type_;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;  // empty when there is nothing of ours in the folder
+  std::exception_ptr failed_;        // why the photo could not even be started
+  // The flush's or the copy's errno, shared with the thread that may outlive the object.
+  std::shared_ptr<int> error_ = std::make_shared<int>(0);
+  std::thread flusher_;
+};
 
 // The photo of `receipt_id`, or nothing when the value is not a record identifier or no photo
 // is kept for it. Throws when a kept photo cannot be read.

@@ -1,6 +1,8 @@
 #include "store/receipt_images.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <fstream>
@@ -129,6 +131,57 @@ TEST_F(ReceiptImages, AReceiptThatCannotBeStoredLeavesNoPhotoAndOneWithoutItsPho
   EXPECT_EQ(py_get_receipt_image(id), kNotFound);
   EXPECT_EQ(db_get_receipts(report).size(), 1u);
   db_delete_receipt(id);
+  EXPECT_EQ(db_get_report(report)["total_count"], 0);
+}
+
+// The intake saves the photo from the file it sent: linked where it can be, copied from another
+// file system (a memory file system, where there is one), kept only by a commit.
+TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
+  const std::string report = db_create_report("1", "d");
+  std::string bytes(300000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 >> 5);
+  std::vector<fs::path> sources = {program_folder() / "sent.png"};
+  if (fs::is_directory("/dev/shm")) sources.push_back("/dev/shm/avans-test-" + new_record_id());
+  for (const fs::path& source : sources) {
+    SCOPED_TRACE(source);
+    std::ofstream(source, std::ios::binary) << bytes;
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string id;
+    { ReceiptImageSave dropped(source, fd, "image/png"); }
+    EXPECT_TRUE(files().empty());
+    {
+      ReceiptImageSave save(source, fd, "image/png");
+      ::close(fd);
+      fs::remove(source);  // the sent file goes before the photo is committed
+      id = db_add_receipt(report, {{"total_amount", 1}}, save);
+      EXPECT_EQ(id, save.receipt_id());
+    }
+    EXPECT_EQ(files(), std::set<std::string>{id + ".png"});
+    EXPECT_EQ(mode_of(dir() / (id + ".png")), 0600u);
+    EXPECT_EQ(find_receipt_image(id)->bytes, bytes);
+    db_delete_receipt(id);
+  }
+
+  // A receipt that is not stored takes its photo with it, and a photo that cannot be saved
+  // keeps its receipt from being stored.
+  const fs::path source = program_folder() / "sent.jpg";
+  std::ofstream(source) << "jpeg";
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  {
+    ReceiptImageSave save(source, fd, "image/jpeg");
+    EXPECT_THROW(db_add_receipt(report, {{"inn", Json::array({1})}}, save), std::runtime_error);
+  }
+  EXPECT_TRUE(files().empty());
+  fs::remove(dir());
+  std::ofstream(dir()) << "a file in the folder's place";
+  {
+    ReceiptImageSave save(source, fd, "image/jpeg");
+    EXPECT_THROW(db_add_receipt(report, {{"total_amount", 1}}, save), std::runtime_error);
+  }
+  ::close(fd);
+  EXPECT_TRUE(query("SELECT id FROM receipts").empty());
   EXPECT_EQ(db_get_report(report)["total_count"], 0);
 }
 

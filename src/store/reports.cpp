@@ -160,16 +160,16 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
 }
 
 // Stores one receipt row and moves its report's running totals, in one transaction. A photo
-// is kept under the new identifier first, so a stored receipt always has the photo it was read
-// from; when storing fails the photo goes again.
-std::string store_receipt(const Json& report_id, const Json& receipt_data,
-                          const ReceiptPhoto* photo, ReceiptSource source,
-                          const ReceiptFiscal* fiscal = nullptr) {
+// is kept under the new identifier first (by `keep_photo`, which tells whether there was one),
+// so a stored receipt always has the photo it was read from; when storing fails the photo goes
+// again.
+template <typename KeepPhoto>
+std::string store_receipt_as(const std::string& id, const Json& report_id, const Json& receipt_data,
+                             KeepPhoto keep_photo, ReceiptSource source,
+                             const ReceiptFiscal* fiscal = nullptr) {
   require_map(receipt_data, "Данные чека");
   const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
-  const std::string id = new_record_id();
-  const bool with_photo = photo != nullptr && !photo->bytes.empty();
-  if (with_photo) keep_receipt_image(id, *photo);
+  const bool with_photo = keep_photo();
   try {
     insert_receipt(id, report_id, receipt_data, items, source, fiscal);
   } catch (...) {
@@ -177,6 +177,18 @@ std::string store_receipt(const Json& report_id, const Json& receipt_data,
     throw;
   }
   return id;
+}
+
+std::string store_receipt(const Json& report_id, const Json& receipt_data,
+                          const ReceiptPhoto* photo, ReceiptSource source,
+                          const ReceiptFiscal* fiscal = nullptr) {
+  const std::string id = new_record_id();
+  const auto keep = [&] {
+    const bool with_photo = photo != nullptr && !photo->bytes.empty();
+    if (with_photo) keep_receipt_image(id, *photo);
+    return with_photo;
+  };
+  return store_receipt_as(id, report_id, receipt_data, keep, source, fiscal);
 }
 
 }  // namespace
@@ -268,6 +280,16 @@ std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
                            const ReceiptPhoto& photo, const ReceiptFiscal* fiscal) {
   return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kRecognised, fiscal);
+}
+
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data, ReceiptImageSave& photo,
+                           const ReceiptFiscal* fiscal) {
+  const auto keep = [&] {
+    photo.commit();
+    return true;
+  };
+  return store_receipt_as(photo.receipt_id(), report_id, receipt_data, keep,
+                          ReceiptSource::kRecognised, fiscal);
 }
 
 std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data,

@@ -30,6 +30,10 @@ std::string db_add_receipt(const Json& report_id, const Json& receipt_data);
 // `fiscal`, the fiscal data of its QR code is stored beside it in the same transaction.
 std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
                            const ReceiptPhoto& photo, const ReceiptFiscal* fiscal = nullptr);
+// The same with the photo that `photo` is saving, the receipt stored under its identifier once
+// the photo is committed.
+std::string db_add_receipt(const Json& report_id, const Json& receipt_data, ReceiptImageSave& photo,
+                           const ReceiptFiscal* fiscal = nullptr);
 // A receipt typed by hand, stored as db_add_receipt stores a recognised one (with its photo when
 // `photo` has bytes), and with its debit_account and document_number as well (null when absent).
 std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data,
