@@ -36,6 +36,12 @@ struct ReverseSheet {
 // the sheet can show.
 ReverseSheet reverse_sheet_from_receipts(const Json& receipts);
 
+// The same content read straight from the store for the report's receipts, without building
+// their records; nothing when the report has no receipts or when some record is not as the
+// program writes its own or is refused (read db_get_receipts' records with the function above
+// then, which words the failure).
+std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id);
+
 // "Авансовый_отчет_<safe number>_<date8>.xlsx"; a report without `report_number` counts as
 // having an empty one.
 std::string reverse_sheet_file_name(const Json& report, const std::string& date8);
