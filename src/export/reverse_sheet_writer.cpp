@@ -251,6 +251,19 @@ void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
 
 // ---- Saving ----
 
+// Whether every text of the sheet reads back the same written inline as from a table of shared
+// strings. openpyxl takes every "x005F_" out of the table's text (the escape of an underscore
+// there) and leaves inline text as it stands, so a sheet with such text keeps the table.
+bool reads_back_inline(const ReverseSheet& sheet) {
+  constexpr std::string_view kTableEscape = "x005F_";
+  for (const ReverseSheetLine& line : sheet.lines) {
+    for (const std::string* text : {&line.date, &line.number, &line.name, &line.debit_account}) {
+      if (text->find(kTableEscape) != std::string::npos) return false;
+    }
+  }
+  return true;
+}
+
 // A failed save in the words the user is shown: the target made read-only by the user, a
 // refusal of the folder, a name too long for it, or the system's own account of the error.
 [[noreturn]] void throw_save_failure(const AtomicSaveError& e, const fs::path& target) {
@@ -351,7 +364,7 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
       // way for libxlsxwriter. Its temporary files are gone from their folder from the start,
       // so a failed save leaves none of them behind.
       lxw_workbook_options options{};
-      options.constant_memory = LXW_TRUE;
+      options.constant_memory = reads_back_inline(sheet) ? LXW_TRUE : LXW_FALSE;
       WorkbookPtr workbook(workbook_new_opt(file.temporary_path().c_str(), &options));
       if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
       build_workbook(workbook.get(), sheet);
