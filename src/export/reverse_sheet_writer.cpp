@@ -128,12 +128,51 @@ void add_item_lines(const Json& receipt, const Json& items, int position, Revers
   }
 }
 
+// What the narrow read takes of a receipt, by place, and of each of its items.
+enum { kDate, kNumber, kAccount, kSupplier, kTotal };
+constexpr std::string_view kNarrowColumns[] = {"receipt_date", "receipt_number", "debit_account",
+                                               "supplier_name", "total_amount"};
+constexpr std::string_view kNarrowMembers[] = {"name", "amount"};
+
+// The lines of one receipt of the narrow read, and its total; false, adding nothing of its
+// total, when the sheet refuses the record: it is then read again the full way, whose failure
+// names it.
+bool add_narrow_receipt(const NarrowReceipt& receipt, int position, ReverseSheet& sheet) {
+  const Place where{position};
+  try {
+    if (receipt.item_count() == 0) {
+      add_receipt_line(receipt.column(kDate), receipt.column(kNumber), receipt.column(kAccount),
+                       receipt.column(kSupplier), receipt.column(kTotal), where, sheet);
+    } else {
+      const ReceiptText text = receipt_text(receipt.column(kDate), receipt.column(kNumber),
+                                            receipt.column(kAccount), where);
+      for (size_t i = 0; i < receipt.item_count(); ++i) {
+        add_item_line(text, receipt.member(i, 0), receipt.member(i, 1),
+                      Place{position, i + 1}, sheet);
+      }
+    }
+    sheet.total += amount_of(receipt.column(kTotal), where);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  return true;
+}
+
 // ---- Writing the workbook ----
 
 struct WorkbookDeleter {
   void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookDeleter>;
+
+// workbook_close writes the file and frees the workbook whatever the outcome.
+void close_workbook(WorkbookPtr workbook, const std::filesystem::path& target) {
+  const lxw_error error = workbook_close(workbook.release());
+  if (error != LXW_NO_ERROR) {
+    throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
+                             lxw_strerror(error));
+  }
+}
 
 void check(lxw_error error, const char* doing) {
   if (error != LXW_NO_ERROR) {
@@ -218,50 +257,90 @@ void write_line(lxw_worksheet* sheet, lxw_row_t row, const ReverseSheetLine& lin
   write_text(sheet, row, 8, line.debit_account);
 }
 
-// Row by row from the top: a row is written out as soon as a later one is started, and a cell
-// given to a row already written out would be lost. The column widths and the merged ranges
-// stand apart from the rows and are written at the close.
-void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, kSheetTitle);
-  if (sheet == nullptr) throw std::runtime_error("Не удалось создать лист книги");
-  lxw_format* title = workbook_add_format(workbook);
-  format_set_bold(title);
-  format_set_font_size(title, 14);
-  format_set_align(title, LXW_ALIGN_CENTER);
-  lxw_format* header = workbook_add_format(workbook);
-  format_set_bold(header);
-  format_set_align(header, LXW_ALIGN_CENTER);
-  format_set_text_wrap(header);
-  lxw_format* bold = workbook_add_format(workbook);
-  format_set_bold(bold);
+// The sheet row by row from the top: a row is written out as soon as a later one is started,
+// and a cell given to a row already written out would be lost. The column widths and the
+// merged ranges stand apart from the rows and are written at the close.
+class SheetWriter {
+ public:
+  // The title and the column headers.
+  explicit SheetWriter(lxw_workbook* workbook) {
+    sheet_ = workbook_add_worksheet(workbook, kSheetTitle);
+    if (sheet_ == nullptr) throw std::runtime_error("Не удалось создать лист книги");
+    lxw_format* title = workbook_add_format(workbook);
+    format_set_bold(title);
+    format_set_font_size(title, 14);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format* header = workbook_add_format(workbook);
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_text_wrap(header);
+    bold_ = workbook_add_format(workbook);
+    format_set_bold(bold_);
 
-  merge(sheet, 0, 0, kLastColumn, kTitle, title);
-  for (lxw_col_t col = 0; col <= kLastColumn; ++col)
-    write_text(sheet, 2, col, kHeaders[col], header);
-  lxw_row_t row = 3;
-  for (const ReverseSheetLine& line : content.lines) write_line(sheet, row++, line);
-  write_text(sheet, row, 3, "Итого", bold);
-  write_number(sheet, row, 4, content.total);
-  write_number(sheet, row, 6, content.total);
-  merge(sheet, row + 2, 0, 3, "Подотчетное лицо");
-  merge(sheet, row + 3, 0, 3, "(подпись)");
-  merge(sheet, row + 3, 4, kLastColumn, "(расшифровка подписи)");
-  check(worksheet_set_column(sheet, 0, kLastColumn, kColumnWidth, nullptr), "ширина столбцов");
+    merge(sheet_, 0, 0, kLastColumn, kTitle, title);
+    for (lxw_col_t col = 0; col <= kLastColumn; ++col)
+      write_text(sheet_, 2, col, kHeaders[col], header);
+  }
+
+  void line(const ReverseSheetLine& line) { write_line(sheet_, row_++, line); }
+
+  // The total line, the signature lines and the column widths.
+  void finish(double total) {
+    write_text(sheet_, row_, 3, "Итого", bold_);
+    write_number(sheet_, row_, 4, total);
+    write_number(sheet_, row_, 6, total);
+    merge(sheet_, row_ + 2, 0, 3, "Подотчетное лицо");
+    merge(sheet_, row_ + 3, 0, 3, "(подпись)");
+    merge(sheet_, row_ + 3, 4, kLastColumn, "(расшифровка подписи)");
+    check(worksheet_set_column(sheet_, 0, kLastColumn, kColumnWidth, nullptr),
+          "ширина столбцов");
+  }
+
+ private:
+  lxw_worksheet* sheet_;
+  lxw_format* bold_;
+  lxw_row_t row_ = 3;
+};
+
+void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
+  SheetWriter writer(workbook);
+  for (const ReverseSheetLine& line : content.lines) writer.line(line);
+  writer.finish(content.total);
 }
 
 // ---- Saving ----
 
-// Whether every text of the sheet reads back the same written inline as from a table of shared
+// Whether every text of a line reads back the same written inline as from a table of shared
 // strings. openpyxl takes every "x005F_" out of the table's text (the escape of an underscore
 // there) and leaves inline text as it stands, so a sheet with such text keeps the table.
-bool reads_back_inline(const ReverseSheet& sheet) {
+bool reads_back_inline(const ReverseSheetLine& line) {
   constexpr std::string_view kTableEscape = "x005F_";
-  for (const ReverseSheetLine& line : sheet.lines) {
-    for (const std::string* text : {&line.date, &line.number, &line.name, &line.debit_account}) {
-      if (text->find(kTableEscape) != std::string::npos) return false;
-    }
+  for (const std::string* text : {&line.date, &line.number, &line.name, &line.debit_account}) {
+    if (text->find(kTableEscape) != std::string::npos) return false;
   }
   return true;
+}
+
+bool reads_back_inline(const ReverseSheet& sheet) {
+  for (const ReverseSheetLine& line : sheet.lines) {
+    if (!reads_back_inline(line)) return false;
+  }
+  return true;
+}
+
+// Writes `sheet` into the file at `path` and closes it; throws naming `target` when
+// libxlsxwriter cannot.
+void write_workbook(const fs::path& path, const ReverseSheet& sheet, const fs::path& target) {
+  // Each row is written out as the next one starts, with its text inline rather than in a
+  // table of shared strings: the sheet is written top to bottom, and this is the quicker way
+  // for libxlsxwriter. Its temporary files are gone from their folder from the start, so a
+  // failed save leaves none of them behind.
+  lxw_workbook_options options{};
+  options.constant_memory = reads_back_inline(sheet) ? LXW_TRUE : LXW_FALSE;
+  WorkbookPtr workbook(workbook_new_opt(path.c_str(), &options));
+  if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
+  build_workbook(workbook.get(), sheet);
+  close_workbook(std::move(workbook), target);
 }
 
 // A failed save in the words the user is shown: the target made read-only by the user, a
@@ -310,36 +389,11 @@ ReverseSheet reverse_sheet_from_receipts(const Json& receipts) {
 }
 
 std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id) {
-  // The columns the sheet shows, by place in kColumns, and the members of each item.
-  enum { kDate, kNumber, kAccount, kSupplier, kTotal };
-  static constexpr std::string_view kColumns[] = {"receipt_date", "receipt_number",
-                                                  "debit_account", "supplier_name",
-                                                  "total_amount"};
-  static constexpr std::string_view kMembers[] = {"name", "amount"};
   ReverseSheet sheet;
   int position = 0;
   const bool plain = db_each_narrow_receipt(
-      report_id, kColumns, kMembers, [&](const NarrowReceipt& receipt) {
-        const Place where{++position};
-        // A record the sheet refuses is read again the full way, whose failure names it.
-        try {
-          if (receipt.item_count() == 0) {
-            add_receipt_line(receipt.column(kDate), receipt.column(kNumber),
-                             receipt.column(kAccount), receipt.column(kSupplier),
-                             receipt.column(kTotal), where, sheet);
-          } else {
-            const ReceiptText text = receipt_text(receipt.column(kDate), receipt.column(kNumber),
-                                                  receipt.column(kAccount), where);
-            for (size_t i = 0; i < receipt.item_count(); ++i) {
-              add_item_line(text, receipt.member(i, 0), receipt.member(i, 1),
-                            Place{where.receipt, i + 1}, sheet);
-            }
-          }
-          sheet.total += amount_of(receipt.column(kTotal), where);
-        } catch (const std::runtime_error&) {
-          return false;
-        }
-        return true;
+      report_id, kNarrowColumns, kNarrowMembers, [&](const NarrowReceipt& receipt) {
+        return add_narrow_receipt(receipt, ++position, sheet);
       });
   if (!plain || position == 0) return std::nullopt;
   return sheet;
@@ -358,23 +412,7 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
     // 0666 less the umask, the permissions an ordinary new file gets. An export, which the
     // program can make again from its store: its flush is left to the system.
     AtomicFile file(target, 0666, AtomicFlush::kBySystem);
-    {
-      // Each row is written out as the next one starts, with its text inline rather than in a
-      // table of shared strings: the sheet is written top to bottom, and this is the quicker
-      // way for libxlsxwriter. Its temporary files are gone from their folder from the start,
-      // so a failed save leaves none of them behind.
-      lxw_workbook_options options{};
-      options.constant_memory = reads_back_inline(sheet) ? LXW_TRUE : LXW_FALSE;
-      WorkbookPtr workbook(workbook_new_opt(file.temporary_path().c_str(), &options));
-      if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
-      build_workbook(workbook.get(), sheet);
-      // workbook_close writes the file and frees the workbook whatever the outcome.
-      lxw_error error = workbook_close(workbook.release());
-      if (error != LXW_NO_ERROR) {
-        throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
-                                 lxw_strerror(error));
-      }
-    }
+    write_workbook(file.temporary_path(), sheet, target);
     file.commit();
   } catch (const AtomicSaveError& e) {
     throw_save_failure(e, target);
