@@ -2,10 +2,16 @@
 
 #include <xlsxwriter.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/utf8.h"
@@ -308,6 +314,87 @@ void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
   writer.finish(content.total);
 }
 
+// ---- Writing while reading ----
+
+// Lines handed from the thread that reads the receipts to the one that writes them, in chunks;
+// the reader never waits.
+class LinePipe {
+ public:
+  void put(std::vector<ReverseSheetLine>&& chunk) {
+    if (chunk.empty()) return;
+    {
+      std::lock_guard lock(mutex_);
+      chunks_.push_back(std::move(chunk));
+    }
+    ready_.notify_one();
+  }
+
+  // The end of the read: whether it gave the sheet (see reverse_sheet_from_store), its total,
+  // or the failure it met.
+  void finish(bool whole, double total, std::exception_ptr failure) {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+      whole_ = whole;
+      total_ = total;
+      failure_ = std::move(failure);
+    }
+    ready_.notify_one();
+  }
+
+  // The next chunk, waiting for it; false once the read has finished and every chunk is taken.
+  bool take(std::vector<ReverseSheetLine>& chunk) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return finished_ || !chunks_.empty(); });
+    if (chunks_.empty()) return false;
+    chunk = std::move(chunks_.front());
+    chunks_.pop_front();
+    return true;
+  }
+
+  // After take() returned false.
+  bool whole() const { return whole_; }
+  double total() const { return total_; }
+  void rethrow_failure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::vector<ReverseSheetLine>> chunks_;
+  bool finished_ = false;
+  bool whole_ = false;
+  double total_ = 0;
+  std::exception_ptr failure_;
+};
+
+// reverse_sheet_from_store into `pipe`, until a stop is asked for.
+void read_into(const Json& report_id, LinePipe& pipe, std::stop_token stop) {
+  constexpr size_t kChunk = 512;
+  try {
+    ReverseSheet part;
+    part.lines.reserve(kChunk);
+    int position = 0;
+    const bool plain = db_each_narrow_receipt(
+        report_id, kNarrowColumns, kNarrowMembers, [&](const NarrowReceipt& receipt) {
+          if (stop.stop_requested() || !add_narrow_receipt(receipt, ++position, part)) {
+            return false;
+          }
+          if (part.lines.size() >= kChunk) {
+            pipe.put(std::move(part.lines));
+            part.lines.clear();
+            part.lines.reserve(kChunk);
+          }
+          return true;
+        });
+    pipe.put(std::move(part.lines));
+    pipe.finish(plain && position > 0, part.total, nullptr);
+  } catch (...) {
+    pipe.finish(false, 0, std::current_exception());
+  }
+}
+
 // ---- Saving ----
 
 // Whether every text of a line reads back the same written inline as from a table of shared
@@ -416,6 +503,62 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
     file.commit();
   } catch (const AtomicSaveError& e) {
     throw_save_failure(e, target);
+  }
+  return target;
+}
+
+std::optional<fs::path> save_reverse_sheet_from_store(const Json& report_id,
+                                                      const fs::path& folder,
+                                                      const std::string& file_name) {
+  const fs::path target = folder / file_name;
+  LinePipe pipe;
+  std::jthread reader([&](std::stop_token stop) { read_into(report_id, pipe, stop); });
+  ReverseSheet sheet;  // every line, for writing again with the shared strings table
+  // Waits for the end of the read: whether it gave the whole sheet (throws the store's failure).
+  const auto read_ended = [&]() -> bool {
+    std::vector<ReverseSheetLine> chunk;
+    while (pipe.take(chunk)) {
+      for (ReverseSheetLine& line : chunk) sheet.lines.push_back(std::move(line));
+    }
+    reader.join();
+    pipe.rethrow_failure();
+    sheet.total = pipe.total();
+    return pipe.whole();
+  };
+  try {
+    AtomicFile file(target, 0666, AtomicFlush::kBySystem);
+    bool inline_text = true;
+    bool whole = false;
+    {
+      lxw_workbook_options options{};
+      options.constant_memory = LXW_TRUE;
+      WorkbookPtr workbook(workbook_new_opt(file.temporary_path().c_str(), &options));
+      if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
+      SheetWriter writer(workbook.get());
+      std::vector<ReverseSheetLine> chunk;
+      while (pipe.take(chunk)) {
+        for (ReverseSheetLine& line : chunk) {
+          inline_text = inline_text && reads_back_inline(line);
+          if (inline_text) writer.line(line);
+          sheet.lines.push_back(std::move(line));
+        }
+      }
+      whole = read_ended();
+      // A workbook freed unclosed leaves the temporary as it was, and its destructor removes it.
+      if (!whole) return std::nullopt;
+      if (inline_text) {
+        writer.finish(sheet.total);
+        close_workbook(std::move(workbook), target);
+      }
+    }
+    if (!inline_text) write_workbook(file.temporary_path(), sheet, target);
+    file.commit();
+  } catch (...) {
+    // The full way meets the failure again and tells it in its order: the store's, a
+    // record's, then the saving's.
+    reader.request_stop();
+    if (reader.joinable()) reader.join();
+    return std::nullopt;
   }
   return target;
 }

@@ -42,6 +42,14 @@ ReverseSheet reverse_sheet_from_receipts(const Json& receipts);
 // then, which words the failure).
 std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id);
 
+// The same content from the store saved as save_reverse_sheet saves a sheet, the workbook written
+// while the receipts are still being read; its path. Nothing is saved and nothing answered
+// when reverse_sheet_from_store would answer nothing or when anything fails: the caller takes
+// the full way then (db_get_receipts, reverse_sheet_from_receipts, save_reverse_sheet), which
+// meets the failure again and words it.
+std::optional<std::filesystem::path> save_reverse_sheet_from_store(
+    const Json& report_id, const std::filesystem::path& folder, const std::string& file_name);
+
 // "Авансовый_отчет_<safe number>_<date8>.xlsx"; a report without `report_number` counts as
 // having an empty one.
 std::string reverse_sheet_file_name(const Json& report, const std::string& date8);
