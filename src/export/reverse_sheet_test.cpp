@@ -13,6 +13,7 @@
 
 #include "common/program_paths.h"
 #include "export/openpyxl_readback.h"
+#include "export/reverse_sheet_writer.h"
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -161,6 +162,31 @@ TEST_F(PyExportExcelTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount) {
                   {"error", "Позиции чека \"" + unreadable +
                                 "\" не прочитаны: items_json пуст (NULL)"}}));
   EXPECT_TRUE(downloads().empty());
+}
+
+// A save that fails is told in the words of the saver, and leaves nothing behind, whether the
+// records were read with the workbook written or before it.
+TEST_F(PyExportExcelTest, AFailedSaveIsToldAndLeavesNoFile) {
+  const std::string plain = db_create_report("4", "2024-03-05");
+  db_add_receipt(plain, receipt(Json::array({{{"name", "x"}, {"amount", 1}}}), 1));
+  const std::string whole = db_create_report("5", "2024-03-05");
+  db_add_receipt(whole, receipt(Json::array({{{"name", "\x01"}, {"amount", 1}}}), 1));
+  for (const auto& [id, number] : {std::pair{plain, "4"}, std::pair{whole, "5"}}) {
+    // A folder of that name, not empty, where the file should go.
+    const fs::path target = downloads_ / ("Авансовый_отчет_" + std::string(number) + "_20240305.xlsx");
+    fs::create_directories(target / "inside");
+    std::string expected;
+    try {
+      save_reverse_sheet(ReverseSheet{}, downloads_, target.filename().string());
+    } catch (const std::runtime_error& e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(py_export_excel(id, late_on_march_5()),
+              (Json{{"success", false}, {"error", expected}}));
+    EXPECT_EQ(downloads(), std::vector<std::string>{target.filename().string()});
+    fs::remove_all(target);
+  }
 }
 
 TEST_F(PyExportExcelTest, FallsBackToTheProgramFolder) {
