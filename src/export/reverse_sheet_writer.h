@@ -1,8 +1,9 @@
 // The reverse side of form АО-1 as a new workbook: one line per expense item of every receipt
 // (or per receipt without items), the total line and the accountable person's signature lines.
-// The records are read into lines first, every amount checked, and only then is the workbook
-// written, so a bad record leaves no file behind. The file is written under a temporary name
-// in the target folder and renamed into place, so a reader never sees half a workbook. Text
+// Every amount is checked before the workbook is saved, so a bad record leaves no file behind:
+// records are read into lines first, or, read straight from the store, while the workbook is
+// built and before it is closed. The file is written under a temporary name in the target
+// folder and renamed into place, so a reader never sees half a workbook. Text
 // that a workbook cannot hold (a NUL, U+FFFE, U+FFFF, bytes that are no UTF-8) is written as
 // U+FFFD, one for each such character, rather than making the whole file unreadable.
 #pragma once
