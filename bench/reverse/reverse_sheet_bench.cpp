@@ -32,7 +32,12 @@ Json receipt_record(int r) {
   Json items = Json::array();
   double total = 0;
   for (int i = 0; i < kItemsPerReceipt; ++i) {
-    items.push_back({{"name", item_name(r, i)}, {"amount", item_amount(i)}});
+    // An item as the intake stores it: the sheet shows two of its members.
+    items.push_back({{"name", item_name(r, i)},
+                     {"quantity", i + 1},
+                     {"unit", "шт"},
+                     {"price", item_amount(i) / (i + 1)},
+                     {"amount", item_amount(i)}});
     total += item_amount(i);
   }
   return Json{{"receipt_number", std::to_string(100000 + r)},
@@ -77,15 +82,45 @@ void BM_ReverseSheetFromRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 
+// A program folder whose database holds the report, made once; its identifier.
+const std::string& stored_report() {
+  static const std::string id = [] {
+    const fs::path program = scratch() / "program";
+    fs::create_directories(program);
+    set_program_folder(program);
+    setenv("HOME", (scratch() / "home").c_str(), 1);  // no Downloads: saves into the program folder
+    init_db();
+    const std::string report = db_create_report("12/2024", "2024-03-05");
+    for (int r = 0; r < kReceipts; ++r) db_add_receipt(report, receipt_record(r));
+    return report;
+  }();
+  return id;
+}
+
+// The sheet's lines from the database, without writing them: through the whole records, and
+// read for what the sheet shows alone.
+void BM_LinesThroughRecords(benchmark::State& state) {
+  const std::string& id = stored_report();
+  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_receipts(db_get_receipts(id)));
+  state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
+}
+
+void BM_LinesFromStore(benchmark::State& state) {
+  const std::string& id = stored_report();
+  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_store(id));
+  state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
+}
+
+// The lines of the sheet from the records, without writing them.
+void BM_ReverseSheetLines(benchmark::State& state) {
+  const Json records = receipts();
+  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_receipts(records));
+  state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
+}
+
 // The whole exposed operation, reading the report from the database as well.
 void BM_PyExportExcel(benchmark::State& state) {
-  const fs::path program = scratch() / "program";
-  fs::create_directories(program);
-  set_program_folder(program);
-  setenv("HOME", (scratch() / "home").c_str(), 1);  // no Downloads: saves into the program folder
-  init_db();
-  const std::string id = db_create_report("12/2024", "2024-03-05");
-  for (int r = 0; r < kReceipts; ++r) db_add_receipt(id, receipt_record(r));
+  const std::string& id = stored_report();
   for (auto _ : state) {
     Json result = py_export_excel(id);
     if (result["success"] != true) state.SkipWithError(result.dump().c_str());
@@ -93,10 +128,15 @@ void BM_PyExportExcel(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 
+// The floor in libxlsxwriter's two modes: cells kept until the end (and strings shared), or
+// each row written out as the next one starts (constant_memory, strings inline), which is
+// the faster and the one the sheet is written in.
 void BM_BareLibxlsxwriter(benchmark::State& state) {
   const std::string path = (scratch() / "floor.xlsx").string();
+  lxw_workbook_options options{};
+  options.constant_memory = state.range(0) ? LXW_TRUE : LXW_FALSE;
   for (auto _ : state) {
-    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Авансовый отчет АО-1");
     lxw_format* title = workbook_add_format(workbook);
     format_set_bold(title);
@@ -145,7 +185,10 @@ void BM_BareLibxlsxwriter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 
-BENCHMARK(BM_BareLibxlsxwriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareLibxlsxwriter)->ArgName("constant_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinesThroughRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinesFromStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReverseSheetLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReverseSheetFromRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PyExportExcel)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 #include "common/program_paths.h"
 #include "export/openpyxl_readback.h"
+#include "export/reverse_sheet_writer.h"
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -143,6 +147,48 @@ TEST_F(PyExportExcelTest, RefusesWithoutWritingAnything) {
   EXPECT_TRUE(downloads().empty());
 }
 
+// Items that cannot be read at all are named before any amount the sheet refuses, wherever
+// each stands in the report.
+TEST_F(PyExportExcelTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount) {
+  const std::string id = db_create_report("3", "2024-03-05");
+  db_add_receipt(id, receipt(Json::array({{{"name", "x"}, {"amount", "много"}}}), 5));
+  const std::string unreadable = db_add_receipt(id, receipt(Json::array(), 5));
+  {
+    Connection db;
+    Statement(db, "UPDATE receipts SET items_json = NULL WHERE id = ?").bind(1, unreadable).run();
+  }
+  EXPECT_EQ(py_export_excel(id),
+            (Json{{"success", false},
+                  {"error", "Позиции чека \"" + unreadable +
+                                "\" не прочитаны: items_json пуст (NULL)"}}));
+  EXPECT_TRUE(downloads().empty());
+}
+
+// A save that fails is told in the words of the saver, and leaves nothing behind, whether the
+// records were read with the workbook written or before it.
+TEST_F(PyExportExcelTest, AFailedSaveIsToldAndLeavesNoFile) {
+  const std::string plain = db_create_report("4", "2024-03-05");
+  db_add_receipt(plain, receipt(Json::array({{{"name", "x"}, {"amount", 1}}}), 1));
+  const std::string whole = db_create_report("5", "2024-03-05");
+  db_add_receipt(whole, receipt(Json::array({{{"name", "\x01"}, {"amount", 1}}}), 1));
+  for (const auto& [id, number] : {std::pair{plain, "4"}, std::pair{whole, "5"}}) {
+    // A folder of that name, not empty, where the file should go.
+    const fs::path target = downloads_ / ("Авансовый_отчет_" + std::string(number) + "_20240305.xlsx");
+    fs::create_directories(target / "inside");
+    std::string expected;
+    try {
+      save_reverse_sheet(ReverseSheet{}, downloads_, target.filename().string());
+    } catch (const std::runtime_error& e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(py_export_excel(id, late_on_march_5()),
+              (Json{{"success", false}, {"error", expected}}));
+    EXPECT_EQ(downloads(), std::vector<std::string>{target.filename().string()});
+    fs::remove_all(target);
+  }
+}
+
 TEST_F(PyExportExcelTest, FallsBackToTheProgramFolder) {
   fs::remove(downloads_);
   const std::string id = db_create_report("7", "2024-03-05");
@@ -154,6 +200,109 @@ TEST_F(PyExportExcelTest, FallsBackToTheProgramFolder) {
   EXPECT_TRUE(std::regex_match(fs::path(path).filename().string(),
                                std::regex("Авансовый_отчет_7_\\d{8}\\.xlsx")))
       << path;
+}
+
+}  // namespace
+}  // namespace avans
+
+namespace avans {
+namespace {
+
+// The views of the fixture's workbooks, read by openpyxl from those of the earlier writer.
+Json fixture_views() {
+  const char* source = std::getenv("AVANS_SOURCE_DIR");
+  std::ifstream in(fs::path(source ? source : ".") / "src" / "export" /
+                   "reverse_sheet_fixture_views.json");
+  if (!in) throw std::runtime_error("no reverse_sheet_fixture_views.json");
+  return Json::parse(in);
+}
+
+// A report of several receipts whose items and fields come in the ways the sheet has to show:
+// text with spaces at its ends, line breaks, markup, quotes, characters beyond the first
+// plane or no workbook can hold, text that looks like a workbook's escapes, numbers in place of
+// text and text in place of numbers, missing and null fields, a member named twice.
+void add_sheet_fixture(const std::string& report) {
+  const auto item = [](Json name, Json amount) { return Json{{"name", name}, {"amount", amount}}; };
+  const std::string first = db_add_receipt(
+      report, {{"receipt_number", "0042"},
+               {"receipt_date", "05.03.2024"},
+               {"supplier_name", "ООО Ромашка"},
+               {"total_amount", 100.49},
+               {"items", Json::array({{{"name", "Бумага A4"},
+                                       {"quantity", 2},
+                                       {"unit", "пач"},
+                                       {"price", 15},
+                                       {"amount", 30}},
+                                      item("  Ручки  ", 50.5),
+                                      item("Скрепки\r\nканцелярские", "19.99")})}});
+  const std::string second = db_add_receipt(report, {{"receipt_number", 17},
+                                                     {"receipt_date", "2024-03-06"},
+                                                     {"supplier_name", "ИП Иванов И.И."},
+                                                     {"total_amount", 250}});
+  db_add_receipt(
+      report,
+      {{"receipt_number", "N-3"},
+       {"receipt_date", "07.03.2024"},
+       {"total_amount", "21.6"},
+       {"items", Json::array({item("<b>&amp;</b> \"Ёлка\" \U0001F600", 1.5), item(12345, 2),
+                              item(2.5, 0.1), item(nullptr, 3), Json{{"amount", 4}},
+                              item("_x0041_ в тексте", 5),
+                              item("a\tb/c\\d", -0.0), item("\xEF\xBF\xBE|\xEF\xBF\xBF", 6)})}});
+  const std::string fourth =
+      db_add_receipt(report, {{"receipt_number", "4"}, {"total_amount", 8}});
+  const std::string fifth = db_add_receipt(
+      report, {{"receipt_number", "5"}, {"receipt_date", nullptr}, {"total_amount", 0}});
+  Connection db;
+  const auto set = [&](const char* sql, const Json& value, const std::string& id) {
+    Statement(db, sql).bind(1, value).bind(2, id).run();
+  };
+  set("UPDATE receipts SET debit_account = ? WHERE id = ?", "26", first);
+  set("UPDATE receipts SET debit_account = ? WHERE id = ?", "44.01", second);
+  set("UPDATE receipts SET items_json = ? WHERE id = ?",
+      R"([{"name": "первое", "amount": 1, "name": "второе", "amount": 7}, {"name": "ещё"}])",
+      fourth);
+  set("UPDATE receipts SET supplier_name = ? WHERE id = ?", nullptr, fifth);
+}
+
+// The whole view another reader has of the workbook, every cell with its value, kind and
+// format, the merges, the widths and the page, stays what it was when the sheet was written
+// with a table of shared strings: the expected views were read from the workbooks of that
+// writer for the same records (reverse_sheet_fixture_views.json).
+TEST_F(PyExportExcelTest, TheWorkbookReadsBackAsBefore) {
+  const std::string plain = db_create_report("7/2024", "2024-03-05");
+  add_sheet_fixture(plain);
+  // The same with one more receipt whose items are no plain text (a control character comes
+  // escaped as \u0001): read through the whole records.
+  const std::string escaped = db_create_report("8/2024", "2024-03-05");
+  add_sheet_fixture(escaped);
+  db_add_receipt(escaped, {{"receipt_number", "6"},
+                           {"total_amount", 9},
+                           {"items", Json::array({{{"name", "a\x01z\x1F"}, {"amount", 9}}})}});
+  // And with text that holds the shared strings' escape of an underscore, which keeps the
+  // table of shared strings.
+  const std::string underscore = db_create_report("9/2024", "2024-03-05");
+  add_sheet_fixture(underscore);
+  db_add_receipt(underscore,
+                 {{"receipt_number", "7"},
+                  {"total_amount", 1},
+                  {"items", Json::array({{{"name", "_x005F_x0042_ и x005F_"}, {"amount", 1}}})}});
+  const std::pair<const std::string*, const char*> cases[] = {
+      {&plain, "plain"},
+      {&escaped, "escaped"},
+      {&underscore, "underscore"},
+  };
+  const Json views = fixture_views();
+  for (const auto& [report, name] : cases) {
+    const Json result = py_export_excel(*report, late_on_march_5());
+    ASSERT_EQ(result["success"], true) << result.dump();
+    const Json view = openpyxl_readback(result["path"].get<std::string>());
+    const Json& expected = views.at(name);
+    // Cell by cell first, so that a difference names its cell.
+    for (const auto& [ref, cell] : expected["cells"].items()) {
+      EXPECT_EQ(view["cells"].value(ref, Json()), cell) << name << " " << ref;
+    }
+    EXPECT_EQ(view, expected) << name;
+  }
 }
 
 }  // namespace

@@ -2,15 +2,22 @@
 
 #include <xlsxwriter.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/utf8.h"
 #include "export/amount_value.h"
 #include "export/safe_number.h"
+#include "store/narrow_receipts.h"
 
 namespace avans {
 namespace fs = std::filesystem;
@@ -36,58 +43,125 @@ constexpr double kColumnWidth = 121.0 / 7.0;
 
 // ---- Reading the records ----
 
-std::string receipt_label(size_t position) { return "Чек " + std::to_string(position); }
+// Where a value stands, put into words only for the message of a failure: "Чек 2",
+// "Чек 2, позиция 3", or "Отчет" for the report itself (no receipt).
+struct Place {
+  int receipt = 0;  // 1-based position of the receipt
+  size_t item = 0;  // 1-based position of the item, 0 for the receipt itself
+  std::string words() const {
+    if (receipt == 0) return "Отчет";
+    std::string out = "Чек " + std::to_string(receipt);
+    if (item != 0) out += ", позиция " + std::to_string(item);
+    return out;
+  }
+};
 
-// The text a record field shows: text as it is, a number as its decimal text, null or a missing
-// field as empty text.
-std::string text_field(const Json& record, const char* key, const std::string& where) {
-  auto it = record.find(key);
-  if (it == record.end() || it->is_null()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
-  if (it->is_number_float()) return python_float_repr(it->get<double>());
-  throw std::runtime_error(where + ": поле " + key + " не является текстом: " + to_json_line(*it));
+// The text a field shows: text as it is, a number as its decimal text, null or a missing field
+// (no value) as empty text.
+std::string text_of(const Json* value, const char* key, const Place& where) {
+  if (value == nullptr || value->is_null()) return {};
+  if (value->is_string()) return value->get<std::string>();
+  if (value->is_number_integer() || value->is_number_unsigned()) return value->dump();
+  if (value->is_number_float()) return python_float_repr(value->get<double>());
+  throw std::runtime_error(where.words() + ": поле " + key +
+                           " не является текстом: " + to_json_line(*value));
 }
 
-double amount_field(const Json& record, const char* key, const std::string& what) {
+// An amount; a missing one counts as 0.
+double amount_of(const Json* value, const Place& where) {
+  if (value == nullptr) return 0.0;
+  if (value->is_number()) return value->get<double>();
+  return amount_value(*value, where.words() + ": сумма");
+}
+
+const Json* member(const Json& record, const char* key) {
   auto it = record.find(key);
-  return it == record.end() ? 0.0 : amount_value(*it, what);
+  return it == record.end() ? nullptr : &*it;
+}
+
+// What the lines of a receipt with items repeat on each of them.
+struct ReceiptText {
+  std::string date, number, account;
+};
+
+ReceiptText receipt_text(const Json* date, const Json* number, const Json* account,
+                         const Place& where) {
+  ReceiptText text;
+  text.date = text_of(date, "receipt_date", where);
+  text.number = text_of(number, "receipt_number", where);
+  text.account = text_of(account, "debit_account", where);
+  return text;
+}
+
+void add_item_line(const ReceiptText& receipt, const Json* name, const Json* amount,
+                   const Place& where, ReverseSheet& sheet) {
+  ReverseSheetLine line;
+  if (where.item == 1) line.position = where.receipt;
+  line.date = receipt.date;
+  line.number = receipt.number;
+  line.debit_account = receipt.account;
+  line.name = text_of(name, "name", where);
+  line.amount = amount_of(amount, where);
+  sheet.lines.push_back(std::move(line));
+}
+
+// The one line of a receipt without items. Only a record without the supplier's name at all
+// (no value) gets the generic name; a null one stays empty.
+void add_receipt_line(const Json* date, const Json* number, const Json* account,
+                      const Json* supplier, const Json* total, const Place& where,
+                      ReverseSheet& sheet) {
+  ReverseSheetLine line;
+  line.position = where.receipt;
+  line.date = text_of(date, "receipt_date", where);
+  line.number = text_of(number, "receipt_number", where);
+  line.debit_account = text_of(account, "debit_account", where);
+  line.name = supplier ? text_of(supplier, "supplier_name", where) : std::string("Товары/услуги");
+  line.amount = amount_of(total, where);
+  sheet.lines.push_back(std::move(line));
 }
 
 void add_item_lines(const Json& receipt, const Json& items, int position, ReverseSheet& sheet) {
-  const std::string receipt_name = receipt_label(position);
-  const std::string date = text_field(receipt, "receipt_date", receipt_name);
-  const std::string number = text_field(receipt, "receipt_number", receipt_name);
-  const std::string account = text_field(receipt, "debit_account", receipt_name);
+  const ReceiptText text =
+      receipt_text(member(receipt, "receipt_date"), member(receipt, "receipt_number"),
+                   member(receipt, "debit_account"), Place{position});
   for (size_t i = 0; i < items.size(); ++i) {
-    const std::string item_name = receipt_name + ", позиция " + std::to_string(i + 1);
+    const Place where{position, i + 1};
     const Json& item = items[i];
     if (!item.is_object()) {
-      throw std::runtime_error(item_name + " не является записью: " + to_json_line(item));
+      throw std::runtime_error(where.words() + " не является записью: " + to_json_line(item));
     }
-    ReverseSheetLine line;
-    if (i == 0) line.position = position;
-    line.date = date;
-    line.number = number;
-    line.debit_account = account;
-    line.name = text_field(item, "name", item_name);
-    line.amount = amount_field(item, "amount", item_name + ": сумма");
-    sheet.lines.push_back(std::move(line));
+    add_item_line(text, member(item, "name"), member(item, "amount"), where, sheet);
   }
 }
 
-void add_receipt_line(const Json& receipt, int position, ReverseSheet& sheet) {
-  const std::string receipt_name = receipt_label(position);
-  ReverseSheetLine line;
-  line.position = position;
-  line.date = text_field(receipt, "receipt_date", receipt_name);
-  line.number = text_field(receipt, "receipt_number", receipt_name);
-  line.debit_account = text_field(receipt, "debit_account", receipt_name);
-  // Only a record without the field at all gets the generic name; a null one stays empty.
-  line.name = receipt.contains("supplier_name") ? text_field(receipt, "supplier_name", receipt_name)
-                                                : std::string("Товары/услуги");
-  line.amount = amount_field(receipt, "total_amount", receipt_name + ": сумма");
-  sheet.lines.push_back(std::move(line));
+// What the narrow read takes of a receipt, by place, and of each of its items.
+enum { kDate, kNumber, kAccount, kSupplier, kTotal };
+constexpr std::string_view kNarrowColumns[] = {"receipt_date", "receipt_number", "debit_account",
+                                               "supplier_name", "total_amount"};
+constexpr std::string_view kNarrowMembers[] = {"name", "amount"};
+
+// The lines of one receipt of the narrow read, and its total; false, adding nothing of its
+// total, when the sheet refuses the record: it is then read again the full way, whose failure
+// names it.
+bool add_narrow_receipt(const NarrowReceipt& receipt, int position, ReverseSheet& sheet) {
+  const Place where{position};
+  try {
+    if (receipt.item_count() == 0) {
+      add_receipt_line(receipt.column(kDate), receipt.column(kNumber), receipt.column(kAccount),
+                       receipt.column(kSupplier), receipt.column(kTotal), where, sheet);
+    } else {
+      const ReceiptText text = receipt_text(receipt.column(kDate), receipt.column(kNumber),
+                                            receipt.column(kAccount), where);
+      for (size_t i = 0; i < receipt.item_count(); ++i) {
+        add_item_line(text, receipt.member(i, 0), receipt.member(i, 1),
+                      Place{position, i + 1}, sheet);
+      }
+    }
+    sheet.total += amount_of(receipt.column(kTotal), where);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  return true;
 }
 
 // ---- Writing the workbook ----
@@ -96,6 +170,15 @@ struct WorkbookDeleter {
   void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookDeleter>;
+
+// workbook_close writes the file and frees the workbook whatever the outcome.
+void close_workbook(WorkbookPtr workbook, const std::filesystem::path& target) {
+  const lxw_error error = workbook_close(workbook.release());
+  if (error != LXW_NO_ERROR) {
+    throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
+                             lxw_strerror(error));
+  }
+}
 
 void check(lxw_error error, const char* doing) {
   if (error != LXW_NO_ERROR) {
@@ -109,6 +192,21 @@ void check(lxw_error error, const char* doing) {
 bool unholdable(std::string_view sequence) {
   return sequence == std::string_view("\0", 1) || sequence == "\xEF\xBF\xBE" ||
          sequence == "\xEF\xBF\xBF";
+}
+
+// Whether a workbook holds `text` as it is: well-formed UTF-8 with no unholdable character.
+bool holdable(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != 0 && c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = utf8_sequence_length(text, i);
+    if (length == 0 || unholdable(text.substr(i, length))) return false;
+    i += length;
+  }
+  return true;
 }
 
 // `text` as a workbook can hold it: every byte that starts no UTF-8 sequence and every
@@ -136,8 +234,11 @@ void write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::s
                 lxw_format* format = nullptr) {
   if (text.empty()) return;
   // Always a string cell: text from the records is never taken for a formula.
-  const std::string holdable = holdable_text(text);
-  check(worksheet_write_string(sheet, row, col, holdable.c_str(), format), "текст");
+  if (holdable(text)) {
+    check(worksheet_write_string(sheet, row, col, text.c_str(), format), "текст");
+  } else {
+    check(worksheet_write_string(sheet, row, col, holdable_text(text).c_str(), format), "текст");
+  }
 }
 
 void write_number(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, double value) {
@@ -162,35 +263,172 @@ void write_line(lxw_worksheet* sheet, lxw_row_t row, const ReverseSheetLine& lin
   write_text(sheet, row, 8, line.debit_account);
 }
 
-void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, kSheetTitle);
-  if (sheet == nullptr) throw std::runtime_error("Не удалось создать лист книги");
-  lxw_format* title = workbook_add_format(workbook);
-  format_set_bold(title);
-  format_set_font_size(title, 14);
-  format_set_align(title, LXW_ALIGN_CENTER);
-  lxw_format* header = workbook_add_format(workbook);
-  format_set_bold(header);
-  format_set_align(header, LXW_ALIGN_CENTER);
-  format_set_text_wrap(header);
-  lxw_format* bold = workbook_add_format(workbook);
-  format_set_bold(bold);
+// The sheet row by row from the top: a row is written out as soon as a later one is started,
+// and a cell given to a row already written out would be lost. The column widths and the
+// merged ranges stand apart from the rows and are written at the close.
+class SheetWriter {
+ public:
+  // The title and the column headers.
+  explicit SheetWriter(lxw_workbook* workbook) {
+    sheet_ = workbook_add_worksheet(workbook, kSheetTitle);
+    if (sheet_ == nullptr) throw std::runtime_error("Не удалось создать лист книги");
+    lxw_format* title = workbook_add_format(workbook);
+    format_set_bold(title);
+    format_set_font_size(title, 14);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format* header = workbook_add_format(workbook);
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_text_wrap(header);
+    bold_ = workbook_add_format(workbook);
+    format_set_bold(bold_);
 
-  merge(sheet, 0, 0, kLastColumn, kTitle, title);
-  for (lxw_col_t col = 0; col <= kLastColumn; ++col)
-    write_text(sheet, 2, col, kHeaders[col], header);
-  lxw_row_t row = 3;
-  for (const ReverseSheetLine& line : content.lines) write_line(sheet, row++, line);
-  write_text(sheet, row, 3, "Итого", bold);
-  write_number(sheet, row, 4, content.total);
-  write_number(sheet, row, 6, content.total);
-  merge(sheet, row + 2, 0, 3, "Подотчетное лицо");
-  merge(sheet, row + 3, 0, 3, "(подпись)");
-  merge(sheet, row + 3, 4, kLastColumn, "(расшифровка подписи)");
-  check(worksheet_set_column(sheet, 0, kLastColumn, kColumnWidth, nullptr), "ширина столбцов");
+    merge(sheet_, 0, 0, kLastColumn, kTitle, title);
+    for (lxw_col_t col = 0; col <= kLastColumn; ++col)
+      write_text(sheet_, 2, col, kHeaders[col], header);
+  }
+
+  void line(const ReverseSheetLine& line) { write_line(sheet_, row_++, line); }
+
+  // The total line, the signature lines and the column widths.
+  void finish(double total) {
+    write_text(sheet_, row_, 3, "Итого", bold_);
+    write_number(sheet_, row_, 4, total);
+    write_number(sheet_, row_, 6, total);
+    merge(sheet_, row_ + 2, 0, 3, "Подотчетное лицо");
+    merge(sheet_, row_ + 3, 0, 3, "(подпись)");
+    merge(sheet_, row_ + 3, 4, kLastColumn, "(расшифровка подписи)");
+    check(worksheet_set_column(sheet_, 0, kLastColumn, kColumnWidth, nullptr),
+          "ширина столбцов");
+  }
+
+ private:
+  lxw_worksheet* sheet_;
+  lxw_format* bold_;
+  lxw_row_t row_ = 3;
+};
+
+void build_workbook(lxw_workbook* workbook, const ReverseSheet& content) {
+  SheetWriter writer(workbook);
+  for (const ReverseSheetLine& line : content.lines) writer.line(line);
+  writer.finish(content.total);
+}
+
+// ---- Writing while reading ----
+
+// Lines handed from the thread that reads the receipts to the one that writes them, in chunks;
+// the reader never waits.
+class LinePipe {
+ public:
+  void put(std::vector<ReverseSheetLine>&& chunk) {
+    if (chunk.empty()) return;
+    {
+      std::lock_guard lock(mutex_);
+      chunks_.push_back(std::move(chunk));
+    }
+    ready_.notify_one();
+  }
+
+  // The end of the read: whether it gave the sheet (see reverse_sheet_from_store), its total,
+  // or the failure it met.
+  void finish(bool whole, double total, std::exception_ptr failure) {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+      whole_ = whole;
+      total_ = total;
+      failure_ = std::move(failure);
+    }
+    ready_.notify_one();
+  }
+
+  // The next chunk, waiting for it; false once the read has finished and every chunk is taken.
+  bool take(std::vector<ReverseSheetLine>& chunk) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return finished_ || !chunks_.empty(); });
+    if (chunks_.empty()) return false;
+    chunk = std::move(chunks_.front());
+    chunks_.pop_front();
+    return true;
+  }
+
+  // After take() returned false.
+  bool whole() const { return whole_; }
+  double total() const { return total_; }
+  void rethrow_failure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::vector<ReverseSheetLine>> chunks_;
+  bool finished_ = false;
+  bool whole_ = false;
+  double total_ = 0;
+  std::exception_ptr failure_;
+};
+
+// reverse_sheet_from_store into `pipe`, until a stop is asked for.
+void read_into(const Json& report_id, LinePipe& pipe, std::stop_token stop) {
+  constexpr size_t kChunk = 512;
+  try {
+    ReverseSheet part;
+    part.lines.reserve(kChunk);
+    int position = 0;
+    const bool plain = db_each_narrow_receipt(
+        report_id, kNarrowColumns, kNarrowMembers, [&](const NarrowReceipt& receipt) {
+          if (stop.stop_requested() || !add_narrow_receipt(receipt, ++position, part)) {
+            return false;
+          }
+          if (part.lines.size() >= kChunk) {
+            pipe.put(std::move(part.lines));
+            part.lines.clear();
+            part.lines.reserve(kChunk);
+          }
+          return true;
+        });
+    pipe.put(std::move(part.lines));
+    pipe.finish(plain && position > 0, part.total, nullptr);
+  } catch (...) {
+    pipe.finish(false, 0, std::current_exception());
+  }
 }
 
 // ---- Saving ----
+
+// Whether every text of a line reads back the same written inline as from a table of shared
+// strings. openpyxl takes every "x005F_" out of the table's text (the escape of an underscore
+// there) and leaves inline text as it stands, so a sheet with such text keeps the table.
+bool reads_back_inline(const ReverseSheetLine& line) {
+  constexpr std::string_view kTableEscape = "x005F_";
+  for (const std::string* text : {&line.date, &line.number, &line.name, &line.debit_account}) {
+    if (text->find(kTableEscape) != std::string::npos) return false;
+  }
+  return true;
+}
+
+bool reads_back_inline(const ReverseSheet& sheet) {
+  for (const ReverseSheetLine& line : sheet.lines) {
+    if (!reads_back_inline(line)) return false;
+  }
+  return true;
+}
+
+// Writes `sheet` into the file at `path` and closes it; throws naming `target` when
+// libxlsxwriter cannot.
+void write_workbook(const fs::path& path, const ReverseSheet& sheet, const fs::path& target) {
+  // Each row is written out as the next one starts, with its text inline rather than in a
+  // table of shared strings: the sheet is written top to bottom, and this is the quicker way
+  // for libxlsxwriter. Its temporary files are gone from their folder from the start, so a
+  // failed save leaves none of them behind.
+  lxw_workbook_options options{};
+  options.constant_memory = reads_back_inline(sheet) ? LXW_TRUE : LXW_FALSE;
+  WorkbookPtr workbook(workbook_new_opt(path.c_str(), &options));
+  if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
+  build_workbook(workbook.get(), sheet);
+  close_workbook(std::move(workbook), target);
+}
 
 // A failed save in the words the user is shown: the target made read-only by the user, a
 // refusal of the folder, a name too long for it, or the system's own account of the error.
@@ -215,31 +453,42 @@ ReverseSheet reverse_sheet_from_receipts(const Json& receipts) {
   ReverseSheet sheet;
   sheet.lines.reserve(receipts.size());
   for (size_t i = 0; i < receipts.size(); ++i) {
-    const int position = static_cast<int>(i + 1);
+    const Place where{static_cast<int>(i + 1)};
     const Json& receipt = receipts[i];
-    if (!receipt.is_object()) {
-      throw std::runtime_error(receipt_label(position) + " не является записью");
-    }
+    if (!receipt.is_object()) throw std::runtime_error(where.words() + " не является записью");
     auto items = receipt.find("items");
     const bool has_items =
         items != receipt.end() && !items->is_null() && !(items->is_array() && items->empty());
     if (has_items && !items->is_array()) {
-      throw std::runtime_error(receipt_label(position) +
-                               ": список позиций не является списком: " + to_json_line(*items));
+      throw std::runtime_error(where.words() + ": список позиций не является списком: " +
+                               to_json_line(*items));
     }
     if (has_items) {
-      add_item_lines(receipt, *items, position, sheet);
+      add_item_lines(receipt, *items, where.receipt, sheet);
     } else {
-      add_receipt_line(receipt, position, sheet);
+      add_receipt_line(member(receipt, "receipt_date"), member(receipt, "receipt_number"),
+                       member(receipt, "debit_account"), member(receipt, "supplier_name"),
+                       member(receipt, "total_amount"), where, sheet);
     }
-    sheet.total += amount_field(receipt, "total_amount", receipt_label(position) + ": сумма");
+    sheet.total += amount_of(member(receipt, "total_amount"), where);
   }
+  return sheet;
+}
+
+std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id) {
+  ReverseSheet sheet;
+  int position = 0;
+  const bool plain = db_each_narrow_receipt(
+      report_id, kNarrowColumns, kNarrowMembers, [&](const NarrowReceipt& receipt) {
+        return add_narrow_receipt(receipt, ++position, sheet);
+      });
+  if (!plain || position == 0) return std::nullopt;
   return sheet;
 }
 
 std::string reverse_sheet_file_name(const Json& report, const std::string& date8) {
   // A missing or null number names the file with an empty one.
-  const std::string number = text_field(report, "report_number", "Отчет");
+  const std::string number = text_of(member(report, "report_number"), "report_number", Place{});
   return "Авансовый_отчет_" + safe_number(number) + "_" + date8 + ".xlsx";
 }
 
@@ -250,20 +499,66 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
     // 0666 less the umask, the permissions an ordinary new file gets. An export, which the
     // program can make again from its store: its flush is left to the system.
     AtomicFile file(target, 0666, AtomicFlush::kBySystem);
-    {
-      WorkbookPtr workbook(workbook_new(file.temporary_path().c_str()));
-      if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
-      build_workbook(workbook.get(), sheet);
-      // workbook_close writes the file and frees the workbook whatever the outcome.
-      lxw_error error = workbook_close(workbook.release());
-      if (error != LXW_NO_ERROR) {
-        throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
-                                 lxw_strerror(error));
-      }
-    }
+    write_workbook(file.temporary_path(), sheet, target);
     file.commit();
   } catch (const AtomicSaveError& e) {
     throw_save_failure(e, target);
+  }
+  return target;
+}
+
+std::optional<fs::path> save_reverse_sheet_from_store(const Json& report_id,
+                                                      const fs::path& folder,
+                                                      const std::string& file_name) {
+  const fs::path target = folder / file_name;
+  LinePipe pipe;
+  std::jthread reader([&](std::stop_token stop) { read_into(report_id, pipe, stop); });
+  ReverseSheet sheet;  // every line, for writing again with the shared strings table
+  // Waits for the end of the read: whether it gave the whole sheet (throws the store's failure).
+  const auto read_ended = [&]() -> bool {
+    std::vector<ReverseSheetLine> chunk;
+    while (pipe.take(chunk)) {
+      for (ReverseSheetLine& line : chunk) sheet.lines.push_back(std::move(line));
+    }
+    reader.join();
+    pipe.rethrow_failure();
+    sheet.total = pipe.total();
+    return pipe.whole();
+  };
+  try {
+    AtomicFile file(target, 0666, AtomicFlush::kBySystem);
+    bool inline_text = true;
+    bool whole = false;
+    {
+      lxw_workbook_options options{};
+      options.constant_memory = LXW_TRUE;
+      WorkbookPtr workbook(workbook_new_opt(file.temporary_path().c_str(), &options));
+      if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
+      SheetWriter writer(workbook.get());
+      std::vector<ReverseSheetLine> chunk;
+      while (pipe.take(chunk)) {
+        for (ReverseSheetLine& line : chunk) {
+          inline_text = inline_text && reads_back_inline(line);
+          if (inline_text) writer.line(line);
+          sheet.lines.push_back(std::move(line));
+        }
+      }
+      whole = read_ended();
+      // A workbook freed unclosed leaves the temporary as it was, and its destructor removes it.
+      if (!whole) return std::nullopt;
+      if (inline_text) {
+        writer.finish(sheet.total);
+        close_workbook(std::move(workbook), target);
+      }
+    }
+    if (!inline_text) write_workbook(file.temporary_path(), sheet, target);
+    file.commit();
+  } catch (...) {
+    // The full way meets the failure again and tells it in its order: the store's, a
+    // record's, then the saving's.
+    reader.request_stop();
+    if (reader.joinable()) reader.join();
+    return std::nullopt;
   }
   return target;
 }
