@@ -185,7 +185,12 @@ void BM_BareLibxlsxwriter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 
-BENCHMARK(BM_BareLibxlsxwriter)->ArgName("constant_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareLibxlsxwriter)
+    ->ArgName("constant_memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_LinesThroughRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LinesFromStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReverseSheetLines)->Unit(benchmark::kMillisecond)->UseRealTime();

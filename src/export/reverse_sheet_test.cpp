@@ -157,10 +157,9 @@ TEST_F(PyExportExcelTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount) {
     Connection db;
     Statement(db, "UPDATE receipts SET items_json = NULL WHERE id = ?").bind(1, unreadable).run();
   }
-  EXPECT_EQ(py_export_excel(id),
-            (Json{{"success", false},
-                  {"error", "Позиции чека \"" + unreadable +
-                                "\" не прочитаны: items_json пуст (NULL)"}}));
+  EXPECT_EQ(py_export_excel(id), (Json{{"success", false},
+                                       {"error", "Позиции чека \"" + unreadable +
+                                                     "\" не прочитаны: items_json пуст (NULL)"}}));
   EXPECT_TRUE(downloads().empty());
 }
 
@@ -173,7 +172,8 @@ TEST_F(PyExportExcelTest, AFailedSaveIsToldAndLeavesNoFile) {
   db_add_receipt(whole, receipt(Json::array({{{"name", "\x01"}, {"amount", 1}}}), 1));
   for (const auto& [id, number] : {std::pair{plain, "4"}, std::pair{whole, "5"}}) {
     // A folder of that name, not empty, where the file should go.
-    const fs::path target = downloads_ / ("Авансовый_отчет_" + std::string(number) + "_20240305.xlsx");
+    const fs::path target =
+        downloads_ / ("Авансовый_отчет_" + std::string(number) + "_20240305.xlsx");
     fs::create_directories(target / "inside");
     std::string expected;
     try {
@@ -223,33 +223,31 @@ Json fixture_views() {
 // text and text in place of numbers, missing and null fields, a member named twice.
 void add_sheet_fixture(const std::string& report) {
   const auto item = [](Json name, Json amount) { return Json{{"name", name}, {"amount", amount}}; };
-  const std::string first = db_add_receipt(
-      report, {{"receipt_number", "0042"},
-               {"receipt_date", "05.03.2024"},
-               {"supplier_name", "ООО Ромашка"},
-               {"total_amount", 100.49},
-               {"items", Json::array({{{"name", "Бумага A4"},
-                                       {"quantity", 2},
-                                       {"unit", "пач"},
-                                       {"price", 15},
-                                       {"amount", 30}},
-                                      item("  Ручки  ", 50.5),
-                                      item("Скрепки\r\nканцелярские", "19.99")})}});
+  const std::string first =
+      db_add_receipt(report, {{"receipt_number", "0042"},
+                              {"receipt_date", "05.03.2024"},
+                              {"supplier_name", "ООО Ромашка"},
+                              {"total_amount", 100.49},
+                              {"items", Json::array({{{"name", "Бумага A4"},
+                                                      {"quantity", 2},
+                                                      {"unit", "пач"},
+                                                      {"price", 15},
+                                                      {"amount", 30}},
+                                                     item("  Ручки  ", 50.5),
+                                                     item("Скрепки\r\nканцелярские", "19.99")})}});
   const std::string second = db_add_receipt(report, {{"receipt_number", 17},
                                                      {"receipt_date", "2024-03-06"},
                                                      {"supplier_name", "ИП Иванов И.И."},
                                                      {"total_amount", 250}});
   db_add_receipt(
-      report,
-      {{"receipt_number", "N-3"},
-       {"receipt_date", "07.03.2024"},
-       {"total_amount", "21.6"},
-       {"items", Json::array({item("<b>&amp;</b> \"Ёлка\" \U0001F600", 1.5), item(12345, 2),
-                              item(2.5, 0.1), item(nullptr, 3), Json{{"amount", 4}},
-                              item("_x0041_ в тексте", 5),
-                              item("a\tb/c\\d", -0.0), item("\xEF\xBF\xBE|\xEF\xBF\xBF", 6)})}});
-  const std::string fourth =
-      db_add_receipt(report, {{"receipt_number", "4"}, {"total_amount", 8}});
+      report, {{"receipt_number", "N-3"},
+               {"receipt_date", "07.03.2024"},
+               {"total_amount", "21.6"},
+               {"items", Json::array({item("<b>&amp;</b> \"Ёлка\" \U0001F600", 1.5), item(12345, 2),
+                                      item(2.5, 0.1), item(nullptr, 3), Json{{"amount", 4}},
+                                      item("_x0041_ в тексте", 5), item("a\tb/c\\d", -0.0),
+                                      item("\xEF\xBF\xBE|\xEF\xBF\xBF", 6)})}});
+  const std::string fourth = db_add_receipt(report, {{"receipt_number", "4"}, {"total_amount", 8}});
   const std::string fifth = db_add_receipt(
       report, {{"receipt_number", "5"}, {"receipt_date", nullptr}, {"total_amount", 0}});
   Connection db;

@@ -153,8 +153,8 @@ bool add_narrow_receipt(const NarrowReceipt& receipt, int position, ReverseSheet
       const ReceiptText text = receipt_text(receipt.column(kDate), receipt.column(kNumber),
                                             receipt.column(kAccount), where);
       for (size_t i = 0; i < receipt.item_count(); ++i) {
-        add_item_line(text, receipt.member(i, 0), receipt.member(i, 1),
-                      Place{position, i + 1}, sheet);
+        add_item_line(text, receipt.member(i, 0), receipt.member(i, 1), Place{position, i + 1},
+                      sheet);
       }
     }
     sheet.total += amount_of(receipt.column(kTotal), where);
@@ -298,8 +298,7 @@ class SheetWriter {
     merge(sheet_, row_ + 2, 0, 3, "Подотчетное лицо");
     merge(sheet_, row_ + 3, 0, 3, "(подпись)");
     merge(sheet_, row_ + 3, 4, kLastColumn, "(расшифровка подписи)");
-    check(worksheet_set_column(sheet_, 0, kLastColumn, kColumnWidth, nullptr),
-          "ширина столбцов");
+    check(worksheet_set_column(sheet_, 0, kLastColumn, kColumnWidth, nullptr), "ширина столбцов");
   }
 
  private:
@@ -460,8 +459,8 @@ ReverseSheet reverse_sheet_from_receipts(const Json& receipts) {
     const bool has_items =
         items != receipt.end() && !items->is_null() && !(items->is_array() && items->empty());
     if (has_items && !items->is_array()) {
-      throw std::runtime_error(where.words() + ": список позиций не является списком: " +
-                               to_json_line(*items));
+      throw std::runtime_error(where.words() +
+                               ": список позиций не является списком: " + to_json_line(*items));
     }
     if (has_items) {
       add_item_lines(receipt, *items, where.receipt, sheet);
@@ -479,9 +478,8 @@ std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id) {
   ReverseSheet sheet;
   int position = 0;
   const bool plain = db_each_narrow_receipt(
-      report_id, kNarrowColumns, kNarrowMembers, [&](const NarrowReceipt& receipt) {
-        return add_narrow_receipt(receipt, ++position, sheet);
-      });
+      report_id, kNarrowColumns, kNarrowMembers,
+      [&](const NarrowReceipt& receipt) { return add_narrow_receipt(receipt, ++position, sheet); });
   if (!plain || position == 0) return std::nullopt;
   return sheet;
 }
@@ -507,8 +505,7 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
   return target;
 }
 
-std::optional<fs::path> save_reverse_sheet_from_store(const Json& report_id,
-                                                      const fs::path& folder,
+std::optional<fs::path> save_reverse_sheet_from_store(const Json& report_id, const fs::path& folder,
                                                       const std::string& file_name) {
   const fs::path target = folder / file_name;
   LinePipe pipe;

@@ -27,11 +27,11 @@ class NarrowReceiptsTest : public DatabaseFixture {
   // the read gave no answer.
   Json narrow_records() const {
     Json records = Json::array();
-    const bool whole = db_each_narrow_receipt(report_, kColumns, kMembers,
-                                              [&](const NarrowReceipt& receipt) {
-                                                records.push_back(as_record(receipt));
-                                                return true;
-                                              });
+    const bool whole =
+        db_each_narrow_receipt(report_, kColumns, kMembers, [&](const NarrowReceipt& receipt) {
+          records.push_back(as_record(receipt));
+          return true;
+        });
     return whole ? records : Json();
   }
 
@@ -88,10 +88,11 @@ class NarrowReceiptsTest : public DatabaseFixture {
 };
 
 TEST_F(NarrowReceiptsTest, GivesWhatTheWholeRecordsHoldInTheirOrder) {
-  db_add_receipt(report_, {{"receipt_number", "0042"},
-                           {"total_amount", 80.5},
-                           {"items", Json::array({{{"name", "Бумага"}, {"quantity", 2}, {"amount", 30}},
-                                                  {{"name", "Ручки"}, {"amount", "50.5"}}})}});
+  db_add_receipt(report_,
+                 {{"receipt_number", "0042"},
+                  {"total_amount", 80.5},
+                  {"items", Json::array({{{"name", "Бумага"}, {"quantity", 2}, {"amount", 30}},
+                                         {{"name", "Ручки"}, {"amount", "50.5"}}})}});
   db_add_receipt(report_, {{"receipt_number", 17}, {"total_amount", 20}});
   const std::string third = db_add_receipt(report_, {{"total_amount", "7"}});
   set_items_json(third, R"([{"name": "первое", "amount": 1, "name": "второе"}, {}])");
@@ -118,9 +119,8 @@ TEST_F(NarrowReceiptsTest, GivesNoAnswerForItemsOtherThanThePlainText) {
 TEST_F(NarrowReceiptsTest, StopsWhenTheReaderDoes) {
   for (int i = 0; i < 3; ++i) db_add_receipt(report_, {{"total_amount", i}});
   int visited = 0;
-  EXPECT_FALSE(db_each_narrow_receipt(report_, kColumns, kMembers, [&](const NarrowReceipt&) {
-    return ++visited < 2;
-  }));
+  EXPECT_FALSE(db_each_narrow_receipt(report_, kColumns, kMembers,
+                                      [&](const NarrowReceipt&) { return ++visited < 2; }));
   EXPECT_EQ(visited, 2);
   EXPECT_TRUE(db_each_narrow_receipt(db_create_report("2", "2024-03-05"), kColumns, kMembers,
                                      [](const NarrowReceipt&) { return false; }));

@@ -38,8 +38,7 @@ TEST(PlainItems, AnswersAsTheFullParseOrNotAtAll) {
     bool answered;
   } cases[] = {
       // The shape the program writes, and the ways its values come.
-      {R"([{"name": "Бумага", "quantity": 2, "unit": "шт", "price": 15.5, "amount": 31.0}])",
-       true},
+      {R"([{"name": "Бумага", "quantity": 2, "unit": "шт", "price": 15.5, "amount": 31.0}])", true},
       {"[]", true},
       {" \t\r\n[ ]\n", true},
       {"[{}]", true},
