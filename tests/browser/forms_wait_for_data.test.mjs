@@ -1,5 +1,5 @@
-// The forms that edit what the program holds (the AI settings, the organisation) stay closed
-// until their data has arrived: the answer of the load is held back, and meanwhile nothing can
+// The forms that edit what the program holds (the AI settings, the organisation, a report's
+// details) stay closed until their data has arrived: the answer of the load is held back, and meanwhile nothing can
 // be typed or saved over the stored values. A key that would travel in clear to another
 // machine is warned of, both on the page and by the connection check.
 
@@ -87,6 +87,18 @@ test('a form opens only once the data it edits has arrived', async (t) => {
     assert.equal(await page.inputValue('#company-okpo'), '01234567');
     const stored = await callProgram(page, 'py_get_company');
     assert.equal(stored.name, 'ООО «Север»', 'nothing was saved meanwhile');
+  });
+
+  await step('a report shows its details only once they have arrived', async () => {
+    const {report_id: id} = await callProgram(page, 'py_create_report', '0007', '2024-03-05', null, 'Семинар', 100);
+    const held = await holdOperation(page, 'py_get_report');
+    await page.goto(program.pageUrl(`report.html?id=${id}`));
+    await held.asked;
+    assert.equal(await page.isHidden('#details-form'), true);
+    held.release();
+    await page.locator('#report-content:not([hidden])').waitFor();
+    assert.equal(await page.inputValue('#report-number'), '0007');
+    assert.equal(await page.inputValue('#report-purpose'), 'Семинар');
     assert.deepEqual(program.problems, []);
   });
 });
