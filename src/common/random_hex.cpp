@@ -8,6 +8,9 @@
 namespace avans {
 
 std::string random_hex(std::size_t bytes) {
+  // No bytes asked, none drawn: an empty buffer has no storage to hand the generator, which
+  // takes no null pointer.
+  if (bytes == 0) return {};
   if (sodium_init() < 0) throw std::runtime_error("Не удалось запустить генератор случайных чисел");
   std::vector<unsigned char> random(bytes);
   randombytes_buf(random.data(), random.size());

@@ -127,6 +127,24 @@ TEST_F(PyExportExcelTest, NamesTheFileOfAReportWithoutANumber) {
   }
 }
 
+// A number of 300 Cyrillic letters would make a name of some 640 bytes, more than a file name
+// may hold: its part of the name is shortened so that the export is saved.
+TEST_F(PyExportExcelTest, AVeryLongNumberIsShortenedInTheFileName) {
+  std::string number;
+  for (int i = 0; i < 300; ++i) number += "ж";
+  const std::string id = db_create_report(number, "2024-03-05");
+  db_add_receipt(id, receipt(Json::array(), 1));
+  const Json result = py_export_excel(id, late_on_march_5());
+  ASSERT_EQ(result["success"], true) << result.dump();
+  const std::string name = fs::path(result["path"].get<std::string>()).filename().string();
+  EXPECT_EQ(downloads(), std::vector<std::string>{name});
+  const std::string prefix = "Авансовый_отчет_";
+  const std::string suffix = "_20240305.xlsx";
+  // As many whole letters of two bytes as fit.
+  const std::size_t letters = (255 - prefix.size() - suffix.size()) / 2;
+  EXPECT_EQ(name, prefix + number.substr(0, 2 * letters) + suffix);
+}
+
 TEST_F(PyExportExcelTest, RefusesWithoutWritingAnything) {
   const std::string empty_report = db_create_report("1", "2024-03-05");
   const std::string bad_amount = db_create_report("2", "2024-03-05");

@@ -487,7 +487,7 @@ std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id) {
 std::string reverse_sheet_file_name(const Json& report, const std::string& date8) {
   // A missing or null number names the file with an empty one.
   const std::string number = text_of(member(report, "report_number"), "report_number", Place{});
-  return "Авансовый_отчет_" + safe_number(number) + "_" + date8 + ".xlsx";
+  return file_name_with_number("Авансовый_отчет_", number, "_" + date8 + ".xlsx");
 }
 
 fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,

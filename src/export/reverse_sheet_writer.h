@@ -51,8 +51,8 @@ std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id);
 std::optional<std::filesystem::path> save_reverse_sheet_from_store(
     const Json& report_id, const std::filesystem::path& folder, const std::string& file_name);
 
-// "Авансовый_отчет_<safe number>_<date8>.xlsx"; a report without `report_number` counts as
-// having an empty one.
+// "Авансовый_отчет_<safe number>_<date8>.xlsx", the number shortened when the name would be
+// too long; a report without `report_number` counts as having an empty one.
 std::string reverse_sheet_file_name(const Json& report, const std::string& date8);
 
 // Writes `sheet` as `folder`/`file_name`, replacing a file of that name. Throws

@@ -285,8 +285,8 @@ TEST_F(ReverseSheetWriterTest, ReplacesAFileOfTheSameNameAndLeavesNothingElse) {
   EXPECT_EQ(files_in_folder(), 1u);
 }
 
-// Nothing in a report number is shortened, so a long number gives a long file name: one the
-// folder can hold is saved, one it cannot is refused with the cause named.
+// A name the folder can hold is saved, one it cannot is refused with the cause named (the
+// exports shorten a long report number before they get here).
 TEST_F(ReverseSheetWriterTest, SavesUnderTheLongestNameTheFolderTakes) {
   const long name_max = pathconf(folder_.c_str(), _PC_NAME_MAX);
   if (name_max <= 0) GTEST_SKIP() << "the file system names no limit";

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -49,6 +50,23 @@ std::string safe_number(const std::string& report_number) {
   }
   out.resize(length);
   return out;
+}
+
+std::string file_name_with_number(std::string_view prefix, const std::string& report_number,
+                                  std::string_view suffix) {
+  std::string number = safe_number(report_number);
+  const std::size_t room =
+      kMaxFileNameBytes - std::min(kMaxFileNameBytes, prefix.size() + suffix.size());
+  if (number.size() > room) {
+    std::size_t cut = room;
+    // Back to the first byte of the character that would be split (valid UTF-8, checked above).
+    while (cut > 0 && (static_cast<unsigned char>(number[cut]) & 0xC0) == 0x80) --cut;
+    number.resize(cut);
+  }
+  std::string name(prefix);
+  name += number;
+  name += suffix;
+  return name;
 }
 
 }  // namespace avans

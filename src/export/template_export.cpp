@@ -157,28 +157,31 @@ FillValues build_values(const Json& report, const Json& employee, const Json& co
   return v;
 }
 
-std::string file_stem(const Json& report) {
+std::string file_number(const Json& report) {
   const Json number = field(report, "report_number", "отчет");
   if (!number.is_string()) {
     throw std::runtime_error("Номер отчета не является текстом: " + to_json_line(number));
   }
-  return "АО-1_" + safe_number(number.get<std::string>()) + "_";
+  return number.get<std::string>();
+}
+
+// "АО-1_<safe number>_<time>.xlsx", the number shortened when the name would be too long.
+fs::path file_name(const std::string& number, const std::string& time) {
+  return fs::path(file_name_with_number("АО-1_", number, "_" + time + ".xlsx"));
 }
 
 fs::path save_workbook(const xlsx::Workbook& workbook, const Json& report,
                        const TemplateExportHooks& hooks) {
-  const std::string stem = file_stem(report);
+  const std::string number = file_number(report);
   const fs::path folder = export_folder();
-  const fs::path first =
-      folder / fs::path(stem + local_time_text(hooks.now(), "%Y%m%d_%H%M") + ".xlsx");
+  const fs::path first = folder / file_name(number, local_time_text(hooks.now(), "%Y%m%d_%H%M"));
   try {
     hooks.save(workbook, first);
     return first;
   } catch (const xlsx::SaveRefusedError&) {
     // Most often the file of that name is open in another program: keep it, use seconds.
   }
-  const fs::path second =
-      folder / fs::path(stem + local_time_text(hooks.now(), "%Y%m%d_%H%M%S") + ".xlsx");
+  const fs::path second = folder / file_name(number, local_time_text(hooks.now(), "%Y%m%d_%H%M%S"));
   hooks.save(workbook, second);
   return second;
 }

@@ -299,6 +299,23 @@ TEST_F(TemplateExportTest, RetriesWithSecondsWhenTheSaveIsRefused) {
   EXPECT_EQ(attempts.size(), 3u);
 }
 
+// A number of 300 Cyrillic letters would make a name of some 630 bytes, more than a file name
+// may hold: its part of the name is shortened so that the export is saved.
+TEST_F(TemplateExportTest, AVeryLongNumberIsShortenedInTheFileName) {
+  write_template("template.xlsx");
+  std::string number;
+  for (int i = 0; i < 300; ++i) number += "ж";
+  const std::string id = report(number, "05.03.2024", 1000, {kPaper});
+  const Json result = export_to_template(id, nullptr);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  const fs::path path = result["path"].get<std::string>();
+  EXPECT_TRUE(fs::exists(path));
+  const std::string name = path.filename().string();
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_TRUE(std::regex_match(name, std::regex("АО-1_(ж)+_\\d{8}_\\d{4}\\.xlsx"))) << name;
+  EXPECT_GT(name.size(), 250u);
+}
+
 TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
   write_template("template.xlsx");
   const std::string fifty(50, 'x');

@@ -1,12 +1,19 @@
 #include "recognition/ai_connection_check.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "recognition/ai_service.h"
+#include "recognition/json_values.h"
 
 namespace avans {
 namespace {
@@ -45,11 +52,79 @@ std::string without_key(std::string message, const Json& key) {
 
 Json failure(const std::string& message) { return {{"success", false}, {"error", message}}; }
 
-}  // namespace
+std::string lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
-Json py_test_ai_connection(const Json& settings, HttpClient& http) {
-  if (!settings.is_object()) return failure("Нет настроек для проверки");
-  const Json key = settings.contains("ai_api_key") ? settings["ai_api_key"] : Json();
+bool is_loopback_host(std::string_view host) {
+  if (host.empty()) return false;
+  if (host.front() == '[') {
+    if (host.back() != ']') return false;
+    const std::string literal(host.substr(1, host.size() - 2));
+    in6_addr address{};
+    if (inet_pton(AF_INET6, literal.c_str(), &address) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&address)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127;
+  }
+  const std::string name = lowercase(host);
+  if (name == "localhost" || name == "localhost.") return true;
+  // inet_aton reads the short forms the HTTP client also takes (127.1, 2130706433) but
+  // stops at white space, which no host holds.
+  if (name.find_first_of(" \t\r\n\v\f") != std::string::npos) return false;
+  in_addr address{};
+  return inet_aton(name.c_str(), &address) != 0 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool is_scheme(std::string_view text) {
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// True for a plain-http address (or one without a scheme) whose host is not this machine.
+bool plain_http_elsewhere(std::string_view url) {
+  const auto start = url.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  url.remove_prefix(start);
+  if (const auto scheme_end = url.find("://");
+      scheme_end != std::string_view::npos && is_scheme(url.substr(0, scheme_end))) {
+    if (lowercase(url.substr(0, scheme_end)) != "http") return false;
+    url.remove_prefix(scheme_end + 3);
+  }
+  std::string_view host = url.substr(0, url.find_first_of("/?#"));
+  if (const auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  if (host.starts_with('[')) {
+    const auto close = host.find(']');
+    host = close == std::string_view::npos ? std::string_view{} : host.substr(0, close + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return !is_loopback_host(host);
+}
+
+// The addresses that receive the key or what stands for it, as the providers choose them.
+std::vector<std::string> key_addresses(const Json& settings) {
+  const Json provider = member_or(settings, "ai_provider", "openai");
+  if (provider == "offline" || provider == "llama" || provider == "lmstudio") return {};
+  std::vector<std::string> addresses;
+  const auto overridden = [&](const char* key) {
+    const Json value = member_or(settings, key, nullptr);
+    if (!is_empty_value(value)) addresses.push_back(text_of(value));
+  };
+  if (provider == "gigachat") {
+    overridden("gigachat_oauth_url");
+    overridden("gigachat_api_url");
+  } else {
+    overridden("ai_endpoint");  // empty: the OpenAI service's own https address
+  }
+  return addresses;
+}
+
+// The chat itself, its answer without the key.
+Json check_connection(const Json& settings, const Json& key, HttpClient& http) {
   try {
     BoundedHttpClient bounded(http);
     const AIService ai(settings, bounded);
@@ -65,6 +140,28 @@ Json py_test_ai_connection(const Json& settings, HttpClient& http) {
   } catch (const std::exception& e) {
     return failure(without_key(e.what(), key));
   }
+}
+
+}  // namespace
+
+std::string clear_text_key_warning(const Json& settings) {
+  if (!settings.is_object() || is_empty_value(member_or(settings, "ai_api_key", ""))) return {};
+  for (const std::string& address : key_addresses(settings)) {
+    if (plain_http_elsewhere(address)) {
+      return "Адрес «" + address +
+             "» без шифрования (http): ключ будет передан по сети в открытом виде.";
+    }
+  }
+  return {};
+}
+
+Json py_test_ai_connection(const Json& settings, HttpClient& http) {
+  if (!settings.is_object()) return failure("Нет настроек для проверки");
+  const Json key = settings.contains("ai_api_key") ? settings["ai_api_key"] : Json();
+  const std::string warning = clear_text_key_warning(settings);
+  Json answer = check_connection(settings, key, http);
+  if (!warning.empty()) answer["warning"] = without_key(warning, key);
+  return answer;
 }
 
 }  // namespace avans

@@ -4,6 +4,8 @@
 // the key never comes back, not even inside a provider's error text.
 #pragma once
 
+#include <string>
+
 #include "common/json_text.h"
 #include "recognition/http_client.h"
 
@@ -11,6 +13,16 @@ namespace avans {
 
 // {success: true, model, seconds} or {success: false, error}. Never throws. The wait is
 // shorter than a receipt's: a connection check that hangs for minutes tells the user nothing.
+// Either answer also carries `warning` when the key travels in clear (below): the call still
+// goes, since a model may run on another machine of the user's own network.
 Json py_test_ai_connection(const Json& settings, HttpClient& http = curl_http_client());
+
+// The warning, in Russian and naming the address, when these settings send the key as plain
+// http to another machine: the OpenAI-style endpoint, or GigaChat's own addresses where the
+// settings override them (the API address gets the token the key buys, as good as the key for
+// its life). "" when the key stays encrypted or on this machine (127.0.0.0/8, ::1,
+// "localhost"), when no key is set, and for the providers that send none. An address without
+// a scheme counts as http, as the HTTP client takes it.
+std::string clear_text_key_warning(const Json& settings);
 
 }  // namespace avans

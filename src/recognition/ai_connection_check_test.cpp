@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "recognition/local_test_server.h"
+#include "recognition/recording_http_client.h"
 
 namespace avans {
 namespace {
@@ -60,6 +61,100 @@ TEST(AiConnectionCheck, ServerThatIsNotThereAndSettingsThatAreNotAMapFail) {
     EXPECT_EQ(py_test_ai_connection(not_a_map),
               (Json{{"success", false}, {"error", "Нет настроек для проверки"}}));
   }
+}
+
+// Which settings send the key as plain http to another machine.
+TEST(AiConnectionCheck, WarnsOfAKeySentInClearToAnotherMachine) {
+  const auto openai = [](const Json& endpoint) {
+    return Json{{"ai_provider", "openai"}, {"ai_api_key", kKey}, {"ai_endpoint", endpoint}};
+  };
+  const auto gigachat = [](const char* key, const char* url) {
+    return Json{{"ai_provider", "gigachat"}, {"ai_api_key", kKey}, {key, url}};
+  };
+  struct Case {
+    Json settings;
+    bool warned;
+  };
+  const Case cases[] = {
+      {openai("http://192.168.1.20:1234/v1"), true},
+      {openai("HTTP://model.example/v1"), true},
+      {openai("192.168.1.20:1234/v1"), true},  // no scheme: the client sends http
+      {openai("http://user:pw@10.0.0.7/v1"), true},
+      {openai("http://127.0.0.1.example.com/v1"), true},
+      {openai("http://[fe80::1]:8080/v1"), true},
+      {openai("http://[::1"), true},
+      {openai("10.0.0.5/v1?next=https://x"), true},
+      {openai("http://127.0.0.1:1234/v1"), false},
+      {openai("http://127.45.6.7/v1"), false},
+      {openai("http://127.1/v1"), false},
+      {openai(" http://LOCALHOST:8080"), false},
+      {openai("http://localhost"), false},
+      {openai("http://[::1]:8080/v1"), false},
+      {openai("http://[::ffff:127.0.0.1]/v1"), false},
+      {openai("https://192.168.1.20/v1"), false},
+      {openai(""), false},  // the OpenAI service's own https address
+      {openai(nullptr), false},
+      {Json{{"ai_endpoint", "http://10.0.0.5/v1"}, {"ai_api_key", kKey}}, true},  // openai's path
+      {Json{{"ai_provider", "своя"}, {"ai_endpoint", "http://10.0.0.5/v1"}, {"ai_api_key", kKey}},
+       true},
+      {Json{{"ai_provider", "openai"}, {"ai_endpoint", "http://10.0.0.5/v1"}, {"ai_api_key", ""}},
+       false},  // no key to give away
+      {gigachat("gigachat_oauth_url", "http://10.0.0.5/oauth"), true},
+      {gigachat("gigachat_api_url", "http://gigachat.test/api/v1"), true},
+      {gigachat("gigachat_api_url", "https://gigachat.test/api/v1"), false},
+      {gigachat("gigachat_oauth_url", ""), false},
+      {Json{{"ai_provider", "gigachat"}, {"ai_api_key", kKey}, {"ai_endpoint", "http://10.0.0.5"}},
+       false},  // GigaChat does not use that address
+      {Json{{"ai_provider", "llama"},
+            {"ai_api_key", kKey},
+            {"ai_endpoint_llama", "http://10.0.0.5"}},
+       false},
+      {Json{{"ai_provider", "lmstudio"},
+            {"ai_api_key", kKey},
+            {"ai_endpoint_lmstudio", "http://10.0.0.5"}},
+       false},
+      {Json::array(), false},
+  };
+  for (const Case& c : cases) {
+    const std::string warning = clear_text_key_warning(c.settings);
+    EXPECT_EQ(!warning.empty(), c.warned) << c.settings.dump() << " " << warning;
+  }
+  EXPECT_EQ(clear_text_key_warning(openai("http://10.0.0.5/v1")),
+            "Адрес «http://10.0.0.5/v1» без шифрования (http): ключ будет передан по сети в "
+            "открытом виде.");
+}
+
+// The check still goes to such an address, and says so beside its usual answer.
+TEST(AiConnectionCheck, TheCheckAnswersWithTheWarningAndGoesAllTheSame) {
+  const Json settings = {{"ai_provider", "openai"},
+                         {"ai_api_key", kKey},
+                         {"ai_model", "m"},
+                         {"ai_endpoint", "http://10.0.0.5/v1"}};
+  RecordingHttpClient http;
+  http.queue(200, Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
+  http.queue(401, "{}");
+  const Json worked = py_test_ai_connection(settings, http);
+  EXPECT_EQ(worked["success"], true) << worked.dump();
+  EXPECT_EQ(worked["warning"], clear_text_key_warning(settings));
+  const Json refused = py_test_ai_connection(settings, http);
+  EXPECT_EQ(refused["success"], false);
+  EXPECT_EQ(refused["warning"], clear_text_key_warning(settings));
+  ASSERT_EQ(http.sent.size(), 2u);
+  EXPECT_EQ(http.sent[0].request.url, "http://10.0.0.5/v1/chat/completions");
+
+  // A key written into the address itself is not shown back.
+  Json inside = settings;
+  inside["ai_endpoint"] = std::string("http://u:") + kKey + "@10.0.0.5/v1";
+  http.queue(200, Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
+  const std::string shown = py_test_ai_connection(inside, http)["warning"];
+  EXPECT_EQ(shown.find(kKey), std::string::npos) << shown;
+}
+
+TEST(AiConnectionCheck, NoWarningForAnAddressOnThisMachine) {
+  LocalTestServer server;
+  server.answer(200,
+                Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
+  EXPECT_FALSE(py_test_ai_connection(settings_for(server.url())).contains("warning"));
 }
 
 }  // namespace

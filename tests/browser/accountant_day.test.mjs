@@ -15,7 +15,8 @@ import {fakeOpener} from './support/fake_opener.mjs';
 import {receiptPng} from './support/images.mjs';
 import {readCells} from './support/workbook.mjs';
 import {steps} from './support/steps.mjs';
-import {configureModel, dropFiles, openSection, plain, waitForQueueDone} from './support/pages.mjs';
+import {configureModel, dropFiles, formLoaded, openSection, plain, waitForQueueDone} from
+  './support/pages.mjs';
 
 const ROMASHKA = receiptPng([230, 220, 200]);
 const UNREADABLE = receiptPng([200, 210, 230]);
@@ -78,6 +79,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
 
   await step('AI settings are saved over the file, keeping what the page does not show', async () => {
     await openSection(page, 'Настройки ИИ');
+    await formLoaded(page, '#settings-form');
     assert.equal(await page.inputValue('#ai-provider'), 'lmstudio');
     assert.match(await page.textContent('#provider-help'), /LM Studio/);
     await configureModel(page, {endpoint: model.endpoint, key: 'sk-test-4f9a', modelName: 'gpt-4o-mini'});
@@ -87,7 +89,8 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.equal(saved.ai_model, 'gpt-4o-mini');
     assert.equal(saved.ui_theme, 'светлая');
     await page.reload();
-    await page.waitForFunction(() => document.querySelector('#ai-model').value === 'gpt-4o-mini');
+    await formLoaded(page, '#settings-form');
+    assert.equal(await page.inputValue('#ai-model'), 'gpt-4o-mini');
     assert.equal(await page.getAttribute('#ai-api-key', 'type'), 'password');
     await page.click('#toggle-key');
     assert.equal(await page.getAttribute('#ai-api-key', 'type'), 'text');
@@ -107,7 +110,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await page.press('#company-accountant', 'Enter');
     await page.locator('#company-status[data-kind="success"]').waitFor();
     await page.reload();
-    await page.waitForFunction(() => document.querySelector('#company-name').value !== '');
+    await formLoaded(page, '#company-form');
     for (const [field, value] of Object.entries(company)) assert.equal(await page.inputValue(field), value);
     await screenshot(page, 'company');
   });

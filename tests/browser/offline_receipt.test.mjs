@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {startProgram, screenshot} from './support/program.mjs';
 import {steps} from './support/steps.mjs';
-import {dropFiles, openSection, plain, waitForQueueDone} from './support/pages.mjs';
+import {dropFiles, formLoaded, openSection, plain, waitForQueueDone} from './support/pages.mjs';
 
 const FONT = '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf';
 const LINES = [
@@ -48,7 +48,7 @@ test('a receipt is read on this machine without any AI service', async (t) => {
 
   await step('the settings page offers reading without AI', async () => {
     await openSection(page, 'Настройки ИИ');
-    await page.waitForFunction(() => document.querySelector('#ai-provider').value !== '');
+    await formLoaded(page, '#settings-form');
     await page.selectOption('#ai-provider', {label: 'Без ИИ — QR-код и распознавание текста'});
     assert.match(await page.textContent('#provider-help'), /не нужны/);
     await page.click('#settings-form button[type="submit"]');

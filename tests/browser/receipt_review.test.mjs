@@ -10,7 +10,8 @@ import {startProgram, screenshot} from './support/program.mjs';
 import {startFakeModel} from './support/fake_model.mjs';
 import {receiptPng} from './support/images.mjs';
 import {steps} from './support/steps.mjs';
-import {configureModel, dropFiles, openSection, plain, waitForQueueDone} from './support/pages.mjs';
+import {callProgram, configureModel, dropFiles, openSection, plain, waitForQueueDone} from
+  './support/pages.mjs';
 
 const LENTA_COLOUR = [236, 214, 170];
 const SMUDGED_COLOUR = [180, 200, 235];
@@ -36,16 +37,6 @@ const LUNCH_REPLY = JSON.stringify({
 const editor = (page) => page.locator('#receipt-editor');
 const row = (page, text) => page.locator('#receipts-body > tr', {hasText: text});
 const totals = async (page) => plain(await page.textContent('#totals'));
-
-// Asks the program itself, as the page's own calls do.
-const callProgram = (page, name, ...args) => page.evaluate(async ([op, list]) => {
-  const response = await fetch(`/api/${op}`, {
-    method: 'POST',
-    headers: {'Content-Type': 'application/json', 'X-App-Token': sessionStorage.getItem('avans.token')},
-    body: JSON.stringify(list),
-  });
-  return response.json();
-}, [name, args]);
 
 // The colour in the middle of the photo as the form draws it.
 async function photoCentre(page) {
@@ -238,7 +229,8 @@ test('receipts are checked against their photos, corrected and typed in by hand'
 
     await row(page, 'Быстро').click();
     await editor(page).waitFor();
-    assert.equal(await editor(page).locator('.photo-note').textContent(), 'Фото нет');
+    // A stored receipt's photo is asked for first; the answer says there is none.
+    await editor(page).locator('.photo-note', {hasText: /^Фото нет$/}).waitFor();
     await page.fill('#edit-number', 'Т-77');
     await page.press('#edit-number', 'Enter');
     await editor(page).waitFor({state: 'hidden'});

@@ -10,7 +10,7 @@ import path from 'node:path';
 import {startProgram, screenshot} from './support/program.mjs';
 import {startFakeModel} from './support/fake_model.mjs';
 import {steps} from './support/steps.mjs';
-import {openSection} from './support/pages.mjs';
+import {formLoaded, openSection} from './support/pages.mjs';
 
 const KEY = 'sk-good-key-5678';
 
@@ -42,7 +42,7 @@ test('the settings page shows what the provider uses and checks the connection',
 
   await page.goto(program.url);
   await openSection(page, 'Настройки ИИ');
-  await page.waitForFunction(() => document.querySelector('#ai-provider').value !== '');
+  await formLoaded(page, '#settings-form');
 
   await step('each provider shows only the fields it reads', async () => {
     const cases = [
@@ -114,7 +114,7 @@ test('the settings page shows what the provider uses and checks the connection',
     const saved = JSON.parse(fs.readFileSync(settingsFile, 'utf8'));
     assert.equal(saved.ai_endpoint, model.endpoint);
     await page.reload();
-    await page.waitForFunction(() => document.querySelector('#ai-endpoint').value !== '');
+    await formLoaded(page, '#settings-form');
     assert.equal(await page.inputValue('#ai-api-key'), '');
     assert.equal(await page.inputValue('#ai-model'), 'vision');
   });

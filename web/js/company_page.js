@@ -6,10 +6,12 @@ import {api} from './api.js';
 import {byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {innWarning, okpoWarning} from './requisites.js';
+import {openWhenLoaded} from './form_loading.js';
 
 const FIELDS = ['name', 'inn', 'okpo', 'director_name', 'director_position', 'chief_accountant',
   'accountant'];
 const form = byId('company-form');
+const fields = byId('company-fields');
 const status = byId('company-status');
 
 function savedAt(company) {
@@ -40,18 +42,20 @@ function fill(company) {
   showWarnings();
 }
 
-async function load() {
-  try {
-    const company = await api.getCompany();
-    fill(company);
-    if (company) say(status, savedAt(company).trim(), 'info');
-  } catch (error) {
-    say(status, `Не удалось загрузить реквизиты: ${error.message}`, 'error');
-  }
+// The form opens once the stored details are in it: a save of the empty form would erase them.
+function load() {
+  return openWhenLoaded(fields, status,
+    {waiting: 'Загружаем реквизиты…', failed: 'Не удалось загрузить реквизиты'},
+    async () => {
+      const company = await api.getCompany();
+      fill(company);
+      if (company) say(status, savedAt(company).trim(), 'info');
+    });
 }
 
 async function save(event) {
   event.preventDefault();
+  if (fields.disabled) return;
   const data = {};
   for (const field of FIELDS) data[field] = form.elements[field].value.trim();
   try {

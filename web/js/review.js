@@ -3,6 +3,7 @@
 // and which fields of the receipt form go to the program when it is saved.
 
 import {amountOf} from './format.js';
+import {text} from './dom.js';
 
 // Short names of the finding kinds for the badge of a receipt row; the program's own message
 // stays the full text.
@@ -76,7 +77,9 @@ export function parseAmount(typed) {
 }
 
 // A stored number as the form shows it for typing: a comma before the fraction, kopecks for
-// money. Values that are no number show as they are stored.
+// money. Values that are no number show as they are stored. Only for the number fields: a text
+// read as a number loses its leading zeros ("0147", the ИНН 0274062111) and its points
+// (the account "71.01").
 export function inputText(value, {money = false} = {}) {
   if (value === null || value === undefined) return '';
   const number = amountOf(value);
@@ -91,15 +94,16 @@ export const ITEM_FIELDS = ['name', 'quantity', 'unit', 'price', 'amount'];
 // The form's texts for a receipt record (all fields empty for a new receipt).
 export function formFromReceipt(receipt = {}) {
   const texts = {};
-  for (const key of TEXT_FIELDS) texts[key] = inputText(receipt[key]);
+  // Text fields show exactly what is stored.
+  for (const key of TEXT_FIELDS) texts[key] = text(receipt[key]);
   texts.total_amount = inputText(receipt.total_amount, {money: true});
   const items = Array.isArray(receipt.items) ? receipt.items : [];
   texts.items = items.map((item) => {
     const it = item && typeof item === 'object' ? item : {name: item};
     return {
-      name: inputText(it.name),
+      name: text(it.name),
       quantity: inputText(it.quantity),
-      unit: inputText(it.unit),
+      unit: text(it.unit),
       price: inputText(it.price, {money: true}),
       amount: inputText(it.amount, {money: true}),
     };

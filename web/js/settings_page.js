@@ -9,6 +9,8 @@ import {byId, el, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {confirmDialog} from './dialog.js';
 import {explainAiError} from './ai_errors.js';
+import {openWhenLoaded} from './form_loading.js';
+import {keyInClearWarning} from './key_in_clear.js';
 
 const PROVIDER_HELP = {
   openai: 'Нужны ключ API и модель (например, gpt-4o). Для другого совместимого сервиса укажите его адрес API.',
@@ -31,6 +33,7 @@ const TEXT_FIELDS = ['ai_provider', 'ai_api_key', 'ai_model', 'ai_endpoint', 'ai
   'ai_endpoint_llama'];
 
 const form = byId('settings-form');
+const fields = byId('settings-fields');
 const status = byId('settings-status');
 let loaded = {};
 let shown = {};  // the fields' values as first shown, to tell which ones the user changed
@@ -40,6 +43,23 @@ function providerShown() {
   return FIELDS_OF[provider] ? provider : 'openai';
 }
 
+// The settings as typed, for the warning that follows every change; a timeout that cannot be
+// read plays no part in it.
+function typedSettings() {
+  try {
+    return collect();
+  } catch {
+    return {...loaded};
+  }
+}
+
+// Said beside the form while the settings would send the key in clear, before any save.
+function showKeyWarning() {
+  const node = byId('key-in-clear');
+  node.textContent = keyInClearWarning(typedSettings());
+  node.hidden = node.textContent === '';
+}
+
 function showHelp() {
   byId('provider-help').textContent = PROVIDER_HELP[form.elements.ai_provider.value]
     || 'Неизвестный поставщик: программа обратится к нему как к OpenAI-совместимому сервису.';
@@ -47,6 +67,7 @@ function showHelp() {
   for (const row of form.querySelectorAll('.field-row')) row.hidden = !used.includes(row.dataset.field);
   // Reading on this machine has nothing to connect to.
   byId('test-connection').hidden = providerShown() === 'offline';
+  showKeyWarning();
 }
 
 // A status line with an explanation and, below it, the original text for whoever helps.
@@ -95,13 +116,15 @@ function collect() {
   return data;
 }
 
-async function load() {
-  try {
-    loaded = await api.getSettings();
-    fill(loaded);
-  } catch (error) {
-    say(status, `Не удалось загрузить настройки: ${error.message}`, 'error');
-  }
+// The form opens once the saved settings are in it: the defaults it shows before then are no
+// one's settings.
+function load() {
+  return openWhenLoaded(fields, status,
+    {waiting: 'Загружаем сохранённые настройки…', failed: 'Не удалось загрузить настройки'},
+    async () => {
+      loaded = await api.getSettings();
+      fill(loaded);
+    });
 }
 
 function formatSeconds(seconds) {
@@ -121,12 +144,16 @@ async function testConnection() {
   say(status, 'Проверяем подключение…', 'info');
   try {
     const result = await call('py_test_ai_connection', data);
+    // The program's own word on a key sent in clear goes with either answer.
+    const warning = result && typeof result.warning === 'string' ? result.warning : '';
     if (result && result.success) {
       const model = text(result.model);
       say(status, `Подключение работает${model ? `: модель «${model}»` : ''}, ответ за ${formatSeconds(result.seconds)} с.`
-        + (sameAsSaved(data) ? '' : ' Не забудьте сохранить настройки.'), 'success');
+        + (sameAsSaved(data) ? '' : ' Не забудьте сохранить настройки.') + (warning ? ` ${warning}` : ''),
+      warning ? 'warning' : 'success');
     } else {
       sayExplained(explainAiError(result && result.error), 'Подключение не работает. ');
+      if (warning) status.append(el('p', {class: 'status-warning'}, warning));
     }
   } catch (error) {
     sayExplained(explainAiError(error.message), 'Не удалось проверить подключение. ');
@@ -141,6 +168,7 @@ function sameAsSaved(data) {
 
 async function save(event) {
   event.preventDefault();
+  if (fields.disabled) return;
   try {
     const data = collect();
     const provider = providerShown();
@@ -160,7 +188,8 @@ async function save(event) {
     await api.saveSettings(data);
     loaded = await api.getSettings();
     fill(loaded);
-    say(status, 'Настройки сохранены.', 'success');
+    const warning = keyInClearWarning(loaded);
+    say(status, warning ? `Настройки сохранены. ${warning}` : 'Настройки сохранены.', warning ? 'warning' : 'success');
   } catch (error) {
     say(status, `Не удалось сохранить: ${error.message}`, 'error');
   }
@@ -177,6 +206,7 @@ function toggleKey() {
 
 mountLayout('settings');
 form.elements.ai_provider.addEventListener('change', showHelp);
+form.addEventListener('input', showKeyWarning);
 byId('toggle-key').addEventListener('click', toggleKey);
 byId('test-connection').addEventListener('click', testConnection);
 form.addEventListener('submit', save);

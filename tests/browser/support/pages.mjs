@@ -8,10 +8,15 @@ export async function openSection(page, label) {
   await page.locator('a[aria-current="page"]', {hasText: label}).waitFor();
 }
 
+// Waits until a form that edits stored data holds that data: it opens only then.
+export async function formLoaded(page, form) {
+  await page.locator(`${form} > fieldset:enabled`).waitFor();
+}
+
 // Points the program at the fake model through the settings page.
 export async function configureModel(page, {endpoint, key, modelName}) {
   await openSection(page, 'Настройки ИИ');
-  await page.waitForFunction(() => document.querySelector('#ai-provider').value !== '');
+  await formLoaded(page, '#settings-form');
   await page.selectOption('#ai-provider', 'openai');
   assert.match(await page.textContent('#provider-help'), /ключ API/);
   await page.fill('#ai-api-key', key);
@@ -39,6 +44,33 @@ export async function dropFiles(page, selector, files) {
 export async function waitForQueueDone(page, timeout = 60_000) {
   await page.waitForFunction(() => [...document.querySelectorAll('#queue .queue-item')]
     .every((item) => ['stored', 'failed', 'no-receipt'].includes(item.dataset.state)), null, {timeout});
+}
+
+// Asks the program itself from the page, as the page's own calls do; the operation's answer.
+export function callProgram(page, name, ...args) {
+  return page.evaluate(async ([op, list]) => {
+    const response = await fetch(`/api/${op}`, {
+      method: 'POST',
+      headers: {'Content-Type': 'application/json', 'X-App-Token': sessionStorage.getItem('avans.token')},
+      body: JSON.stringify(list),
+    });
+    return response.json();
+  }, [name, args]);
+}
+
+// Holds the answers of one operation until released, as a slow program would: resolves with
+// {release()} once the page has asked. Later calls of the operation go through at once.
+export async function holdOperation(page, name) {
+  let asked;
+  const askedPromise = new Promise((resolve) => { asked = resolve; });
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await page.route(`**/api/${name}`, async (route) => {
+    asked();
+    await released;
+    await route.continue();
+  }, {times: 1});
+  return {asked: askedPromise, release};
 }
 
 // Page text with the no-break spaces of formatted amounts ("1 234,50") as plain spaces.

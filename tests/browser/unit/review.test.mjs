@@ -77,6 +77,33 @@ test('a stored total the form cannot read is kept unless it is typed over', () =
   assert.deepEqual(receiptChanges(before, {...before, inn: '500100732259'}), {inn: '500100732259'});
 });
 
+// Texts that read as numbers: leading zeros (an ИНН of regions 01–09), a point in an account.
+const NUMBER_LIKE = {
+  receipt_date: '05.03', receipt_number: '0147', supplier_name: '007', inn: '0274062111',
+  total_amount: 5, debit_account: '71.01', document_number: '0005',
+  items: [{name: '0001', quantity: 1, unit: '00', price: 5, amount: 5}],
+};
+
+test('text fields show what is stored and go back as typed', () => {
+  const before = formFromReceipt(NUMBER_LIKE);
+  for (const key of ['receipt_date', 'receipt_number', 'supplier_name', 'inn', 'debit_account',
+    'document_number']) {
+    assert.equal(before[key], NUMBER_LIKE[key], key);
+  }
+  assert.deepEqual(before.items, [{name: '0001', quantity: '1', unit: '00', price: '5,00', amount: '5,00'}]);
+  // A number the program holds in a text field shows as its digits.
+  assert.equal(formFromReceipt({receipt_number: 147}).receipt_number, '147');
+
+  const now = structuredClone(before);
+  now.inn = `${before.inn} `;
+  now.receipt_number = `${before.receipt_number}8`;
+  now.items[0].amount = '5';
+  assert.deepEqual(receiptChanges(before, now), {
+    inn: '0274062111', receipt_number: '01478',
+    items: [{name: '0001', quantity: 1, unit: '00', price: 5, amount: 5}],
+  });
+});
+
 test('the items add up to kopecks, and a line without an amount has no sum', () => {
   const items = itemsFromRows([
     {name: 'a', quantity: '1', unit: '', price: '0,1', amount: ''},
