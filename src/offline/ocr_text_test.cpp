@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -113,6 +114,33 @@ TEST(OfflineOcr, ReadsPicturesOnSeveralThreadsAtOnce) {
     EXPECT_EQ((*read)["inn"], "500102345600") << texts[i];
     EXPECT_EQ((*read)["total_amount"], 250.0) << texts[i];
     EXPECT_EQ((*read)["receipt_date"], "01.02.2024") << texts[i];
+  }
+}
+
+std::size_t threads_of_this_process() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// Every worker thread that reads a receipt reads it alone: the engine's helper teams would
+// otherwise stay beside each worker that ever read one, and several readings would crowd the
+// cores with them.
+TEST(OfflineOcr, AReadingStartsNoThreadsOfItsOwnOnAnyThread) {
+  const std::string picture = testing::make_receipt_picture(printed(kReceiptLines));
+  ocr_of(picture);  // the engine's one-time set-up done on this thread
+  const std::size_t before = threads_of_this_process();
+  for (int i = 0; i < 2; ++i) {
+    std::size_t during = 0;
+    std::thread reader([&] {
+      ocr_of(picture);
+      during = threads_of_this_process();
+    });
+    reader.join();
+    EXPECT_EQ(during, before + 1);
   }
 }
 
