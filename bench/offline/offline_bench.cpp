@@ -1,9 +1,11 @@
 // The offline reading of a receipt photo, 2048 pixels on its long side as the intake's shrinking
 // leaves it: a phone photo of a 30-line receipt with its fiscal QR code, turned a few degrees,
 // blurred and noisy. Pinned to one core, as a receipt is read on one thread. Measures the OCR
-// of the encoded file (decoding included), of already decoded grey pixels (what the image
-// library hands over), and of the file followed by the reading of the receipt from the text.
-// The aim is under 3 s per photo.
+// of the encoded file (the picture step's decoding included, as the intake does it), of
+// already decoded grey pixels, and of the file followed by the reading of the receipt from the
+// text. The aim is under 3 s per photo. A burst of readings through the running program and
+// pictures beyond the decoded size are measured by run_parallel_readings.sh and
+// run_picture_bombs.sh beside this file.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
