@@ -27,8 +27,8 @@ PACKAGES=(
   libtesseract-dev tesseract-ocr-rus tesseract-ocr-eng
   imagemagick fonts-dejavu-core qrencode
   # Receipt pictures: libvips decodes every upload and ZXing-C++ reads the fiscal QR code; the
-  # tests make their HEIC files with heif-enc.
-  libvips-dev libzxing-dev libheif-examples
+  # tests make their HEIC files with heif-enc and their oversized PNG with zlib.
+  libvips-dev libzxing-dev libheif-examples zlib1g-dev
   # Opening a saved export or its folder on the desktop.
   xdg-utils
 )

@@ -1,15 +1,18 @@
 // The offline reading of a receipt photo, 2048 pixels on its long side as the intake's shrinking
 // leaves it: a phone photo of a 30-line receipt with its fiscal QR code, turned a few degrees,
 // blurred and noisy. Pinned to one core, as a receipt is read on one thread. Measures the OCR
-// of the encoded file (decoding included), of already decoded grey pixels (what the image
-// library hands over), and of the file followed by the reading of the receipt from the text.
-// The aim is under 3 s per photo.
+// of the encoded file (the picture step's decoding included, as the intake does it), of
+// already decoded grey pixels, and of the file followed by the reading of the receipt from the
+// text. The aim is under 3 s per photo. A burst of readings through the running program and
+// pictures beyond the decoded size are measured by run_parallel_readings.sh and
+// run_picture_bombs.sh beside this file.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
 #include <cstdio>
 #include <string>
 
+#include "images/receipt_picture.h"
 #include "offline/ocr_text.h"
 #include "offline/receipt_text.h"
 #include "offline/test_pictures.h"
@@ -68,9 +71,21 @@ void pin_to_one_core() {
   sched_setaffinity(0, sizeof one, &one);
 }
 
+// The file's text as the intake reads it: decoded by the picture step, then read as grey pixels.
+std::string ocr_of_file(const std::string& bytes) {
+  const PreparedPicture picture = prepare_receipt_picture(bytes, {});
+  OfflinePixels pixels;
+  pixels.data = picture.grey.data.data();
+  pixels.width = picture.grey.width;
+  pixels.height = picture.grey.height;
+  pixels.bytes_per_pixel = 1;
+  pixels.bytes_per_line = picture.grey.width;
+  return ocr_pixels_text(pixels);
+}
+
 void BM_OcrOfTheFile(benchmark::State& state) {
   const std::string& bytes = photo();
-  for (auto _ : state) benchmark::DoNotOptimize(ocr_image_text(bytes));
+  for (auto _ : state) benchmark::DoNotOptimize(ocr_of_file(bytes));
 }
 BENCHMARK(BM_OcrOfTheFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -90,7 +105,7 @@ void BM_FileToReceipt(benchmark::State& state) {
   const std::string& bytes = photo();
   bool read = false;
   for (auto _ : state) {
-    const std::optional<Json> receipt = read_offline_receipt(ocr_image_text(bytes));
+    const std::optional<Json> receipt = read_offline_receipt(ocr_of_file(bytes));
     read = receipt.has_value() && (*receipt)["total_amount"] == 652.9;
   }
   state.counters["total_read"] = read ? 1 : 0;

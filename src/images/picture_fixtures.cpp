@@ -1,5 +1,8 @@
 #include "images/picture_fixtures.h"
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -228,6 +231,58 @@ TestPicture decode(const std::string& bytes) {
   g_object_unref(image);
   if (kept == nullptr) check(-1);
   return TestPicture(kept);
+}
+
+namespace {
+
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void put_chunk(std::string& out, const char* type, const std::string& data) {
+  put_u32(out, static_cast<std::uint32_t>(data.size()));
+  const std::string typed = std::string(type, 4) + data;
+  out += typed;
+  put_u32(out, static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+}
+
+}  // namespace
+
+std::string bilevel_png_bytes(int width, int height) {
+  std::string header;
+  put_u32(header, static_cast<std::uint32_t>(width));
+  put_u32(header, static_cast<std::uint32_t>(height));
+  // 1 bit, grey, deflate, no filter, no interlace.
+  header += std::string("\x01\x00\x00\x00\x00", 5);
+  // Each row: filter byte 0 and the row's bits, all set (white).
+  std::string row(1 + (static_cast<std::size_t>(width) + 7) / 8, '\xFF');
+  row[0] = 0;
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit");
+  std::string compressed;
+  std::vector<unsigned char> piece(1 << 16);
+  auto pump = [&](int flush) {
+    do {
+      stream.next_out = piece.data();
+      stream.avail_out = static_cast<uInt>(piece.size());
+      deflate(&stream, flush);
+      compressed.append(reinterpret_cast<const char*>(piece.data()),
+                        piece.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  };
+  for (int y = 0; y < height; ++y) {
+    stream.next_in = reinterpret_cast<Bytef*>(row.data());
+    stream.avail_in = static_cast<uInt>(row.size());
+    pump(Z_NO_FLUSH);
+  }
+  pump(Z_FINISH);
+  deflateEnd(&stream);
+  std::string png = "\x89PNG\r\n\x1A\n";
+  put_chunk(png, "IHDR", header);
+  put_chunk(png, "IDAT", compressed);
+  put_chunk(png, "IEND", "");
+  return png;
 }
 
 }  // namespace avans::testing

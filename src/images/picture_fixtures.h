@@ -56,6 +56,11 @@ TestPicture with_alpha(const TestPicture& picture);
 // A washed-out copy: every shade mapped into low..high.
 TestPicture faded(const TestPicture& picture, int low, int high);
 
+// A white 1-bit grey PNG of the given size, written row by row without ever holding its
+// pixels: a few hundred kilobytes that claim gigabytes once decoded (50000 x 50000: about 300
+// KB of file, 2.5 gigapixels).
+std::string bilevel_png_bytes(int width, int height);
+
 // Decodes any picture these tests send (libvips' own detection: the test trusts its input).
 TestPicture decode(const std::string& bytes);
 

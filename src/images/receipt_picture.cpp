@@ -244,8 +244,7 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
     picture.pages = std::max(1, vips_image_get_n_pages(opened.get()));
 
   // Decoded once into memory here, shrunk on the way where it has to be: the grey copy and the
-  // encoding both read this one copy. The QR search reads codes in any orientation, so the
-  // grey copy is taken before the picture is turned upright.
+  // encoding both read this one copy, upright, since the text is read from the grey copy too.
   if (!shrink && !rotate && travels_as_is(format, rules)) {
     picture.mime_type = mime_type_of(format);
     picture.grey = grey_of(in_memory(opened.get()).get());
@@ -261,8 +260,8 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
     if (long_side(image.get()) > rules.max_side) image = resized(image.get(), rules.max_side);
   }
   image = in_memory(image.get());
-  picture.grey = grey_of(image.get());
   if (rotate) image = upright(image.get());
+  picture.grey = grey_of(image.get());
 
   picture.reencoded = true;
   if (format == PictureFormat::png) {

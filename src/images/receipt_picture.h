@@ -24,8 +24,9 @@ struct PreparedPicture {
   std::string bytes;
   std::string mime_type;  // the type of what is sent, when decoded
   int pages = 1;          // a PDF's number of pages; its first is the one read
-  // What is sent, in grey, for the QR search, which reads codes in any orientation: not yet
-  // turned upright. Empty when not decoded.
+  // What is sent, in grey and upright: what the QR search and the reading on this machine
+  // read, so that nothing decodes the upload a second time. Empty when not decoded; never
+  // beyond the size this program decodes.
   GreyPicture grey;
 };
 

@@ -33,7 +33,11 @@ TEST(ReceiptPictureTest, TurnsAnExifOrientedPhotoUpright) {
   EXPECT_LT(upright.mean(20, 20, 160, 160), 60);
   EXPECT_GT(upright.mean(20, 220, 160, 160), 200);
   EXPECT_EQ(vips_image_get_orientation(upright.get()), 1);
-  EXPECT_EQ(picture.grey.width * picture.grey.height, 200 * 400);
+  // The grey copy the QR search and the reading on this machine read is upright too.
+  ASSERT_EQ(picture.grey.width, 200);
+  ASSERT_EQ(picture.grey.height, 400);
+  EXPECT_LT(picture.grey.data[20 * 200 + 20], 60);
+  EXPECT_GT(picture.grey.data[380 * 200 + 180], 200);
 }
 
 TEST(ReceiptPictureTest, ShrinksALargePhotoToTheLongestSide) {
@@ -175,6 +179,7 @@ TEST(ReceiptPictureTest, WhatDoesNotDecodeIsLeftToTheCaller) {
       jpeg.substr(0, jpeg.size() / 2),  // looks like a JPEG, ends halfway
       "\x89PNG\r\n\x1A\n" + random,
       "%PDF-1.4\n" + random,
+      testing::bilevel_png_bytes(50000, 50000),  // 300 KB claiming 2.5 gigapixels
   };
   for (const std::string& upload : cases) {
     const PreparedPicture picture = prepare_receipt_picture(upload, {});

@@ -21,6 +21,11 @@ void start() {
   if (VIPS_INIT("avans") != 0) {
     throw std::runtime_error(std::string("Не удалось запустить libvips: ") + vips_error_buffer());
   }
+  // One thread a picture: decoding a JPEG runs in sequence whatever the count, and measured
+  // on a 12- and a 24-megapixel photo the default of a thread a core saved under 5% of the
+  // time, while several pictures prepared at once each took a team of threads beside their
+  // caller's.
+  vips_concurrency_set(1);
   vips_cache_set_max(0);
   vips_cache_set_max_mem(0);
   vips_block_untrusted_set(TRUE);

@@ -1,5 +1,6 @@
 // libvips started once for the whole program, for pictures that come from anywhere: no cache of
-// earlier operations (it would keep uploads alive), and only the loaders this program calls.
+// earlier operations (it would keep uploads alive), only the loaders this program calls, and
+// one worker thread a picture.
 #pragma once
 
 namespace avans {

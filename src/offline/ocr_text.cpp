@@ -32,12 +32,8 @@ const std::string& tessdata_folder() {
 void configure_libraries_once() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // Tesseract splits parts of its work over OpenMP teams of up to ten threads. Measured on one
-    // core that doubles the time of a page, and with several receipts read at once the teams
-    // crowd each other out; each reading runs on its own calling thread instead.
-    omp_set_max_active_levels(0);
-    // Leptonica writes its own complaints about undecodable bytes to the console; the caller
-    // gets the failure as a message instead.
+    // Leptonica writes its own complaints to the console; the caller gets a failure as a
+    // message instead.
     setMsgSeverity(L_SEVERITY_NONE);
     // The engine's progress notes ("Estimating resolution", "Empty page") would go to the
     // console; they are of no use to the user. The file they go to is one setting for the
@@ -47,10 +43,6 @@ void configure_libraries_once() {
     settings_only.SetVariable("debug_file", "/dev/null");
   });
 }
-
-struct PixFree {
-  void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
 
 class Engine {
  public:
@@ -83,6 +75,15 @@ class Engine {
   tesseract::TessBaseAPI api_;
 };
 
+// Tesseract splits parts of its work over OpenMP teams of up to ten threads. Measured on one
+// core that doubles the time of a page, and with several receipts read at once the teams crowd
+// each other out. OpenMP keeps these settings per thread, so each reading thread sets them for
+// itself before the engine runs: every part then runs on the calling thread alone.
+void single_threaded_reading() {
+  omp_set_num_threads(1);
+  omp_set_max_active_levels(0);
+}
+
 // A picture without a resolution of its own is taken as a scan at 300 dpi, the resolution the
 // engine's models are made for.
 constexpr int kAssumedResolution = 300;
@@ -95,24 +96,11 @@ std::string ocr_pixels_text(const OfflinePixels& image) {
       image.bytes_per_line < image.width * image.bytes_per_pixel) {
     throw std::invalid_argument("ocr_pixels_text: not a picture");
   }
+  single_threaded_reading();
   Engine engine;
   engine.api().SetImage(image.data, image.width, image.height, image.bytes_per_pixel,
                         image.bytes_per_line);
   engine.api().SetSourceResolution(kAssumedResolution);
-  return engine.text();
-}
-
-std::string ocr_image_text(std::string_view encoded_image) {
-  configure_libraries_once();
-  std::unique_ptr<Pix, PixFree> pix(
-      pixReadMem(reinterpret_cast<const l_uint8*>(encoded_image.data()), encoded_image.size()));
-  if (!pix) {
-    throw std::runtime_error("Файл не удалось открыть как изображение для распознавания текста");
-  }
-  if (pixGetXRes(pix.get()) <= 0)
-    pixSetResolution(pix.get(), kAssumedResolution, kAssumedResolution);
-  Engine engine;
-  engine.api().SetImage(pix.get());
   return engine.text();
 }
 

@@ -3,11 +3,10 @@
 // lines, so the page is read as one block: amounts printed at the right stay on their line.
 //
 // Each call builds its own engine and keeps nothing, so calls from several threads at once are
-// independent; each runs on the calling thread alone.
+// independent; each runs on the calling thread alone, with no helper threads of its own.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace avans {
 
@@ -22,11 +21,8 @@ struct OfflinePixels {
 };
 
 // The recognised text, lines ending in "\n". Throws std::runtime_error with a message for the
-// user when the language data is missing or the engine fails.
+// user when the language data is missing or the engine fails. Only pixels decoded elsewhere
+// are read: the engine's own image decoding, which knows no size limit, is never given a file.
 std::string ocr_pixels_text(const OfflinePixels& image);
-
-// The same for an image file's bytes (JPEG, PNG, TIFF, BMP, GIF, WebP). Throws
-// std::runtime_error with a message for the user when the bytes are no image it can decode.
-std::string ocr_image_text(std::string_view encoded_image);
 
 }  // namespace avans

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,6 +37,18 @@ ReceiptPicture printed(const char* lines) {
   return picture;
 }
 
+// The text of a picture file, decoded to grey pixels as the picture step hands them over.
+std::string ocr_of(const std::string& picture_bytes) {
+  const testing::GreyPixels grey = testing::decode_to_grey(picture_bytes);
+  OfflinePixels pixels;
+  pixels.data = reinterpret_cast<const unsigned char*>(grey.bytes.data());
+  pixels.width = grey.width;
+  pixels.height = grey.height;
+  pixels.bytes_per_pixel = 1;
+  pixels.bytes_per_line = grey.width;
+  return ocr_pixels_text(pixels);
+}
+
 bool has(const Json& receipt, const char* key, const char* part) {
   return receipt[key].get<std::string>().find(part) != std::string::npos;
 }
@@ -67,32 +80,20 @@ void expect_receipt_read(const std::string& text, bool clean) {
 }
 
 TEST(OfflineOcr, ReadsAPrintedReceipt) {
-  expect_receipt_read(ocr_image_text(testing::make_receipt_picture(printed(kReceiptLines))), true);
+  expect_receipt_read(ocr_of(testing::make_receipt_picture(printed(kReceiptLines))), true);
 }
 
 TEST(OfflineOcr, ReadsAPhoneCopyTurnedAndBlurred) {
   ReceiptPicture photo = printed(kReceiptLines);
   photo.photo = true;
   photo.long_side = 2048;
-  expect_receipt_read(ocr_image_text(testing::make_receipt_picture(photo)), false);
+  expect_receipt_read(ocr_of(testing::make_receipt_picture(photo)), false);
 }
 
 TEST(OfflineOcr, AFiscalQrCodeBelowTheTextDoesNotDisturbIt) {
   ReceiptPicture with_qr = printed(kReceiptLines);
   with_qr.qr_text = "t=20240305T1430&s=179.90&fn=9960440300000000&i=12345&fp=1234567890&n=1";
-  expect_receipt_read(ocr_image_text(testing::make_receipt_picture(with_qr)), true);
-}
-
-TEST(OfflineOcr, ReadsDecodedPixelsAsTheImageLibraryHandsThemOver) {
-  const testing::GreyPixels grey =
-      testing::decode_to_grey(testing::make_receipt_picture(printed(kReceiptLines)));
-  OfflinePixels pixels;
-  pixels.data = reinterpret_cast<const unsigned char*>(grey.bytes.data());
-  pixels.width = grey.width;
-  pixels.height = grey.height;
-  pixels.bytes_per_pixel = 1;
-  pixels.bytes_per_line = grey.width;
-  expect_receipt_read(ocr_pixels_text(pixels), true);
+  expect_receipt_read(ocr_of(testing::make_receipt_picture(with_qr)), true);
 }
 
 // The intake reads receipts on the web server's worker threads, several at a time.
@@ -103,7 +104,7 @@ TEST(OfflineOcr, ReadsPicturesOnSeveralThreadsAtOnce) {
   std::string texts[4];
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([&, i] { texts[i] = ocr_image_text(i % 2 == 0 ? receipt : other); });
+    threads.emplace_back([&, i] { texts[i] = ocr_of(i % 2 == 0 ? receipt : other); });
   }
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < 4; i += 2) expect_receipt_read(texts[i], true);
@@ -116,17 +117,44 @@ TEST(OfflineOcr, ReadsPicturesOnSeveralThreadsAtOnce) {
   }
 }
 
+std::size_t threads_of_this_process() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// Every worker thread that reads a receipt reads it alone: the engine's helper teams would
+// otherwise stay beside each worker that ever read one, and several readings would crowd the
+// cores with them.
+TEST(OfflineOcr, AReadingStartsNoThreadsOfItsOwnOnAnyThread) {
+  const std::string picture = testing::make_receipt_picture(printed(kReceiptLines));
+  ocr_of(picture);  // the engine's one-time set-up done on this thread
+  const std::size_t before = threads_of_this_process();
+  for (int i = 0; i < 2; ++i) {
+    std::size_t during = 0;
+    std::thread reader([&] {
+      ocr_of(picture);
+      during = threads_of_this_process();
+    });
+    reader.join();
+    EXPECT_EQ(during, before + 1);
+  }
+}
+
 TEST(OfflineOcr, APictureWithoutAReceiptGivesNoReceipt) {
-  const std::string text = ocr_image_text(testing::make_picture_without_receipt());
+  const std::string text = ocr_of(testing::make_picture_without_receipt());
   EXPECT_FALSE(read_offline_receipt(text).has_value()) << text;
 }
 
-TEST(OfflineOcr, BytesThatAreNoImageAreRefusedWithAMessage) {
-  try {
-    ocr_image_text("это не картинка");
-    FAIL() << "no failure";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("изображение"), std::string::npos) << e.what();
+TEST(OfflineOcr, PixelsThatAreNoPictureAreRefused) {
+  const unsigned char byte = 255;
+  const OfflinePixels cases[] = {
+      {nullptr, 10, 10, 1, 10}, {&byte, 0, 1, 1, 1}, {&byte, 1, 1, 2, 2}, {&byte, 4, 1, 1, 3}};
+  for (const OfflinePixels& pixels : cases) {
+    EXPECT_THROW(ocr_pixels_text(pixels), std::invalid_argument);
   }
 }
 

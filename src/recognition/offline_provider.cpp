@@ -3,10 +3,12 @@
 #include <exception>
 
 #include "common/utf8.h"
-#include "offline/ocr_text.h"
+#include "images/receipt_picture.h"
 #include "offline/receipt_text.h"
 #include "recognition/base64_decode.h"
 #include "recognition/chat_result.h"
+#include "recognition/json_values.h"
+#include "recognition/reading_slots.h"
 #include "recognition/reply_json.h"
 
 namespace avans {
@@ -29,16 +31,46 @@ std::string as_plain_reply(std::string text) {
 
 }  // namespace
 
+bool reads_offline(const Json& settings) {
+  return member_or(settings, "ai_provider", "openai") == "offline";
+}
+
+Json offline_picture_reading(std::size_t file_size, const GreyPicture& upright,
+                             const OfflineFiscalHint& hint, const OcrFunction& ocr) {
+  if (file_size == 0) return chat_success("Изображение чека пустое: распознавать нечего");
+  if (upright.empty()) {
+    return chat_failure("Файл не удалось открыть как изображение для распознавания текста");
+  }
+  try {
+    OfflinePixels pixels;
+    pixels.data = upright.data.data();
+    pixels.width = upright.width;
+    pixels.height = upright.height;
+    pixels.bytes_per_pixel = 1;
+    pixels.bytes_per_line = upright.width;
+    std::string text;
+    {
+      ReadingSlot slot(reading_slots());
+      text = ocr(pixels);
+    }
+    return offline_chat_result(text, hint);
+  } catch (const std::exception& e) {
+    return chat_failure(e.what());
+  }
+}
+
 OfflineProvider::OfflineProvider(OfflineFiscalHint hint) : hint_(std::move(hint)) {}
 
 Json OfflineProvider::chat(const std::string&, const Json& image_b64, const Json&) const {
   try {
-    if (!image_b64.is_string() || image_b64.get_ref<const std::string&>().empty()) {
-      return chat_success("Изображение чека пустое: распознавать нечего");
+    if (!image_b64.is_string()) return offline_picture_reading(0, {});
+    const std::string bytes = base64_decode_lenient(image_b64.get_ref<const std::string&>());
+    PreparedPicture picture;
+    if (!bytes.empty()) {
+      ReadingSlot slot(reading_slots());
+      picture = prepare_receipt_picture(bytes, PictureRules{});
     }
-    const std::string text =
-        ocr_image_text(base64_decode_lenient(image_b64.get_ref<const std::string&>()));
-    return offline_chat_result(text, hint_);
+    return offline_picture_reading(bytes.size(), picture.grey, hint_);
   } catch (const std::exception& e) {
     return chat_failure(e.what());
   }

@@ -1,32 +1,50 @@
 // The provider "offline": the receipt is read on this machine, with no model and no network.
-// Tesseract reads the picture's text and the receipt is read from that text (offline/), then
-// handed on as a model's reply would be, so the reading goes through the same search for JSON
-// and the same normalisation as a model's answer:
+// Tesseract reads the text of the picture's pixels as the picture step decoded them (upright,
+// shrunk, within the size this program decodes), and the receipt is read from that text
+// (offline/), then handed on as a model's reply would be, so the reading goes through the same
+// search for JSON and the same normalisation as a model's answer:
 //  - a receipt: the reading as JSON text;
 //  - a picture without a total (no receipt, or too poor to read): the recognised text itself,
 //    which the page shows as a reply without a receipt, so the user can enter it by hand;
-//  - bytes that are no picture it can decode: a failed chat with the reason.
+//  - bytes that are no picture it can decode, or a picture beyond that size: a failed chat
+//    with the reason. Nothing else ever decodes the upload.
 // The prompt is not used. What the receipt's fiscal QR code gives, when known, takes the place
-// of the text's date, total and number.
+// of the text's date, total and number. Readings take a slot of reading_slots() while the text
+// is read, so only so many run at once.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
+#include "images/grey_picture.h"
 #include "offline/fiscal_hint.h"
+#include "offline/ocr_text.h"
 #include "recognition/chat_provider.h"
 
 namespace avans {
 
+// True when the settings name the provider "offline".
+bool reads_offline(const Json& settings);
+
 // The chat result for a picture whose text OCR has read: the reading as JSON text, or the text
-// itself when it gives no receipt. For a caller that reads the picture itself, from pixels
-// already decoded and turned upright. Never throws.
+// itself when it gives no receipt. Never throws.
 Json offline_chat_result(const std::string& ocr_text, const OfflineFiscalHint& hint = {});
+
+using OcrFunction = std::function<std::string(const OfflinePixels&)>;
+
+// The chat result for an upload of `file_size` bytes whose picture step gave `upright` (empty
+// when it did not decode, or was beyond the size decoded: then refused without reading). `ocr`
+// reads the text; tests hand in their own. Never throws.
+Json offline_picture_reading(std::size_t file_size, const GreyPicture& upright,
+                             const OfflineFiscalHint& hint = {},
+                             const OcrFunction& ocr = ocr_pixels_text);
 
 class OfflineProvider : public ChatProvider {
  public:
   explicit OfflineProvider(OfflineFiscalHint hint = {});
 
-  // A chat result; never throws. The OCR runs on the calling thread.
+  // A chat result; never throws. The picture is prepared and read on the calling thread.
   Json chat(const std::string& prompt, const Json& image_b64, const Json& mime_type) const override;
 
  private:

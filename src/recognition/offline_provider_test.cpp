@@ -7,9 +7,11 @@
 
 #include "common/base64.h"
 #include "common/program_paths.h"
+#include "images/picture_fixtures.h"
 #include "offline/test_pictures.h"
 #include "recognition/receipt_intake.h"
 #include "recognition/receipt_reading.h"
+#include "recognition/receipt_upload.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "testing/scratch_folder.h"
@@ -38,6 +40,14 @@ std::string receipt_photo(const std::string& qr_text = "") {
   picture.photo = true;
   picture.long_side = 2048;
   return testing::make_receipt_picture(picture);
+}
+
+const char* const kUnreadable = "Файл не удалось открыть как изображение для распознавания текста";
+
+// A 1-bit PNG of 50000 x 50000: some 300 KB that decode to gigabytes.
+const std::string& picture_bomb() {
+  static const std::string bytes = testing::bilevel_png_bytes(50000, 50000);
+  return bytes;
 }
 
 // A program folder with the provider "offline" and nothing else in the settings: no key, no
@@ -115,6 +125,50 @@ TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
   EXPECT_NE(result["error"].get<std::string>().find("изображение"), std::string::npos);
   EXPECT_TRUE(db_get_receipts(report_id_).empty());
   EXPECT_TRUE(uploads_empty());
+}
+
+// Past the pixel limit the picture is refused as one that cannot be read, before any pixel is
+// decoded and before any reading starts.
+TEST_F(OfflineIntake, APictureBeyondTheSizeDecodedIsRefusedAndNothingIsStored) {
+  ASSERT_LT(picture_bomb().size(), 1u << 20);
+  const Json result = py_add_receipt_to_report(report_id_, base64_encode(picture_bomb()), "a.png");
+  EXPECT_EQ(result, (Json{{"success", false}, {"error", kUnreadable}}));
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(uploads_empty());
+
+  const Json chat = OfflineProvider().chat("", base64_encode(picture_bomb()), "image/png");
+  EXPECT_EQ(chat, (Json{{"success", false}, {"error", kUnreadable}}));
+}
+
+// The reading gets the pixels the picture step decoded, upright; a picture the step refused
+// never reaches it.
+TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
+  const Json settings = {{"ai_provider", "offline"}};
+  int readings = 0;
+  int width = 0, height = 0;
+  const OcrFunction counting = [&](const OfflinePixels& pixels) {
+    ++readings;
+    width = pixels.width;
+    height = pixels.height;
+    return std::string("ничего");
+  };
+
+  const ReceiptUpload refused = prepare_receipt_upload(picture_bomb(), ".png", settings);
+  EXPECT_TRUE(refused.pixels.empty());
+  EXPECT_EQ(offline_picture_reading(picture_bomb().size(), refused.pixels, {}, counting),
+            (Json{{"success", false}, {"error", kUnreadable}}));
+  EXPECT_EQ(readings, 0);
+
+  // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright.
+  const std::string sideways = testing::jpeg_bytes(testing::paper(400, 200), 6);
+  const ReceiptUpload turned = prepare_receipt_upload(sideways, ".jpg", settings);
+  EXPECT_EQ(offline_picture_reading(sideways.size(), turned.pixels, {}, counting)["success"], true);
+  EXPECT_EQ(readings, 1);
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 400);
+
+  // A model's upload keeps no pixels: they are of use to this reading alone.
+  EXPECT_TRUE(prepare_receipt_upload(sideways, ".jpg", {{"ai_provider", "openai"}}).pixels.empty());
 }
 
 TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {

@@ -18,6 +18,8 @@
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
+#include "recognition/offline_provider.h"
+#include "recognition/receipt_reading.h"
 #include "recognition/receipt_upload.h"
 #include "settings/settings.h"
 #include "store/receipt_images.h"
@@ -205,7 +207,14 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   }
   sent.file().close();
   const AIService ai(settings);
-  if (as_it_came && !done.upload.reencoded) {
+  if (reads_offline(settings)) {
+    // Read from the pixels the picture step decoded, never from the file again.
+    std::string().swap(base64_text);
+    done.result = receipt_from_chat(
+        offline_picture_reading(size, done.upload.pixels, offline_hint(done.upload)),
+        std::string(last_component(sent.path().string())));
+    done.upload.pixels = GreyPicture{};
+  } else if (as_it_came && !done.upload.reencoded) {
     done.result =
         ai.extract_receipt(sent.path().string(), offline_hint(done.upload), std::move(base64_text));
   } else {

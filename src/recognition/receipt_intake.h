@@ -1,6 +1,7 @@
 // The intake of one uploaded receipt image into a report: decoded into a scratch file in
 // uploads, the picture made ready for the model (recognition/receipt_upload.h), recognition with
-// freshly loaded settings, storing with the picture sent kept as the receipt's photo
+// freshly loaded settings (the provider "offline" reads the pixels the picture step decoded,
+// never the file), storing with the picture sent kept as the receipt's photo
 // (store/receipt_images.h) and the fiscal data of its QR code (store/receipt_fiscal.h), scratch
 // files removed on every path.
 #pragma once

@@ -35,6 +35,10 @@ Json read_receipt(const ChatProvider& model, const std::string& file_path,
   Json image = receipt_image(file_path, std::move(file_base64));
   Json result = model.chat(receipt_prompt(), image["data"], image["mime_type"]);
   image["data"] = nullptr;  // the Base64 copy is the largest thing held; it is done with
+  return receipt_from_chat(std::move(result), image["file_name"].get<std::string>());
+}
+
+Json receipt_from_chat(Json result, const std::string& file_name) {
   if (member_or(result, "success", false) != true) return result;
 
   Json found = json_in_reply(member_or(result, "response", ""));
@@ -46,7 +50,7 @@ Json read_receipt(const ChatProvider& model, const std::string& file_path,
   Json receipt = Json::object();
   receipt["success"] = true;
   receipt["data"] = std::move(found);
-  receipt["file_name"] = image["file_name"];
+  receipt["file_name"] = file_name;
   return receipt;
 }
 

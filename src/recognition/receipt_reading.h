@@ -23,4 +23,8 @@ Json read_receipt(const ChatProvider& model, const std::string& file_path);
 // The same with the file's Base64 given, as receipt_image takes it.
 Json read_receipt(const ChatProvider& model, const std::string& file_path, std::string file_base64);
 
+// What read_receipt makes of a chat result, for a caller that had the picture read itself
+// (the reading on this machine, from pixels already decoded); `file_name` as it is answered.
+Json receipt_from_chat(Json result, const std::string& file_name);
+
 }  // namespace avans

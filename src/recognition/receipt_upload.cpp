@@ -5,6 +5,8 @@
 #include "images/picture_rules.h"
 #include "images/qr_search.h"
 #include "images/receipt_picture.h"
+#include "recognition/offline_provider.h"
+#include "recognition/reading_slots.h"
 
 namespace avans {
 namespace {
@@ -30,6 +32,7 @@ std::string extension_for(const std::string& mime_type, const std::string& user_
 
 ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,
                                      const Json& settings) {
+  ReadingSlot slot(reading_slots());
   PreparedPicture picture = prepare_receipt_picture(upload, picture_rules_for(settings));
   ReceiptUpload prepared;
   if (!picture.decoded) {
@@ -40,6 +43,7 @@ ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string&
   prepared.bytes = std::move(picture.bytes);
   prepared.extension = extension_for(picture.mime_type, user_extension);
   prepared.fiscal = first_fiscal_qr(find_qr_texts(picture.grey));
+  if (reads_offline(settings)) prepared.pixels = std::move(picture.grey);
   if (picture.pages > 1) {
     prepared.note = "Файл PDF содержит несколько страниц (" + std::to_string(picture.pages) +
                     "): распознана только первая.";

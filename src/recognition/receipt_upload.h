@@ -2,7 +2,8 @@
 // (images/picture_rules.h): the bytes to send, which are also the receipt's kept photo, when
 // they are not the upload itself; the extension its scratch file takes, so that the type told
 // by the extension is the type of what is sent; the fiscal data of its QR code; and a note for
-// the page when a PDF had more pages than the one read.
+// the page when a PDF had more pages than the one read. The preparation, the QR search
+// included, takes a slot of reading_slots(), so only so many run at once.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "common/json_text.h"
 #include "images/fiscal_qr.h"
+#include "images/grey_picture.h"
 
 namespace avans {
 
@@ -24,6 +26,10 @@ struct ReceiptUpload {
   std::string extension;
   std::optional<FiscalData> fiscal;
   std::string note;  // empty, or a sentence for the page
+  // What is sent, upright in grey, for the reading on this machine: kept only when the
+  // settings name the provider "offline" and the picture decoded, so that the reading never
+  // decodes the upload again.
+  GreyPicture pixels;
 };
 
 ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,
