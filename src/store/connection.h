@@ -30,9 +30,9 @@ struct sqlite3_stmt;
 
 namespace avans {
 
-// A failure reported by the database engine. The message is the engine's own; code() is the
-// primary result code (SQLITE_BUSY, SQLITE_CORRUPT, ...), by which init_db tells an operational
-// refusal from a fault.
+// A failure reported by the database engine. The message is the engine's own, except for a lock
+// that another operation held past the wait (kBusyMessage); code() is the primary result code
+// (SQLITE_BUSY, SQLITE_CORRUPT, ...), by which init_db tells an operational refusal from a fault.
 class StoreError : public std::runtime_error {
  public:
   StoreError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
@@ -41,6 +41,9 @@ class StoreError : public std::runtime_error {
  private:
   int code_;
 };
+
+inline constexpr const char* kBusyMessage =
+    "База данных занята другой операцией дольше 5 секунд: повторите действие";
 
 // The open engine connection with its prepared statements, kept between operations.
 struct OpenDatabase;
@@ -133,6 +136,11 @@ class Transaction {
   Connection& connection_;
   bool open_ = true;
 };
+
+// At the program's end, once no operation runs: closes the kept connections. The last
+// connection to close writes the write-ahead log back into receipts.db and removes the -wal
+// and -shm files.
+void close_kept_connections();
 
 // Refuses a value that the database cannot hold (a list, a map, binary data) with a message
 // naming the field, before anything is written.
