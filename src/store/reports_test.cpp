@@ -402,7 +402,7 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
   bool all_finished = true;
   for (int t = 0; t < kThreads; ++t) {
     if (!finished[t]) {
-      EXPECT_EQ(failures[t], "database is locked") << "thread " << t;
+      EXPECT_EQ(failures[t], kBusyMessage) << "thread " << t;
       all_finished = false;
     }
   }
