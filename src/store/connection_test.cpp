@@ -158,7 +158,8 @@ TEST_F(KeptConnection, AWriterWaitsForTheLockAndAFailedWaitIsToldInRussian) {
     ADD_FAILURE() << "the lock was taken";
   } catch (const StoreError& e) {
     EXPECT_EQ(e.code(), SQLITE_BUSY);
-    EXPECT_STREQ(e.what(), "База данных занята другой операцией дольше 5 секунд: повторите действие");
+    EXPECT_STREQ(e.what(),
+                 "База данных занята другой операцией дольше 5 секунд: повторите действие");
   }
   holder.exec("ROLLBACK");
 }

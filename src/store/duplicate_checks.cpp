@@ -13,10 +13,13 @@
 namespace avans {
 namespace {
 
-// The report's receipts with their keys and fiscal documents.
+// The report's receipts with their keys and fiscal documents, and whether any other receipt
+// has the same key (most have none, and their key is looked up no further).
 constexpr const char* kSelectReportReceipts =
     "SELECT r.id, k.receipt_id IS NOT NULL, k.inn, k.receipt_date, k.receipt_number, k.kopecks, "
-    "f.fn, f.fd, f.fp "
+    "f.fn, f.fd, f.fp, EXISTS (SELECT 1 FROM receipt_keys s WHERE s.inn = k.inn "
+    " AND s.receipt_date = k.receipt_date AND s.receipt_number = k.receipt_number "
+    " AND s.kopecks = k.kopecks AND s.receipt_id <> k.receipt_id) "
     "FROM receipts r "
     "LEFT JOIN receipt_keys k ON k.receipt_id = r.id "
     "LEFT JOIN receipt_fiscal f ON f.receipt_id = r.id "
@@ -62,9 +65,7 @@ struct Key {
            kopecks == other.kopecks;
   }
   // Receipts that say nothing of themselves are compared with none.
-  bool says_something() const {
-    return !(inn == "" && date == "" && number == "");
-  }
+  bool says_something() const { return !(inn == "" && date == "" && number == ""); }
 };
 
 std::optional<Key> key_of(const Statement& row, int first) {
@@ -126,19 +127,23 @@ class DuplicateSearch {
       Json id;
       std::optional<Key> key;
       Document doc;
+      bool key_shared = false;
     };
     std::vector<Receipt> receipts;
     {
       Statement select(db_, kSelectReportReceipts);
       select.bind(1, report_id_, "report_id");
       while (select.step()) {
-        Receipt r{select.column(0), key_of(select, 1), document_of(select, 6)};
+        Receipt r{select.column(0), key_of(select, 1), document_of(select, 6),
+                  select.column(9) == 1};
         if (!r.id.is_null()) receipts.push_back(std::move(r));
       }
     }
     Json found = Json::object();
     for (const Receipt& r : receipts) {
-      const KeyGroup* group = r.key && r.key->says_something() ? &key_group(*r.key) : nullptr;
+      const bool compared = r.key && r.key->says_something();
+      if (!(compared && r.key_shared) && r.doc.kind != Document::kWhole) continue;
+      const KeyGroup* group = compared ? &key_group(*r.key) : nullptr;
       Json entries = duplicates_of(r.id, r.key, r.doc, group);
       if (!entries.empty()) found[text_of(r.id)] = std::move(entries);
     }
@@ -212,9 +217,9 @@ class DuplicateSearch {
                      const KeyGroup* group) {
     const std::string self = text_of(id);
     const std::string certain_words =
-        doc.kind == Document::kWhole ? " (ФН " + text_of(doc.fn_fd_fp[0]) + ", ФД " +
-                                           text_of(doc.fn_fd_fp[1]) + ")"
-                                     : std::string();
+        doc.kind == Document::kWhole
+            ? " (ФН " + text_of(doc.fn_fd_fp[0]) + ", ФД " + text_of(doc.fn_fd_fp[1]) + ")"
+            : std::string();
     Json entries = Json::array();
     std::size_t total = 0;
 
@@ -275,8 +280,8 @@ class DuplicateSearch {
     if (total > entries.size()) {
       const std::size_t more = total - entries.size();
       Json& last = entries.back();
-      last["message"] = last["message"].get<std::string>() +
-                        "; таких же чеков ещё: " + std::to_string(more);
+      last["message"] =
+          last["message"].get<std::string>() + "; таких же чеков ещё: " + std::to_string(more);
       last["more_duplicates"] = more;
     }
     return entries;

@@ -75,8 +75,8 @@ Json every_pair(const Json& report_id) {
   while (documents.step()) {
     Json certain = {{"receipt_id", documents.column(0)},
                     {"kind", "duplicate"},
-                    {"message", "Тот же чек по QR-коду (ФН " + text(documents.column(4)) +
-                                    ", ФД " + text(documents.column(5)) + ")" +
+                    {"message", "Тот же чек по QR-коду (ФН " + text(documents.column(4)) + ", ФД " +
+                                    text(documents.column(5)) + ")" +
                                     where(documents.column(2), documents.column(3), report_id)},
                     {"other_receipt_id", documents.column(1)},
                     {"other_report_id", documents.column(2)},
@@ -125,12 +125,12 @@ ReceiptFiscal document(const std::string& fd, const std::string& fp = "77") {
 // reports and under none, some with fiscal documents (a code without its document number among
 // them), plus a run of identical ones longer than the findings listed.
 TEST_F(DuplicateChecks, TheKeyFindsExactlyThePairsThatEveryPairOnceGave) {
-  const std::vector<Json> inns = {"7707083893", " 7707083893", "7707083893 ", "", nullptr,
-                                  "500100732259"};
+  const std::vector<Json> inns = {"7707083893", " 7707083893", "7707083893 ",
+                                  "",           nullptr,       "500100732259"};
   const std::vector<Json> dates = {"05.03.2024", " 05.03.2024", "", nullptr};
   const std::vector<Json> numbers = {"1", "01", " 1", "", nullptr};
-  const std::vector<Json> totals = {100,       100.0, "100", "100.00", " 100 ", 100.004,
-                                    100.006,   "abc", nullptr, 0,     -0.001, "1e-999"};
+  const std::vector<Json> totals = {100,     100.0, "100",   "100.00", " 100 ", 100.004,
+                                    100.006, "abc", nullptr, 0,        -0.001,  "1e-999"};
   std::vector<std::string> reports = {db_create_report("АО-1", "10.03.2024"),
                                       db_create_report("АО-2", "10.03.2024"),
                                       db_create_report(nullptr, "10.03.2024"), "no-such-report"};
@@ -147,7 +147,8 @@ TEST_F(DuplicateChecks, TheKeyFindsExactlyThePairsThatEveryPairOnceGave) {
     if (fiscal < 3) {
       ids.push_back(db_add_receipt(report, receipt));
     } else {
-      const ReceiptFiscal code = fiscal == 3 ? document("1") : document("2", fiscal == 4 ? "77" : "78");
+      const ReceiptFiscal code =
+          fiscal == 3 ? document("1") : document("2", fiscal == 4 ? "77" : "78");
       ids.push_back(db_add_receipt(report, receipt, ReceiptPhoto{}, &code));
     }
   }
@@ -248,8 +249,7 @@ TEST_F(DuplicateChecks, KeysFollowEveryWriteAndAStartWritesTheMissingOnes) {
   EXPECT_EQ(pairs(), both);
   EXPECT_EQ(query("SELECT count(*) AS n FROM receipt_keys")[0]["n"], 2);
   db_delete_receipt(first);
-  EXPECT_EQ(query("SELECT receipt_id FROM receipt_keys"),
-            Json::array({{{"receipt_id", second}}}));
+  EXPECT_EQ(query("SELECT receipt_id FROM receipt_keys"), Json::array({{{"receipt_id", second}}}));
 }
 
 }  // namespace

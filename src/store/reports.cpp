@@ -109,8 +109,7 @@ void require_amounts_within_limit(const Json* total, const Json* items) {
 // a total beyond the limit, which only an earlier version could store, counts nothing, so the
 // sum is always finite.
 double recounted_total(Connection& db, const Json& report_id) {
-  Statement select(db,
-                   "SELECT total_amount FROM receipts WHERE report_id = ? ORDER BY created_at");
+  Statement select(db, "SELECT total_amount FROM receipts WHERE report_id = ? ORDER BY created_at");
   select.bind(1, report_id, "report_id");
   double sum = 0;
   while (select.step()) {

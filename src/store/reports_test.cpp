@@ -80,16 +80,11 @@ TEST_F(Reports, RunningTotalsFollowAdditionAndDeletion) {
 TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
   // Each receipt joins a report already holding 1000; deleting it must bring back exactly 1000.
   const std::vector<std::pair<Json, double>> cases = {
-      {Json{{"total_amount", 12.5}}, 12.5},
-      {Json{{"total_amount", "12.5"}}, 12.5},
-      {Json{{"total_amount", " 7 "}}, 7.0},
-      {Json{{"total_amount", "12abc"}}, 0.0},
-      {Json{{"total_amount", "abc"}}, 0.0},
-      {Json{{"total_amount", ""}}, 0.0},
-      {Json{{"total_amount", nullptr}}, 0.0},
-      {Json::object(), 0.0},
-      {Json{{"total_amount", true}}, 1.0},
-      {Json{{"total_amount", -3}}, -3.0},
+      {Json{{"total_amount", 12.5}}, 12.5},   {Json{{"total_amount", "12.5"}}, 12.5},
+      {Json{{"total_amount", " 7 "}}, 7.0},   {Json{{"total_amount", "12abc"}}, 0.0},
+      {Json{{"total_amount", "abc"}}, 0.0},   {Json{{"total_amount", ""}}, 0.0},
+      {Json{{"total_amount", nullptr}}, 0.0}, {Json::object(), 0.0},
+      {Json{{"total_amount", true}}, 1.0},    {Json{{"total_amount", -3}}, -3.0},
   };
   for (const auto& [receipt, counted] : cases) {
     SCOPED_TRACE(receipt.dump());
@@ -171,8 +166,9 @@ TEST_F(Reports, TotalsOfAnEarlierVersionNeverLeaveTheReportsTotalInfinite) {
         .bind(3, total)
         .bind(4, created)
         .run();
-    Statement(db, "UPDATE reports SET total_amount = total_amount + ?, total_count = "
-                  "total_count + 1 WHERE id = ?")
+    Statement(db,
+              "UPDATE reports SET total_amount = total_amount + ?, total_count = "
+              "total_count + 1 WHERE id = ?")
         .bind(1, total)
         .bind(2, id)
         .run();
