@@ -4,7 +4,8 @@
 // operation holds a Transaction (BEGIN IMMEDIATE) that commits once or rolls back when it is
 // left unfinished; a lock held elsewhere is waited for up to 5 seconds; foreign-key
 // enforcement stays off. Rows come back as ordered maps keyed by column name in the row's own
-// column order.
+// column order. The file keeps a write-ahead log (init_db sets it): a reading never holds a
+// writer back, and writers wait for one another.
 // Opening a connection makes the engine read the schema again, which was most of a small
 // operation's time, so a connection to the program's file that ended its operation cleanly (no
 // failure, no transaction left open) is kept for a later operation, with its prepared
@@ -12,7 +13,10 @@
 // connection is taken again only while the path still names the file it has open: a
 // receipts.db replaced or deleted under the program is opened afresh, as it would be at start.
 // The engine checks its schema and page cache against the file at every statement, so a kept
-// connection sees every change made through another one.
+// connection sees every change made through another one. The engine leaves the log of a file
+// replaced under it in place, where the new file would read it as its own: the connection
+// that finds its file gone writes the log back into the old file and removes the log's files
+// while their names are still theirs.
 // A Connection and its Statements belong to one thread for their whole short life.
 #pragma once
 
