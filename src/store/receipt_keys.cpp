@@ -80,13 +80,13 @@ void write_receipt_key(Connection& db, const Json& receipt_id) {
 }
 
 void write_missing_receipt_keys(Connection& db) {
-  // Asked first on the identifiers alone, which the engine reads from the primary key's index
-  // without the rows: at an ordinary start every key is there and no row is read.
+  // At an ordinary start every key is there. The triggers keep a key only beside its receipt,
+  // so as many keys as receipts means none is missing; the engine counts the rows of both
+  // without reading them.
   {
-    Statement missing(db,
-                      "SELECT 1 FROM receipts r WHERE r.id IS NOT NULL AND NOT EXISTS "
-                      "(SELECT 1 FROM receipt_keys k WHERE k.receipt_id = r.id) LIMIT 1");
-    if (!missing.step()) return;
+    Statement counts(
+        db, "SELECT (SELECT count(*) FROM receipts) = (SELECT count(*) FROM receipt_keys)");
+    if (counts.step() && counts.column(0) == 1) return;
   }
   Transaction tx(db);
   Statement(db, std::string(kKeyOfRow) +
