@@ -12,7 +12,9 @@
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/receipt_images.h"
+#include "store/report_checks.h"
 #include "store/reports.h"
+#include "store/store_operations.h"
 #include "testing/scratch_user.h"
 
 namespace avans {
@@ -44,7 +46,24 @@ TEST_F(ReceiptEdit, ANewTotalMovesTheReportByTheDifferenceWhateverTheOldOneWas) 
     SCOPED_TRACE(old_total.dump() + " -> " + sent.dump());
     report_ = db_create_report("1", "d");
     db_add_receipt(report_, {{"total_amount", 1000}});
-    const std::string id = db_add_receipt(report_, {{"total_amount", old_total}});
+    std::string id;
+    if (old_total == "1e999") {
+      // Infinity, as an earlier version stored this text and counted it: as nothing.
+      id = new_record_id();
+      Connection db;
+      Statement(db,
+                "INSERT INTO receipts (id, report_id, total_amount, items_json, created_at) "
+                "VALUES (?, ?, ?, '[]', '2099')")
+          .bind(1, id)
+          .bind(2, report_)
+          .bind(3, old_total)
+          .run();
+      Statement(db, "UPDATE reports SET total_count = total_count + 1 WHERE id = ?")
+          .bind(1, report_)
+          .run();
+    } else {
+      id = db_add_receipt(report_, {{"total_amount", old_total}});
+    }
     const Json result = py_update_receipt(id, {{"total_amount", sent}});
     ASSERT_EQ(result["success"], true) << result;
     EXPECT_EQ(result["receipt"]["total_amount"], stored);
@@ -68,11 +87,54 @@ TEST_F(ReceiptEdit, ATotalThatIsNoFiniteNumberIsRefusedAndNothingChanges) {
   EXPECT_EQ(py_update_receipt(id, {{"total_amount", "abc"}})["error"],
             "Сумма чека должна быть числом, а не «abc»");
   EXPECT_EQ(py_update_receipt(id, {{"total_amount", ""}})["error"], "Укажите сумму чека");
-  // A total the report cannot hold beside the others.
-  db_add_receipt(report_, {{"total_amount", 1.7e308}});
-  EXPECT_EQ(py_update_receipt(id, {{"total_amount", 1.7e308}})["success"], false);
   EXPECT_EQ(db_get_receipt(id), before);
-  EXPECT_EQ(totals(), Json::array({1.7e308 + 10, 2}));
+  EXPECT_EQ(totals(), Json::array({10.0, 1}));
+}
+
+// A total near the largest double swallowed the others (1.7e308 + 5 is 1.7e308), and the report
+// kept the loss for good once the receipts were set right again. No such total is stored; up
+// to a trillion rubles the report's total comes back exactly.
+TEST_F(ReceiptEdit, TotalsBeyondATrillionAreRefusedSoTheReportsTotalComesBackExactly) {
+  const std::string one = db_add_receipt(report_, {{"total_amount", 1}});
+  const std::string two = db_add_receipt(report_, {{"total_amount", 2}});
+  db_add_receipt(report_, {{"total_amount", 3}});
+  const Json too_large = {{"success", false},
+                          {"error", "Сумма чека слишком велика: больше 1 000 000 000 000 руб."}};
+  EXPECT_EQ(py_update_receipt(one, {{"total_amount", "1.7e308"}}), too_large);
+  EXPECT_EQ(py_update_receipt(two, {{"total_amount", "-1.7e308"}}), too_large);
+  EXPECT_EQ(py_update_receipt(two, {{"total_amount", "1 000 000 000 000,01"}}), too_large);
+  EXPECT_EQ(py_update_receipt(two, {{"items", Json::array({{{"amount", "2e12"}}})}})["error"],
+            "Позиция 1 чека: сумма слишком велика: больше 1 000 000 000 000 руб.");
+  EXPECT_EQ(py_add_manual_receipt(report_, {{"total_amount", 1e13}}), too_large);
+  EXPECT_EQ(totals(), Json::array({6.0, 3}));
+  EXPECT_EQ(db_get_receipt(one)["total_amount"], 1.0);
+
+  ASSERT_EQ(py_update_receipt(one, {{"total_amount", "1 000 000 000 000"}})["success"], true);
+  ASSERT_EQ(py_update_receipt(two, {{"total_amount", -1e12}})["success"], true);
+  py_update_receipt(one, {{"total_amount", 1}});
+  py_update_receipt(two, {{"total_amount", "2,00"}});
+  EXPECT_EQ(totals(), Json::array({6.0, 3}));
+}
+
+// A receipt typed by hand is compared with the others as one the intake stored.
+TEST_F(ReceiptEdit, AReceiptTypedByHandIsComparedForDuplicates) {
+  const Json typed = {{"inn", "7707083893"},
+                      {"receipt_number", "42"},
+                      {"receipt_date", "05.03.2024"},
+                      {"total_amount", "1 500,25"}};
+  const std::string first = py_add_manual_receipt(report_, typed)["receipt"]["id"];
+  const std::string second = py_add_manual_receipt(report_, typed)["receipt"]["id"];
+  const auto duplicates = [&] {
+    Json pairs = Json::array();
+    const Json review = py_check_report(report_);
+    for (const Json& f : review["checks"]) {
+      if (f["kind"] == "duplicate") pairs.push_back({f["receipt_id"], f["other_receipt_id"]});
+    }
+    return pairs;
+  };
+  EXPECT_EQ(duplicates(), Json::array({{first, second}, {second, first}}));
+  py_update_receipt(second, {{"receipt_number", "43"}});
+  EXPECT_EQ(duplicates(), Json::array());
 }
 
 TEST_F(ReceiptEdit, FieldsAreMadeUniformAsAModelsReadingAndOtherKeysIgnored) {
@@ -241,7 +303,7 @@ TEST_F(ReceiptEdit, ConcurrentCorrectionsAndDeletionsKeepTheTotalsExact) {
   for (auto& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) {
     if (!failures[t].empty()) {
-      EXPECT_EQ(failures[t], "database is locked") << "thread " << t;
+      EXPECT_EQ(failures[t], kBusyMessage) << "thread " << t;
     }
   }
   const Json left = db_get_receipts(report_);

@@ -393,6 +393,25 @@ TEST_F(ReceiptIntake, AReceiptWhosePhotoCannotBeSavedIsNotStored) {
   EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
 }
 
+// A reading beyond the limit of an amount is refused by the store: the model's answer is given
+// as the failure, and neither the receipt nor its photo nor the upload stays.
+TEST_F(ReceiptIntake, AReadingWithATotalBeyondATrillionIsAFailureThatStoresNothing) {
+  for (const char* reading : {R"({"inn": "7707083893", "total_amount": 1.7e308})",
+                              R"({"total_amount": 5, "items": [{"name": "x", "amount": 2e12}]})"}) {
+    SCOPED_TRACE(reading);
+    reply_ = completion(reading);
+    const Json failed = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
+    EXPECT_EQ(failed.size(), 2u) << failed;
+    EXPECT_EQ(failed["success"], false);
+    EXPECT_NE(failed["error"].get<std::string>().find("слишком велика"), std::string::npos);
+  }
+  EXPECT_TRUE(uploads_empty());
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
+  const std::filesystem::path photos = program_paths().image_dir;
+  EXPECT_TRUE(!std::filesystem::exists(photos) || std::filesystem::is_empty(photos));
+}
+
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // The note that follows a reply cut to its first 64 KiB.

@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "shell/web_shell.h"
 #include "shell/window.h"
+#include "store/connection.h"
 #include "store/database.h"
 #include "store/receipt_images.h"
 
@@ -80,5 +81,7 @@ int main() {
   } catch (...) {
     prompt_for_exit(std::cin, std::cout);
   }
+  // No call runs any more: the database's log goes back into receipts.db and its files go.
+  close_kept_connections();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "common/program_paths.h"
+#include "store/receipt_keys.h"
 
 namespace avans {
 namespace {
@@ -43,6 +45,23 @@ std::string type_words(const Json& value) {
   }
 }
 
+// A file as the system knows it, whatever name it has now.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+};
+
+FileIdentity identity_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, true};
+}
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
+
 }  // namespace
 
 struct OpenDatabase {
@@ -57,14 +76,36 @@ struct OpenDatabase {
   sqlite3* db = nullptr;
   // Prepared statements not in use, by their SQL text.
   std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements;
+  // The write-ahead log and its shared memory beside `path` when the connection was last known
+  // to be on its file.
+  FileIdentity log;
+  FileIdentity log_memory;
 
   OpenDatabase() = default;
   OpenDatabase(const OpenDatabase&) = delete;
   OpenDatabase& operator=(const OpenDatabase&) = delete;
   ~OpenDatabase() {
     for (const auto& kept : statements) sqlite3_finalize(kept.second);
-    // Closing rolls back a transaction left open.
+    if (!still_on_its_file()) leave_moved_file();
+    // Closing rolls back a transaction left open. The last connection to a file that is still
+    // in its place writes the log back into it and removes the log's files.
     sqlite3_close_v2(db);
+  }
+
+  void note_log_files() {
+    log = identity_of(path + "-wal");
+    log_memory = identity_of(path + "-shm");
+  }
+
+  // The engine leaves the log of a file that was replaced or deleted under it where it lies
+  // (the names may be another file's now), and a file that then takes the name would be read
+  // with that log: rows of the old file inside the new one. So the log is written back into the
+  // file this connection has open, wherever it is now, and emptied; its files are removed when
+  // their names still name them.
+  void leave_moved_file() {
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    if (same_file(log, identity_of(path + "-wal"))) ::unlink((path + "-wal").c_str());
+    if (same_file(log_memory, identity_of(path + "-shm"))) ::unlink((path + "-shm").c_str());
   }
 
   // False once `path` names another file than the one this connection has open, or none.
@@ -111,6 +152,7 @@ std::unique_ptr<OpenDatabase> open_database(const std::filesystem::path& path) {
   // Off is the engine's default; saying so guards against a build that turns it on, because
   // receipts may name reports that do not exist and report deletion removes receipts itself.
   sqlite3_db_config(open->db, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
+  register_receipt_key_function(open->db);
   return open;
 }
 
@@ -136,6 +178,12 @@ class KeptConnections {
       // deleted file is closed here.
       if (found->still_on_its_file()) return found;
     }
+  }
+
+  // Every idle connection, taken out of the list.
+  std::vector<std::unique_ptr<OpenDatabase>> take_all() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(idle_);
   }
 
   void give_back(std::unique_ptr<OpenDatabase> open) {
@@ -174,6 +222,7 @@ Connection::~Connection() {
   // Kept only after an operation that ended cleanly; any failure (the engine's or the
   // operation's own, still on its way out) closes it, and closing rolls back.
   if (keep_ && !failed_ && std::uncaught_exceptions() == exceptions_ && open_->at_rest()) {
+    if (open_->still_on_its_file()) open_->note_log_files();
     kept_connections().give_back(std::move(open_));
   }
 }
@@ -187,7 +236,17 @@ void Connection::exec(const char* sql) {
 
 void Connection::raise(int rc) const {
   failed_ = true;
-  throw StoreError(rc & 0xff, sqlite3_errmsg(open_->db));
+  const int code = rc & 0xff;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+    // The engine's "database is locked" tells the user nothing they can act on.
+    throw StoreError(code, kBusyMessage);
+  }
+  throw StoreError(code, sqlite3_errmsg(open_->db));
+}
+
+void close_kept_connections() {
+  // Closed one after another: the last one to close writes the log back into the file.
+  for (auto& open : kept_connections().take_all()) open.reset();
 }
 
 sqlite3_stmt* Connection::take_statement(std::string_view sql, std::string& key) {

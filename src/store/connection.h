@@ -4,7 +4,8 @@
 // operation holds a Transaction (BEGIN IMMEDIATE) that commits once or rolls back when it is
 // left unfinished; a lock held elsewhere is waited for up to 5 seconds; foreign-key
 // enforcement stays off. Rows come back as ordered maps keyed by column name in the row's own
-// column order.
+// column order. The file keeps a write-ahead log (init_db sets it): a reading never holds a
+// writer back, and writers wait for one another.
 // Opening a connection makes the engine read the schema again, which was most of a small
 // operation's time, so a connection to the program's file that ended its operation cleanly (no
 // failure, no transaction left open) is kept for a later operation, with its prepared
@@ -12,7 +13,10 @@
 // connection is taken again only while the path still names the file it has open: a
 // receipts.db replaced or deleted under the program is opened afresh, as it would be at start.
 // The engine checks its schema and page cache against the file at every statement, so a kept
-// connection sees every change made through another one.
+// connection sees every change made through another one. The engine leaves the log of a file
+// replaced under it in place, where the new file would read it as its own: the connection
+// that finds its file gone writes the log back into the old file and removes the log's files
+// while their names are still theirs.
 // A Connection and its Statements belong to one thread for their whole short life.
 #pragma once
 
@@ -30,9 +34,9 @@ struct sqlite3_stmt;
 
 namespace avans {
 
-// A failure reported by the database engine. The message is the engine's own; code() is the
-// primary result code (SQLITE_BUSY, SQLITE_CORRUPT, ...), by which init_db tells an operational
-// refusal from a fault.
+// A failure reported by the database engine. The message is the engine's own, except for a lock
+// that another operation held past the wait (kBusyMessage); code() is the primary result code
+// (SQLITE_BUSY, SQLITE_CORRUPT, ...), by which init_db tells an operational refusal from a fault.
 class StoreError : public std::runtime_error {
  public:
   StoreError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
@@ -41,6 +45,9 @@ class StoreError : public std::runtime_error {
  private:
   int code_;
 };
+
+inline constexpr const char* kBusyMessage =
+    "База данных занята другой операцией дольше 5 секунд: повторите действие";
 
 // The open engine connection with its prepared statements, kept between operations.
 struct OpenDatabase;
@@ -133,6 +140,11 @@ class Transaction {
   Connection& connection_;
   bool open_ = true;
 };
+
+// At the program's end, once no operation runs: closes the kept connections. The last
+// connection to close writes the write-ahead log back into receipts.db and removes the -wal
+// and -shm files.
+void close_kept_connections();
 
 // Refuses a value that the database cannot hold (a list, a map, binary data) with a message
 // naming the field, before anything is written.

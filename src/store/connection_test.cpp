@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -118,6 +119,66 @@ TEST_F(KeptConnection, AReplacedOrDeletedFileIsOpenedAfresh) {
   std::filesystem::remove(db_path);
   EXPECT_THROW(db_get_all_reports(), StoreError);  // an empty new file: no such table
   EXPECT_TRUE(std::filesystem::exists(db_path));
+}
+
+// A long reading (the review of a big report, an export) holds no writer back: the write goes
+// at once, and the reading goes on seeing the receipts as they were when it began.
+TEST_F(KeptConnection, AWriteGoesOnWhileALongReadIsOpen) {
+  Connection reader(program_paths().db_path);
+  reader.exec("BEGIN");
+  const auto reports = [&] {
+    Statement count(reader, "SELECT count(*) FROM reports");
+    count.step();
+    return count.column(0);
+  };
+  EXPECT_EQ(reports(), 0);
+  EXPECT_NO_THROW(db_create_report("1", "d"));
+  EXPECT_EQ(reports(), 0);
+  reader.exec("COMMIT");
+  EXPECT_EQ(reports(), 1);
+}
+
+// A writer waits for another one to finish; one that still finds the lock taken when its wait
+// is over says so in Russian.
+TEST_F(KeptConnection, AWriterWaitsForTheLockAndAFailedWaitIsToldInRussian) {
+  Connection holder(program_paths().db_path);
+  holder.exec("BEGIN IMMEDIATE");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.exec("COMMIT");
+  });
+  EXPECT_NO_THROW(db_create_report("1", "d"));
+  release.join();
+
+  holder.exec("BEGIN IMMEDIATE");
+  Connection waiting(program_paths().db_path);
+  sqlite3_busy_timeout(waiting.handle(), 50);
+  try {
+    waiting.exec("BEGIN IMMEDIATE");
+    ADD_FAILURE() << "the lock was taken";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.code(), SQLITE_BUSY);
+    EXPECT_STREQ(e.what(),
+                 "База данных занята другой операцией дольше 5 секунд: повторите действие");
+  }
+  holder.exec("ROLLBACK");
+}
+
+// At the end the log goes back into receipts.db and its files are removed, so the file alone
+// holds every row, as a copy of it would.
+TEST_F(KeptConnection, TheLastCloseWritesTheLogBackAndRemovesItsFiles) {
+  const std::string id = db_create_report("1", "d");
+  const std::string db_path = program_paths().db_path.string();
+  ASSERT_TRUE(std::filesystem::exists(db_path + "-wal"));
+  close_kept_connections();
+  EXPECT_FALSE(std::filesystem::exists(db_path + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(db_path + "-shm"));
+  const std::filesystem::path copy = folder() / "copy.db";
+  std::filesystem::copy_file(db_path, copy);
+  Connection db(copy);
+  Statement select(db, "SELECT id FROM reports");
+  ASSERT_TRUE(select.step());
+  EXPECT_EQ(select.column(0), id);
 }
 
 // Sixteen threads take connections at once, some of their operations failing in the engine;

@@ -9,6 +9,8 @@
 #include "common/program_paths.h"
 #include "store/connection.h"
 #include "store/database_schema.h"
+#include "store/receipt_keys.h"
+#include "store/reports.h"
 
 namespace avans {
 namespace schema {
@@ -141,17 +143,34 @@ void keep_private(const std::filesystem::path& db_path) {
   }
 }
 
+// Runs one upgrade step that writes rows, passing over an operational refusal as run_step does.
+template <typename Step>
+void run_row_step(Step step) {
+  try {
+    step();
+  } catch (const StoreError& e) {
+    if (!schema::is_operational_refusal(e.code())) throw;
+  }
+}
+
 }  // namespace
 
 void init_db() {
   keep_private(program_paths().db_path);
   Connection db;
+  // Write-ahead logging: a reading operation never holds a writing one back (in the rollback
+  // journal a long read kept every write waiting past its 5 seconds). The mode stays with the
+  // file; on a file system that cannot share the log's memory the engine keeps its journal.
+  run_step(db, "PRAGMA journal_mode = WAL");
   for (const char* sql : schema::kCreateTables) db.exec(sql);
   for (const char* sql : schema::kColumnAdditions) run_step(db, sql);
   // An index only speeds reads up, so a missing one is passed over like a missing column;
   // a table of an old layout that lacks the indexed columns must not stop the program.
   for (const char* sql : schema::kCreateIndexes) run_step(db, sql);
   for (const char* sql : schema::kCreateOwnTables) db.exec(sql);
+  for (const char* sql : kCreateReceiptKeys) db.exec(sql);
+  run_row_step([&] { write_missing_receipt_keys(db); });
+  run_row_step([&] { recount_infinite_report_totals(db); });
 }
 
 }  // namespace avans

@@ -62,10 +62,14 @@ TEST_F(Database, FirstStartCreatesFourTablesInColumnOrder) {
   const Json indexes = query(
       "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
   EXPECT_EQ(indexes, Json::parse(R"([{"name": "idx_receipt_fiscal_document"},
+                                     {"name": "idx_receipt_keys_duplicate"},
                                      {"name": "idx_receipts_report_created"},
                                      {"name": "idx_reports_created"}])"));
   EXPECT_EQ(columns("receipt_fiscal"),
             (Names{"receipt_id", "fn", "fd", "fp", "time", "sum", "operation", "raw_text"}));
+  EXPECT_EQ(columns("receipt_keys"),
+            (Names{"receipt_id", "inn", "receipt_date", "receipt_number", "kopecks"}));
+  EXPECT_EQ(query("PRAGMA journal_mode"), Json::parse(R"([{"journal_mode": "wal"}])"));
 }
 
 TEST_F(Database, SecondStartChangesNothing) {
@@ -143,7 +147,7 @@ class PrivateDatabase : public Database {
   mode_t saved_umask_ = 0;
 };
 
-TEST_F(PrivateDatabase, NewFileAndItsJournalAreTheUsersAlone) {
+TEST_F(PrivateDatabase, NewFileAndItsLogAreTheUsersAlone) {
   init_db();
   const std::filesystem::path db = program_paths().db_path;
   EXPECT_EQ(mode_of(db), 0600u);
@@ -151,9 +155,11 @@ TEST_F(PrivateDatabase, NewFileAndItsJournalAreTheUsersAlone) {
   Connection writer;
   Transaction transaction(writer);
   writer.exec("INSERT INTO reports (id) VALUES ('r1')");
-  const std::filesystem::path journal = db.string() + "-journal";
-  ASSERT_TRUE(std::filesystem::exists(journal));  // the engine's default rollback journal
-  EXPECT_EQ(mode_of(journal), 0600u);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::filesystem::path log = db.string() + suffix;
+    ASSERT_TRUE(std::filesystem::exists(log)) << suffix;
+    EXPECT_EQ(mode_of(log), 0600u) << suffix;
+  }
   transaction.commit();
 }
 

@@ -17,16 +17,6 @@ constexpr const char* kSelectFiscal =
     "FROM receipts r JOIN receipt_fiscal f ON f.receipt_id = r.id "
     "WHERE r.report_id = ? ORDER BY r.created_at, r.id";
 
-constexpr const char* kSelectSameDocument =
-    "SELECT r.id, o.receipt_id, other.report_id, p.report_number, f.fn, f.fd "
-    "FROM receipts r "
-    "JOIN receipt_fiscal f ON f.receipt_id = r.id "
-    "JOIN receipt_fiscal o ON o.receipt_id <> f.receipt_id AND o.fn = f.fn AND o.fd = f.fd "
-    " AND o.fp = f.fp "
-    "JOIN receipts other ON other.id = o.receipt_id "
-    "LEFT JOIN reports p ON p.id = other.report_id "
-    "WHERE r.report_id = ? ORDER BY other.created_at, other.id";
-
 std::string text_of(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
@@ -94,31 +84,6 @@ FiscalReview review_fiscal_data(Connection& db, const Json& report_id) {
     }
   }
 
-  Statement same(db, kSelectSameDocument);
-  same.bind(1, report_id, "report_id");
-  while (same.step()) {
-    const Json other_report = same.column(2), other_number = same.column(3);
-    const std::string document =
-        " (ФН " + text_of(same.column(4)) + ", ФД " + text_of(same.column(5)) + ")";
-    std::string message;
-    if (other_report == report_id) {
-      message = "Тот же чек по QR-коду" + document + " уже есть в этом отчете";
-    } else if (!other_number.is_null()) {
-      message =
-          "Тот же чек по QR-коду" + document + " уже есть в отчете № " + text_of(other_number);
-    } else {
-      message = "Тот же чек по QR-коду" + document + " уже есть в другом отчете";
-    }
-    Json entry = Json::object();
-    entry["receipt_id"] = same.column(0);
-    entry["kind"] = "duplicate";
-    entry["message"] = message;
-    entry["other_receipt_id"] = same.column(1);
-    entry["other_report_id"] = other_report;
-    entry["other_report_number"] = other_number;
-    entry["certain"] = true;
-    review.duplicates[text_of(same.column(0))].push_back(std::move(entry));
-  }
   return review;
 }
 

@@ -58,10 +58,12 @@ TEST_F(ReceiptFiscalStore, GoesWithItsReceiptAndNeverStaysWithoutOne) {
   db_delete_report(gone_report);
   EXPECT_EQ(fiscal_rows(), (Json::array({{{"receipt_id", kept}}})));
 
-  // A receipt refused once both rows are written (its total would make the report's infinite)
+  // A receipt refused once both rows are written (here by a trigger on the write after them)
   // leaves no fiscal row either.
-  db_add_receipt(kept_report, {{"total_amount", 1.7e308}});
-  EXPECT_THROW(db_add_receipt(kept_report, {{"total_amount", 1.7e308}}, ReceiptPhoto{}, &d),
+  execute(
+      "CREATE TRIGGER refuse_key BEFORE INSERT ON receipt_keys "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_THROW(db_add_receipt(kept_report, {{"total_amount", 1}}, ReceiptPhoto{}, &d),
                std::runtime_error);
   EXPECT_EQ(fiscal_rows().size(), 1u);
 }

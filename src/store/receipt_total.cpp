@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace avans {
@@ -58,6 +59,18 @@ std::optional<double> parse_decimal(std::string_view text) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+bool beyond_amount_limit(const Json& amount) {
+  if (amount.is_number()) return !(std::fabs(amount.get<double>()) <= kAmountLimit);
+  if (!amount.is_string()) return false;
+  const std::string_view s = trim(amount.get_ref<const std::string&>());
+  if (!is_decimal_form(s)) return false;
+  // strtod rather than from_chars: it tells a text too large for a double (infinity) from one
+  // too small (zero), where from_chars reports both as out of range. The program never
+  // changes LC_NUMERIC, so the point is always '.'.
+  const std::string text(s);
+  return !(std::fabs(std::strtod(text.c_str(), nullptr)) <= kAmountLimit);
 }
 
 double counted_total(const Json& stored_total) {

@@ -4,6 +4,9 @@
 // count 0.
 // Addition and deletion both apply this rule to the value as stored, so a deletion takes off
 // exactly what the addition put on.
+// Beside it, the limit of an amount: no receipt total or item amount beyond a trillion rubles is
+// stored, so running totals never lose a real receipt to rounding against a huge one, and
+// never become infinite.
 #pragma once
 
 #include <optional>
@@ -18,5 +21,13 @@ double counted_total(const Json& stored_total);
 // The finite value of a text that is wholly a decimal number: [+-]digits[.digits][e[+-]digits]
 // (either side of the point may be empty, not both), with blanks around it.
 std::optional<double> parse_decimal(std::string_view text);
+
+// The largest magnitude of an amount that is stored, in rubles (itself included).
+inline constexpr double kAmountLimit = 1e12;
+
+// True when `amount` is an amount beyond kAmountLimit: a number (infinity included) or a text
+// in the decimal form whose magnitude is above it, however many digits it has. Anything else
+// (null, other text, a boolean) is no amount at all and is judged by its own rules.
+bool beyond_amount_limit(const Json& amount);
 
 }  // namespace avans

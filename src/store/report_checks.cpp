@@ -8,31 +8,12 @@
 #include "common/inn.h"
 #include "common/json_parse.h"
 #include "store/connection.h"
+#include "store/duplicate_checks.h"
 #include "store/fiscal_checks.h"
 #include "store/receipt_total.h"
 
 namespace avans {
 namespace {
-
-// A receipt's identifying fields as the comparison of duplicates sees them: blanks around them
-// do not count, and null is empty.
-// Two receipts whose QR codes name different fiscal documents are not the same receipt.
-const std::string kSelectDuplicates =
-    "SELECT r.id, o.id, o.report_id, p.report_number, r.total_amount, o.total_amount "
-    "FROM receipts r "
-    "JOIN receipts o ON o.id <> r.id "
-    " AND trim(coalesce(o.inn, '')) = trim(coalesce(r.inn, '')) "
-    " AND trim(coalesce(o.receipt_date, '')) = trim(coalesce(r.receipt_date, '')) "
-    " AND trim(coalesce(o.receipt_number, '')) = trim(coalesce(r.receipt_number, '')) "
-    "LEFT JOIN reports p ON p.id = o.report_id "
-    "LEFT JOIN receipt_fiscal fr ON fr.receipt_id = r.id "
-    "LEFT JOIN receipt_fiscal fo ON fo.receipt_id = o.id "
-    "WHERE r.report_id = ? AND trim(coalesce(r.inn, '') || coalesce(r.receipt_date, '') || "
-    " coalesce(r.receipt_number, '')) <> '' "
-    " AND NOT " +
-    std::string(kDifferentFiscalDocuments) +
-    " "
-    "ORDER BY o.created_at, o.id";
 
 // Whole kopecks, as a double: exact far beyond any amount, and no overflow for a huge one.
 double kopecks(double rubles) { return std::round(rubles * 100); }
@@ -150,54 +131,9 @@ void check_total(const Json& id, const Json& total, Json& out) {
   out.push_back(std::move(entry));
 }
 
-// A receipt's duplicates: those its fields show, with the certain ones of its fiscal data in
-// place of the same pair found by the fields, and the rest after them.
-void add_duplicates(const Json& field_found, const Json& fiscal_found, Json& out) {
-  Json entries = field_found.is_array() ? field_found : Json::array();
-  for (const Json& certain : fiscal_found.is_array() ? fiscal_found : Json::array()) {
-    bool replaced = false;
-    for (Json& entry : entries) {
-      if (entry["other_receipt_id"] == certain["other_receipt_id"]) {
-        entry = certain;
-        replaced = true;
-      }
-    }
-    if (!replaced) entries.push_back(certain);
-  }
-  for (Json& entry : entries) out.push_back(std::move(entry));
-}
-
 Json member(const Json& map, const std::string& key) {
   const auto it = map.find(key);
   return it == map.end() ? Json(nullptr) : *it;
-}
-
-// The duplicates of each receipt of the report, by receipt identifier, in the order found.
-Json duplicates_of(Connection& db, const Json& report_id) {
-  Json by_receipt = Json::object();
-  Statement select(db, kSelectDuplicates);
-  select.bind(1, report_id, "report_id");
-  while (select.step()) {
-    if (kopecks(counted_total(select.column(4))) != kopecks(counted_total(select.column(5)))) {
-      continue;
-    }
-    const Json other_report = select.column(2);
-    const Json other_number = select.column(3);
-    std::string message;
-    if (other_report == report_id) {
-      message = "Такой же чек уже есть в этом отчете";
-    } else if (!other_number.is_null()) {
-      message = "Такой же чек уже есть в отчете № " + text_or_empty(other_number);
-    } else {
-      message = "Такой же чек уже есть в другом отчете";
-    }
-    Json entry = finding(select.column(0), "duplicate", message);
-    entry["other_receipt_id"] = select.column(1);
-    entry["other_report_id"] = other_report;
-    entry["other_report_number"] = other_number;
-    by_receipt[text_or_empty(select.column(0))].push_back(std::move(entry));
-  }
-  return by_receipt;
 }
 
 }  // namespace
@@ -213,7 +149,7 @@ Json db_check_report(const Json& report_id, const CalendarDate& today, Json* fis
   const Json report_date = report.column(0);
   const std::optional<CalendarDate> report_day = read_calendar_date(text_or_empty(report_date));
 
-  const Json duplicates = duplicates_of(db, report_id);
+  const Json duplicates = find_duplicates(db, report_id);
   FiscalReview qr = review_fiscal_data(db, report_id);
   Json out = Json::array();
   Statement receipts(db,
@@ -225,7 +161,9 @@ Json db_check_report(const Json& report_id, const CalendarDate& today, Json* fis
     const Json total = receipts.column(3);
     check_inn(id, receipts.column(1), out);
     const std::string key = text_or_empty(id);
-    add_duplicates(member(duplicates, key), member(qr.duplicates, key), out);
+    if (const auto found = duplicates.find(key); found != duplicates.end()) {
+      for (const Json& entry : *found) out.push_back(entry);
+    }
     if (const Json found = member(qr.mismatches, key); !found.is_null()) out.push_back(found);
     check_items(id, total, receipts.column(4), out);
     check_date(id, receipts.column(2), report_day, report_date, today, out);

@@ -8,7 +8,9 @@
 //    and total (to the kopeck); with `other_receipt_id`, `other_report_id` and
 //    `other_report_number`. Receipts with neither ИНН, date nor number are not compared, nor
 //    two whose QR codes name different fiscal documents. Another receipt with the same fiscal
-//    document is a duplicate for certain (store/fiscal_checks.h), marked `certain`.
+//    document is a duplicate for certain, marked `certain`. At most ten are listed for a
+//    receipt; the tenth then tells how many more there are (`more_duplicates`,
+//    store/duplicate_checks.h).
 //  - "fiscal_mismatch": the QR code's date or total is not the stored one
 //    (store/fiscal_checks.h).
 //  - "items_mismatch": the items' amounts add up to more than one kopeck away from the total;

@@ -18,6 +18,7 @@
 #include "store/connection.h"
 #include "store/receipt_fiscal.h"
 #include "store/receipt_images.h"
+#include "store/receipt_keys.h"
 #include "store/receipt_total.h"
 #include "store/reports_sql.h"
 
@@ -79,6 +80,50 @@ bool report_total_is_finite(Connection& db, const Json& report_id) {
   if (!select.step()) return true;
   const Json total = select.column(0);
   return !total.is_number_float() || std::isfinite(total.get<double>());
+}
+
+constexpr const char* kTotalNotFinite =
+    "Сумма чека слишком велика: итог отчёта перестал бы быть числом";
+
+// Refuses a receipt total, or an item amount, beyond the limit of an amount
+// (store/receipt_total.h), before anything is written. `total` and `items` may be null: not
+// among the fields written.
+void require_amounts_within_limit(const Json* total, const Json* items) {
+  if (total != nullptr && beyond_amount_limit(*total)) {
+    throw std::runtime_error("Сумма чека слишком велика: больше 1 000 000 000 000 руб.");
+  }
+  if (items == nullptr || !items->is_array()) return;
+  std::size_t row = 0;
+  for (const Json& item : *items) {
+    ++row;
+    if (!item.is_object()) continue;
+    const auto amount = item.find("amount");
+    if (amount != item.end() && beyond_amount_limit(*amount)) {
+      throw std::runtime_error("Позиция " + std::to_string(row) +
+                               " чека: сумма слишком велика: больше 1 000 000 000 000 руб.");
+    }
+  }
+}
+
+// The report's total counted afresh from its receipts, oldest first, by the rule of addition;
+// a total beyond the limit, which only an earlier version could store, counts nothing, so the
+// sum is always finite.
+double recounted_total(Connection& db, const Json& report_id) {
+  Statement select(db, "SELECT total_amount FROM receipts WHERE report_id = ? ORDER BY created_at");
+  select.bind(1, report_id, "report_id");
+  double sum = 0;
+  while (select.step()) {
+    const Json total = select.column(0);
+    if (!beyond_amount_limit(total)) sum += counted_total(total);
+  }
+  return sum;
+}
+
+void set_total(Connection& db, const Json& report_id, double total) {
+  Statement(db, "UPDATE reports SET total_amount = ? WHERE id = ?")
+      .bind(1, total)
+      .bind(2, report_id, "report_id")
+      .run();
 }
 
 struct StoredReceipt {
@@ -149,13 +194,16 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
         .run();
   }
   if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
+  write_receipt_key(db, id);
   // The total counts as the column holds it after the engine's conversion, the same value a
-  // later deletion reads, so the two always move the totals by the same amount.
-  move_totals(db, report_id, counted_total(stored_receipt_total(db, id)), 1);
-  // Two totals near the largest double would make the report's total infinite, and it would
-  // stay so (null on the page) even after both receipts are deleted: such a receipt is refused.
-  if (!report_total_is_finite(db, report_id))
-    throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
+  // later deletion reads, so the two always move the totals by the same amount. The engine
+  // reads some texts as numbers of its own ("1e999" as infinity): the limit holds for them too.
+  const Json stored = stored_receipt_total(db, id);
+  require_amounts_within_limit(&stored, nullptr);
+  move_totals(db, report_id, counted_total(stored), 1);
+  // A report total overwritten by an update could still be pushed to infinity, and it would
+  // stay so (null on the page) even after the receipt is deleted: such a receipt is refused.
+  if (!report_total_is_finite(db, report_id)) throw std::runtime_error(kTotalNotFinite);
   tx.commit();
 }
 
@@ -168,7 +216,10 @@ std::string store_receipt_as(const std::string& id, const Json& report_id, const
                              KeepPhoto keep_photo, ReceiptSource source,
                              const ReceiptFiscal* fiscal = nullptr) {
   require_map(receipt_data, "Данные чека");
-  const std::string items = to_json_line(value_or(receipt_data, "items", Json::array()));
+  static const Json kNoItems = Json::array();
+  const Json& items_value = value_or(receipt_data, "items", kNoItems);
+  require_amounts_within_limit(&value_or(receipt_data, "total_amount", 0), &items_value);
+  const std::string items = to_json_line(items_value);
   const bool with_photo = keep_photo();
   try {
     insert_receipt(id, report_id, receipt_data, items, source, fiscal);
@@ -250,6 +301,11 @@ void db_update_report(const Json& report_id, const Json& data) {
   int index = 1;
   for (const auto& [field, value] : taken) update.bind(index++, *value, field);
   update.bind(index, report_id, "report_id").run();
+  // A text such as "1e999" the engine keeps as infinity, which no receipt could ever take
+  // off again.
+  if (!report_total_is_finite(db, report_id)) {
+    throw std::runtime_error("Итог отчёта должен быть конечным числом");
+  }
   tx.commit();
 }
 
@@ -415,6 +471,10 @@ Json db_update_receipt(const Json& receipt_id, const Json& fields) {
     taken.emplace_back(field, std::move(value));
   }
   sql += " WHERE id = ?";
+  const auto total = fields.find("total_amount");
+  const auto items = fields.find("items");
+  require_amounts_within_limit(total == fields.end() ? nullptr : &*total,
+                               items == fields.end() ? nullptr : &*items);
 
   Connection db;
   // The old total is read under the write lock, so two corrections (or a correction and a
@@ -433,11 +493,14 @@ Json db_update_receipt(const Json& receipt_id, const Json& fields) {
   select.step();
   Json receipt = select.row();
   if (fields.contains("total_amount")) {
+    require_amounts_within_limit(&receipt["total_amount"], nullptr);
     const double change = counted_total(receipt["total_amount"]) - counted_total(before->total);
     if (change != 0) move_totals(db, before->report_id, change, 0);
-    if (!report_total_is_finite(db, before->report_id))
-      throw std::runtime_error("Сумма чека слишком велика: итог отчёта перестал бы быть числом");
+    if (!report_total_is_finite(db, before->report_id)) {
+      throw std::runtime_error(kTotalNotFinite);
+    }
   }
+  write_receipt_key(db, receipt["id"]);
   decode_items(receipt);
   tx.commit();
   return receipt;
@@ -453,9 +516,27 @@ void db_delete_receipt(const Json& receipt_id) {
 
   Statement(db, "DELETE FROM receipts WHERE id = ?").bind(1, receipt_id, "receipt_id").run();
   move_totals(db, receipt->report_id, -counted_total(receipt->total), -1);
+  // Only totals an earlier version stored (near the largest double) can get here: the total
+  // is counted again rather than left infinite, and the receipt goes all the same.
+  if (!report_total_is_finite(db, receipt->report_id)) {
+    set_total(db, receipt->report_id, recounted_total(db, receipt->report_id));
+  }
   tx.commit();
   // Only once the deletion is committed: a failed one keeps the receipt, with its photo.
   if (receipt_id.is_string()) remove_receipt_images({receipt_id.get<std::string>()});
+}
+
+void recount_infinite_report_totals(Connection& db) {
+  std::vector<Json> reports;
+  {
+    // 9e999 is how the engine's SQL writes infinity.
+    Statement select(db, "SELECT id FROM reports WHERE total_amount IN (9e999, -9e999)");
+    while (select.step()) reports.push_back(select.column(0));
+  }
+  if (reports.empty()) return;
+  Transaction tx(db);
+  for (const Json& id : reports) set_total(db, id, recounted_total(db, id));
+  tx.commit();
 }
 
 }  // namespace avans

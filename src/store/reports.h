@@ -1,5 +1,8 @@
 // Advance reports and their receipts, with the report's running totals (total_amount,
-// total_count) kept in step by receipt addition and deletion. Deleting a receipt or a report
+// total_count) kept in step by receipt addition and deletion. A receipt total or item amount
+// beyond a trillion rubles is refused by every write of a receipt (store/receipt_total.h), and
+// no write leaves a report's total infinite. Every write of a receipt keeps its duplicate key
+// (store/receipt_keys.h) in the same transaction. Deleting a receipt or a report
 // removes the receipts' photos (store/receipt_images.h) once the deletion is committed. Store
 // operations raise every failure (std::runtime_error with the engine's message) and commit nothing
 // of a failed call.
@@ -13,6 +16,8 @@
 #include "store/receipt_images.h"
 
 namespace avans {
+
+class Connection;
 
 std::string db_create_report(const Json& report_number, const Json& report_date,
                              const Json& employee_id = nullptr,
@@ -55,5 +60,9 @@ Json db_get_receipt(const Json& receipt_id);
 // addition and deletion) in the same transaction. Returns the receipt record as it now stands,
 // or null when no receipt has that identifier (nothing is written then).
 Json db_update_receipt(const Json& receipt_id, const Json& fields);
+
+// For init_db: the reports whose running total an earlier version left infinite get the sum
+// of their receipts' totals again (beside other operations: its own transaction on `db`).
+void recount_infinite_report_totals(Connection& db);
 
 }  // namespace avans

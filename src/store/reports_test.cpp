@@ -80,20 +80,11 @@ TEST_F(Reports, RunningTotalsFollowAdditionAndDeletion) {
 TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
   // Each receipt joins a report already holding 1000; deleting it must bring back exactly 1000.
   const std::vector<std::pair<Json, double>> cases = {
-      {Json{{"total_amount", 12.5}}, 12.5},
-      {Json{{"total_amount", "12.5"}}, 12.5},
-      {Json{{"total_amount", " 7 "}}, 7.0},
-      {Json{{"total_amount", "12abc"}}, 0.0},
-      {Json{{"total_amount", "abc"}}, 0.0},
-      {Json{{"total_amount", ""}}, 0.0},
-      {Json{{"total_amount", nullptr}}, 0.0},
-      {Json::object(), 0.0},
-      {Json{{"total_amount", true}}, 1.0},
-      {Json{{"total_amount", -3}}, -3.0},
-      // The engine reads this text as infinity, which would leave the report's total
-      // infinite, and null once the receipt is deleted again.
-      {Json{{"total_amount", "1e999"}}, 0.0},
-      {Json{{"total_amount", "-1e999"}}, 0.0},
+      {Json{{"total_amount", 12.5}}, 12.5},   {Json{{"total_amount", "12.5"}}, 12.5},
+      {Json{{"total_amount", " 7 "}}, 7.0},   {Json{{"total_amount", "12abc"}}, 0.0},
+      {Json{{"total_amount", "abc"}}, 0.0},   {Json{{"total_amount", ""}}, 0.0},
+      {Json{{"total_amount", nullptr}}, 0.0}, {Json::object(), 0.0},
+      {Json{{"total_amount", true}}, 1.0},    {Json{{"total_amount", -3}}, -3.0},
   };
   for (const auto& [receipt, counted] : cases) {
     SCOPED_TRACE(receipt.dump());
@@ -106,14 +97,97 @@ TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
   }
 }
 
-TEST_F(Reports, AReceiptThatWouldMakeTheTotalInfiniteIsRefusedAndNotStored) {
+// A total or item amount beyond a trillion rubles is no receipt's: beside such a total a real
+// one is lost to rounding, and two of them make the report's total infinite for good.
+TEST_F(Reports, AmountsBeyondATrillionRublesAreRefusedAndNothingIsStored) {
   const std::string id = db_create_report("1", "d");
-  const std::string first = db_add_receipt(id, {{"total_amount", 1.7e308}});
-  EXPECT_THROW(db_add_receipt(id, {{"total_amount", 1.7e308}}), std::runtime_error);
-  EXPECT_EQ(totals(id), Json::array({1.7e308, 1}));
-  EXPECT_EQ(query("SELECT count(*) AS n FROM receipts")[0]["n"], 1);
-  db_delete_receipt(first);
-  EXPECT_EQ(totals(id), Json::array({0.0, 0}));
+  db_add_receipt(id, {{"total_amount", 5}});
+  const char* const too_large = "Сумма чека слишком велика: больше 1 000 000 000 000 руб.";
+  const struct {
+    Json receipt;
+    const char* refusal;  // null: stored
+  } cases[] = {
+      {{{"total_amount", 1e12}}, nullptr},
+      {{{"total_amount", "-1000000000000"}}, nullptr},
+      {{{"total_amount", 1e12 + 0.01}}, too_large},
+      {{{"total_amount", -1.7e308}}, too_large},
+      {{{"total_amount", "1.7e308"}}, too_large},
+      {{{"total_amount", " -2e12 "}}, too_large},
+      // The engine keeps this text as infinity; a text of more digits than a double holds.
+      {{{"total_amount", "1e999"}}, too_large},
+      {{{"total_amount", "1" + std::string(400, '0')}}, too_large},
+      {{{"total_amount", 1}, {"items", Json::array({{{"amount", 1}}, {{"amount", 2e12}}})}},
+       "Позиция 2 чека: сумма слишком велика: больше 1 000 000 000 000 руб."},
+      {{{"total_amount", 1}, {"items", Json::array({{{"amount", "-1e13"}}})}},
+       "Позиция 1 чека: сумма слишком велика: больше 1 000 000 000 000 руб."},
+      // Not amounts at all, judged by the checks of a report as before.
+      {{{"total_amount", "1e-999"}}, nullptr},
+      {{{"total_amount", "abc"}}, nullptr},
+      {{{"total_amount", 1}, {"items", Json::array({{{"price", 2e12}}, {{"amount", "x"}}})}},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.receipt.dump());
+    const Json before = totals(id);
+    const std::size_t stored = db_get_receipts(id).size();
+    const ReceiptPhoto photo{"photo bytes", "image/jpeg"};
+    if (c.refusal == nullptr) {
+      const std::string rid = db_add_receipt(id, c.receipt, photo);
+      db_delete_receipt(rid);
+      EXPECT_EQ(totals(id), before);
+      continue;
+    }
+    try {
+      db_add_receipt(id, c.receipt, photo);
+      ADD_FAILURE() << "stored";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.refusal);
+    }
+    EXPECT_EQ(totals(id), before);
+    EXPECT_EQ(db_get_receipts(id).size(), stored);
+    const std::filesystem::path photos = folder() / "receipt_images";
+    EXPECT_TRUE(!std::filesystem::exists(photos) || std::filesystem::is_empty(photos));
+  }
+  EXPECT_EQ(totals(id), Json::array({5.0, 1}));
+}
+
+// An earlier version stored such totals: deleting them leaves the report's total a number,
+// the sum of the receipts that stay, and a total it left infinite is counted again at start.
+TEST_F(Reports, TotalsOfAnEarlierVersionNeverLeaveTheReportsTotalInfinite) {
+  const std::string id = db_create_report("1", "d");
+  db_add_receipt(id, {{"total_amount", 5}});
+  const auto stored_earlier = [&](const char* rid, double total, const char* created) {
+    Connection db;
+    Statement(db,
+              "INSERT INTO receipts (id, report_id, total_amount, items_json, created_at) "
+              "VALUES (?, ?, ?, '[]', ?)")
+        .bind(1, rid)
+        .bind(2, id)
+        .bind(3, total)
+        .bind(4, created)
+        .run();
+    Statement(db,
+              "UPDATE reports SET total_amount = total_amount + ?, total_count = "
+              "total_count + 1 WHERE id = ?")
+        .bind(1, total)
+        .bind(2, id)
+        .run();
+  };
+  stored_earlier("a", 1e308, "2099-01-01T00:00:01");
+  stored_earlier("b", -1e308, "2099-01-01T00:00:02");
+  stored_earlier("c", -1e308, "2099-01-01T00:00:03");
+  stored_earlier("d", 7, "2099-01-01T00:00:04");
+  db_delete_receipt("a");  // -1e308 - 1e308 would be -infinity
+  EXPECT_EQ(totals(id), Json::array({12.0, 4}));
+  db_delete_receipt("b");
+  EXPECT_EQ(totals(id), Json::array({12.0 + 1e308, 3}));
+
+  execute("UPDATE reports SET total_amount = -9e999");
+  init_db();
+  EXPECT_EQ(totals(id), Json::array({12.0, 3}));
+  // Nor can an update of the report set it so.
+  EXPECT_THROW(db_update_report(id, {{"total_amount", "1e999"}}), std::runtime_error);
+  EXPECT_EQ(totals(id), Json::array({12.0, 3}));
 }
 
 TEST_F(Reports, UpdateSetsOnlyTheAllowedKeys) {
@@ -324,7 +398,7 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
   bool all_finished = true;
   for (int t = 0; t < kThreads; ++t) {
     if (!finished[t]) {
-      EXPECT_EQ(failures[t], "database is locked") << "thread " << t;
+      EXPECT_EQ(failures[t], kBusyMessage) << "thread " << t;
       all_finished = false;
     }
   }

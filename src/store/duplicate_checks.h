@@ -1,0 +1,31 @@
+// The "duplicate" findings of a report's receipts (store/report_checks.h), found through the
+// stored keys (store/receipt_keys.h) and the fiscal documents of the QR codes
+// (store/receipt_fiscal.h), so that the search looks keys up instead of pairing every receipt
+// with every other:
+//  - another receipt, in any report, with the same key (ИНН, date, number, total to the
+//    kopeck), unless the QR codes of the two name different fiscal documents;
+//  - another receipt with the same fiscal drive, document and sign, whatever was read from it:
+//    a duplicate for certain, marked `certain` and told by its message; where the key found the
+//    same pair, this finding takes its place.
+// Each finding carries `other_receipt_id`, `other_report_id` and `other_report_number`; those
+// of the key come first, oldest other receipt first, then the certain ones the key did not
+// find, oldest first. At most kShownDuplicates are listed for a receipt: when there are more,
+// the last one listed carries `more_duplicates`, the number of those left out, and says so in
+// its message. So the answer grows with the report's receipts, not with how alike they are.
+#pragma once
+
+#include <cstddef>
+
+#include "common/json_text.h"
+
+namespace avans {
+
+class Connection;
+
+inline constexpr std::size_t kShownDuplicates = 10;
+
+// The findings by receipt identifier (text), each receipt's list in order, for the receipts of
+// `report_id` that have any; read on the caller's connection, within its reading.
+Json find_duplicates(Connection& db, const Json& report_id);
+
+}  // namespace avans
