@@ -18,10 +18,14 @@
 
 namespace {
 
+// The first four markers grow; more would only slow each run.
 std::string grown(std::string_view text) {
   std::string out;
+  int markers = 0;
   for (char c : text) {
-    if (c == '#') {
+    if ((c == '#' || c == '~') && ++markers > 4) {
+      out += c;
+    } else if (c == '#') {
       out.append(4100, 'x');
     } else if (c == '~') {
       for (int i = 0; i < 2100; ++i) out += "ж";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace avans {
 namespace {
 
@@ -83,6 +85,8 @@ TEST(OfflineReceiptText, WithoutAnyTotalThereIsNoReceipt) {
   // A total line without an amount, and one of zero, are no total either.
   EXPECT_FALSE(read_offline_receipt("ООО \"Ромашка\"\nИТОГ\nСпасибо за покупку\n").has_value());
   EXPECT_FALSE(read_offline_receipt("ИТОГ =0.00\n").has_value());
+  // Nor one of more digits than a double holds: it was taken as an infinite total.
+  EXPECT_FALSE(read_offline_receipt("ИТОГ =" + std::string(320, '9') + ".00\n").has_value());
 }
 
 struct FieldCase {

@@ -204,7 +204,8 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
     n.value = digits / std::pow(10.0, n.decimals);
     n.end = i;
     n.percent = i < line.size() && line[i] == U'%';
-    numbers.push_back(n);
+    // Digits past the range of doubles are no amount: taken, they made an infinite total.
+    if (std::isfinite(n.value)) numbers.push_back(n);
   }
   return numbers;
 }
