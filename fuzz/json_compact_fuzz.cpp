@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string repr = avans::python_float_repr(number);
   if (std::isfinite(number)) {
     const double back = std::strtod(repr.c_str(), nullptr);
-    FUZZ_CHECK(std::memcmp(&back, &number, sizeof back) == 0 ||
-               (back == 0 && number == 0 && std::signbit(back) == std::signbit(number)));
+    FUZZ_CHECK(std::memcmp(&back, &number, sizeof back) == 0);
   }
 
   Builder builder{in};
