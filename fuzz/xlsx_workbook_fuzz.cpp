@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "fuzz_check.h"
 #include "xlsx/xlsx_errors.h"
@@ -21,11 +22,21 @@
 
 namespace {
 
-std::filesystem::path scratch(const char* what) {
-  const std::filesystem::path dir =
-      std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-  return dir / ("avans-fuzz-" + std::to_string(getpid()) + "-" + what + ".xlsx");
-}
+// The two files of a run, in memory where the system has a folder for it; removed when the run
+// ends (libFuzzer ends by exit(), which runs this destructor).
+struct Scratch {
+  std::filesystem::path input = path("in"), saved = path("saved");
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove(input, ignored);
+    std::filesystem::remove(saved, ignored);
+  }
+  static std::filesystem::path path(const char* what) {
+    const std::filesystem::path dir =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    return dir / ("avans-fuzz-" + std::to_string(getpid()) + "-" + what + ".xlsx");
+  }
+};
 
 std::string zip_of_parts(std::string_view parts) {
   avans::xlsx::ZipWriter zip;
@@ -48,7 +59,9 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const std::filesystem::path input = scratch("in"), saved = scratch("saved");
+  static const Scratch scratch;
+  const std::filesystem::path& input = scratch.input;
+  const std::filesystem::path& saved = scratch.saved;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   write(input, data[0] & 1 ? zip_of_parts(rest) : std::string(rest));
 
