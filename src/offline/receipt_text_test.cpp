@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace avans {
@@ -77,6 +78,15 @@ TEST(OfflineReceiptText, TheFiscalCodeTakesThePlaceOfTheTextsDateTotalAndNumber)
   EXPECT_EQ(receipt["supplier_name"], "ООО \"Ромашка\"");
   EXPECT_EQ(receipt["receipt_date"], "06.03.2024");
   EXPECT_EQ(receipt["items"], Json::array({generic(200)}));
+}
+
+// A total near the largest double stays that total: its rounding to kopecks once overflowed.
+TEST(OfflineReceiptText, AHugeTotalStaysFinite) {
+  const std::optional<Json> receipt = read_offline_receipt("ИТОГ =" + std::string(307, '9') + ".0");
+  ASSERT_TRUE(receipt.has_value());
+  const double total = (*receipt)["total_amount"].get<double>();
+  EXPECT_TRUE(std::isfinite(total) && total > 9e306) << total;
+  EXPECT_EQ((*receipt)["items"][0]["amount"].get<double>(), total);
 }
 
 TEST(OfflineReceiptText, WithoutAnyTotalThereIsNoReceipt) {
