@@ -16,7 +16,9 @@ while read -r name max_len; do
   if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
   mkdir -p "$build/fuzz-corpus/$name"
   echo "== $name (${seconds} s, inputs up to $max_len bytes)"
-  if ! "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
+  dict=()
+  if [ -f "$root/fuzz/$name.dict" ]; then dict=(-dict="$root/fuzz/$name.dict"); fi
+  if ! "$build/fuzz/${name}_fuzz" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" \
       -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
       -artifact_prefix="$build/fuzz-crashes/$name-" \
       "$build/fuzz-corpus/$name" "$root/fuzz/corpus/$name" 2>"$build/fuzz-crashes/$name.log"; then
