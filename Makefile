@@ -2,8 +2,9 @@
 # `make run` installs, builds and starts the program from the built program folder.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-asan run bench clean
+.PHONY: all deps build test test-asan fuzz run bench clean
 
 all: build
 
@@ -26,6 +27,14 @@ test-asan: deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVANS_SANITIZE=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600 -E '^(browser_|startup\.|web_)'
+
+# Every fuzz target (fuzz/), built with clang under the sanitizers in $(BUILD)-fuzz, run for
+# FUZZ_SECONDS each from its seeds; an input that breaks one is kept in $(BUILD)-fuzz/fuzz-crashes/.
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVANS_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	bash scripts/run-fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 run: build
 	$(BUILD)/dist/avans

@@ -29,6 +29,8 @@ PACKAGES=(
   # Receipt pictures: libvips decodes every upload and ZXing-C++ reads the fiscal QR code; the
   # tests make their HEIC files with heif-enc and their oversized PNG with zlib.
   libvips-dev libzxing-dev libheif-examples zlib1g-dev
+  # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
+  clang libfuzzer-14-dev libclang-rt-14-dev
   # Opening a saved export or its folder on the desktop.
   xdg-utils
 )

@@ -13,6 +13,7 @@ TEST(OfflineFiscalDate, IsTheDayOfTheCodesTime) {
       {"20240305T1430", "05.03.2024"},
       {"20240229T235959", "29.02.2024"},
       {"20230229T1200", ""},  // no such day
+      {"00000329T1430", ""},  // nor a year 0, which no date reader of the program takes
       {"20241305T1430", ""},
       {"20240305T2530", ""},
       {"20240305 1430", ""},

@@ -45,7 +45,11 @@ int letter_count(std::u32string_view text) {
   return count;
 }
 
-double kopecks(double rubles) { return std::round(rubles * 100) / 100; }
+// A sum so large that its kopecks overflow is left as it is: rounded, it became infinite.
+double kopecks(double rubles) {
+  const double scaled = rubles * 100;
+  return std::isfinite(scaled) ? std::round(scaled) / 100 : rubles;
+}
 
 // Lines of the fiscal operator, whose name and ИНН a receipt also prints, are not the seller's.
 bool names_fiscal_operator(const TextLine& line) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace avans {
 namespace {
 
@@ -77,12 +80,23 @@ TEST(OfflineReceiptText, TheFiscalCodeTakesThePlaceOfTheTextsDateTotalAndNumber)
   EXPECT_EQ(receipt["items"], Json::array({generic(200)}));
 }
 
+// A total near the largest double stays that total: its rounding to kopecks once overflowed.
+TEST(OfflineReceiptText, AHugeTotalStaysFinite) {
+  const std::optional<Json> receipt = read_offline_receipt("ИТОГ =" + std::string(307, '9') + ".0");
+  ASSERT_TRUE(receipt.has_value());
+  const double total = (*receipt)["total_amount"].get<double>();
+  EXPECT_TRUE(std::isfinite(total) && total > 9e306) << total;
+  EXPECT_EQ((*receipt)["items"][0]["amount"].get<double>(), total);
+}
+
 TEST(OfflineReceiptText, WithoutAnyTotalThereIsNoReceipt) {
   EXPECT_FALSE(read_offline_receipt("").has_value());
   EXPECT_FALSE(read_offline_receipt("Летний пейзаж\nс озером 2024\n").has_value());
   // A total line without an amount, and one of zero, are no total either.
   EXPECT_FALSE(read_offline_receipt("ООО \"Ромашка\"\nИТОГ\nСпасибо за покупку\n").has_value());
   EXPECT_FALSE(read_offline_receipt("ИТОГ =0.00\n").has_value());
+  // Nor one of more digits than a double holds: it was taken as an infinite total.
+  EXPECT_FALSE(read_offline_receipt("ИТОГ =" + std::string(320, '9') + ".00\n").has_value());
 }
 
 struct FieldCase {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/utf8.h"
+
 namespace avans {
 
 int digit_of(char32_t c) {
@@ -43,30 +45,26 @@ bool continues_number(std::u32string_view line, std::size_t i) {
 
 }  // namespace
 
+// A byte that starts no valid sequence (a stray continuation, a truncated or overlong form, a
+// surrogate, a code point past U+10FFFF) is one U+FFFD: decoded as it stood, such bytes would
+// come out of code_points_to_utf8 as text that is no UTF-8, or an overlong "/" as a real one.
 std::u32string utf8_to_code_points(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int length = b < 0x80           ? 1
-                 : (b >> 5) == 0x6  ? 2
-                 : (b >> 4) == 0xE  ? 3
-                 : (b >> 3) == 0x1E ? 4
-                                    : 0;
-    if (length == 0 || i + length > text.size()) {
+    const std::size_t length = utf8_sequence_length(text, i);
+    if (length == 0) {
       out.push_back(U'\uFFFD');
       ++i;
       continue;
     }
+    const auto b = static_cast<unsigned char>(text[i]);
     char32_t c = length == 1 ? b : b & (0x7F >> length);
-    bool ok = true;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (next & 0x3F);
+    for (std::size_t k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     }
-    out.push_back(ok ? c : U'\uFFFD');
-    i += ok ? length : 1;
+    out.push_back(c);
+    i += length;
   }
   return out;
 }
@@ -206,7 +204,8 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
     n.value = digits / std::pow(10.0, n.decimals);
     n.end = i;
     n.percent = i < line.size() && line[i] == U'%';
-    numbers.push_back(n);
+    // Digits past the range of doubles are no amount: taken, they made an infinite total.
+    if (std::isfinite(n.value)) numbers.push_back(n);
   }
   return numbers;
 }

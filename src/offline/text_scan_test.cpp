@@ -55,5 +55,25 @@ TEST(OfflineTextScan, FoldsCaseAndLatinLookAlikes) {
   EXPECT_EQ(find_word(U"ОФД", U"ФД"), std::u32string_view::npos);
 }
 
+// OCR text is bytes: whatever is not UTF-8 becomes U+FFFD, a byte each, so that what the reading
+// takes from a line is UTF-8 again (a surrogate once went through whole and came out as text
+// no JSON reader takes).
+TEST(OfflineTextScan, ReadsBrokenUtf8AsReplacementCharacters) {
+  const struct {
+    const char* bytes;
+    std::u32string code_points;
+  } cases[] = {
+      {"\xD0\xB6\xF0\x9F\x98\x80!", U"ж\U0001F600!"},
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // an overlong "/"
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xD0", U"\uFFFD"},                                // cut short
+      {"\x85x", U"\uFFFDx"},                              // a stray continuation
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_to_code_points(c.bytes), c.code_points) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace avans

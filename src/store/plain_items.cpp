@@ -35,7 +35,8 @@ class PlainReader {
     for (;;) {
       const std::size_t first = values.size();
       values.resize(first + members.size());
-      if (!record(members, &values[first])) return false;
+      // data(), not &values[first]: with no member asked for, that element does not exist.
+      if (!record(members, values.data() + first)) return false;
       ++count;
       skip_space();
       if (take(']')) return at_end();

@@ -107,5 +107,13 @@ TEST(PlainItems, AnswersAsTheFullParseOrNotAtAll) {
   }
 }
 
+// Counting alone, with no member asked for, must touch no value (it once indexed one past the
+// end of the empty list of values, which the sanitizers report).
+TEST(PlainItems, CountsItemsWhenNoMemberIsAskedFor) {
+  std::vector<std::optional<Json>> values;
+  EXPECT_EQ(plain_items(R"([{"-o": 1}, {"m": "x"}])", {}, values), std::optional<std::size_t>(2));
+  EXPECT_TRUE(values.empty());
+}
+
 }  // namespace
 }  // namespace avans

@@ -1,6 +1,7 @@
 #include "xlsx/xlsx_workbook.h"
 
 #include <charconv>
+#include <set>
 
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_formula_refs.h"
@@ -247,12 +248,23 @@ std::vector<Workbook::Relationship> Workbook::load_relationships(
 }
 
 void Workbook::drop_calc_chain() {
+  // A part that the workbook is, or links as anything but its chain (its sheets, styles,
+  // strings), is never taken for the chain, whatever a damaged file calls it: dropping it would
+  // leave the saved copy without its sheet.
+  std::set<std::string> used = {normalized_part_name(workbook_part_)};
   auto rels_root = workbook_rels_->document_element();
+  for (auto r = child_named(rels_root, "Relationship"); r; r = next_named(r, "Relationship")) {
+    if (!ends_with(r.attribute("Type").value(), "/calcChain")) {
+      used.insert(
+          normalized_part_name(resolve_target(workbook_part_, r.attribute("Target").value())));
+    }
+  }
   for (auto r = child_named(rels_root, "Relationship"); r;) {
     auto next = next_named(r, "Relationship");
     if (ends_with(r.attribute("Type").value(), "/calcChain")) {
-      calc_chain_part_ =
+      const std::string part =
           normalized_part_name(resolve_target(workbook_part_, r.attribute("Target").value()));
+      if (!used.count(part)) calc_chain_part_ = part;
       rels_root.remove_child(r);
       rels_changed_ = true;
     }
@@ -262,6 +274,10 @@ void Workbook::drop_calc_chain() {
   for (auto o = child_named(types, "Override"); o;) {
     auto next = next_named(o, "Override");
     const std::string part = normalized_part_name(o.attribute("PartName").value());
+    if (used.count(part)) {
+      o = next;
+      continue;
+    }
     if ((!calc_chain_part_.empty() && part == calc_chain_part_) ||
         ends_with(o.attribute("ContentType").value(), ".calcChain+xml")) {
       if (calc_chain_part_.empty()) calc_chain_part_ = part;

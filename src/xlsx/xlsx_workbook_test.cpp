@@ -82,6 +82,42 @@ TEST(XlsxWorkbook, ReadsEveryKindOfCell) {
   EXPECT_FALSE(sheet.is_covered(5, 1));
 }
 
+// A damaged file that calls a part the workbook uses a calculation chain (by its content type or
+// by a chain relationship) keeps that part: the saved copy once lost its only sheet.
+TEST(XlsxWorkbook, NeverDropsAUsedPartAsTheCalculationChain) {
+  const std::string chain_type = "spreadsheetml.calcChain+xml";
+  const struct {
+    const char* what;
+    std::string part, from, to;
+  } cases[] = {
+      {"the sheet typed as a chain", "[Content_Types].xml", "spreadsheetml.worksheet+xml",
+       chain_type},
+      {"a chain relationship to the styles", "xl/_rels/workbook.xml.rels", "</Relationships>",
+       "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+       "relationships/calcChain\" Target=\"styles.xml\"/></Relationships>"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir{"xlsx"};
+    WorkbookLayout layout;
+    layout.sheet_data = "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>";
+    auto parts = testing::workbook_parts(layout);
+    for (auto& [name, text] : parts) {
+      if (name == c.part) text.replace(text.find(c.from), c.from.size(), c.to);
+    }
+    testing::write_zip(dir / "in.xlsx", parts);
+    {
+      Workbook wb(dir / "in.xlsx");
+      wb.active_sheet().set_text(2, 1, "x");
+      wb.save(dir / "out.xlsx");
+    }
+    const auto after = raw_entries(dir / "out.xlsx");
+    EXPECT_EQ(after.count("xl/worksheets/sheet1.xml"), 1u) << c.what;
+    EXPECT_EQ(after.count("xl/styles.xml"), 1u) << c.what;
+    Workbook again(dir / "out.xlsx");
+    EXPECT_EQ(again.active_sheet().value(1, 1).text, "7") << c.what;
+  }
+}
+
 TEST(XlsxWorkbook, SavesOnlyEditedPartsAndDropsTheCalculationChain) {
   ScratchFolder dir{"xlsx"};
   auto parts = testing::workbook_parts(sample_spec());
