@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -39,26 +40,25 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // pages on request, one fault brings in 2 MiB.
 constexpr std::size_t kHugePage = 2 << 20;
 
-// A body's buffer holds what has arrived and room for as much again three times over, never
-// what the head announced: a head costs nothing until its bytes come, and a hostile client
-// that announces the cap and drips its body holds the few kilobytes it sent. Growing four
-// times over copies a megabytes' body about a third of its size once more.
+// A body's buffer is reserved whole at its head, which costs address space only: a page is
+// brought in on its first touch. Its bytes are exposed (and so touched) ahead of what has
+// arrived, never more than as much again, so that a client that announces the cap and drips
+// its body holds the few kilobytes it sent; the body is never copied as it grows.
 constexpr std::size_t kFirstBodyRoom = 64 * 1024;
-constexpr std::size_t kBodyGrowth = 4;
 
-// `body` holding its first `kept` bytes in a buffer of `size` bytes.
-void size_body(std::string& body, std::size_t kept, std::size_t size) {
-  std::string bigger;
-  bigger.reserve(size);
+void reserve_body(std::string& body, std::size_t size) {
+  body.reserve(size);
   if (size >= 4 * kHugePage) {
-    const auto begin = reinterpret_cast<std::uintptr_t>(bigger.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
     const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = (begin + size) & ~(kHugePage - 1);
     if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   }
-  bigger.assign(body.data(), kept);
-  bigger.resize(size);
-  body.swap(bigger);
+}
+
+// Room in `body` for the bytes after its first `received`, within its reserved `size`.
+void expose_body(std::string& body, std::size_t received, std::size_t size) {
+  body.resize(std::min(size, std::max(kFirstBodyRoom, 2 * received)));
 }
 
 // A call whose body or answer was at least this large, or a long one, leaves freed blocks of
@@ -366,8 +366,12 @@ struct WebServer::Impl {
     }
     // The rest of the request, with a pipelined next one possibly behind it.
     const std::size_t take = std::min(c.in.size(), c.request.content_length);
-    size_body(c.request.body, 0,
-              std::min(c.request.content_length, std::max(kFirstBodyRoom, take * kBodyGrowth)));
+    try {
+      reserve_body(c.request.body, c.request.content_length);
+    } catch (const std::bad_alloc&) {  // a system that counts address space as memory
+      return refuse(c, 503, "Сервер занят: не хватает памяти, чтобы принять запрос");
+    }
+    expose_body(c.request.body, take, c.request.content_length);
     std::memcpy(c.request.body.data(), c.in.data(), take);
     c.in.erase(0, take);
     c.body_received = take;
@@ -414,10 +418,8 @@ struct WebServer::Impl {
       std::size_t room;
       if (c.state == State::kReadingBody) {
         std::string& body = c.request.body;
-        if (c.body_received == body.size()) {
-          size_body(body, c.body_received,
-                    std::min(c.request.content_length, body.size() * kBodyGrowth));
-        }
+        if (c.body_received == body.size())
+          expose_body(body, c.body_received, c.request.content_length);
         into = body.data() + c.body_received;
         room = body.size() - c.body_received;
       } else {
