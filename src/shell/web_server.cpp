@@ -65,6 +65,7 @@ void expose_body(std::string& body, std::size_t received, std::size_t size) {
 // megabytes between the blocks still in use, where the heap keeps them: its worker gives
 // them back to the system. Smaller calls leave too little to be worth the heap's walk.
 constexpr std::size_t kLargeCall = 1 << 20;
+
 // After a refusal the unread rest of a request is read and dropped for a while before closing,
 // so that the client, still sending, sees our answer instead of a reset (a browser shows a
 // reset as a dead program). Dropped bytes cost no memory; a flood is cut off at these.
@@ -85,10 +86,10 @@ struct Connection {
   int fd = -1;
   std::uint64_t id = 0;
   State state = State::kIdle;
-  Clock::time_point since;  // when the current state's waiting began
-  Clock::time_point body_began;
-  std::string in;           // bytes received and not yet consumed
-  std::size_t scanned = 0;  // how far `in` was searched for the head's end
+  Clock::time_point since;       // when the current state's waiting began
+  Clock::time_point body_began;  // the whole body must arrive within body_deadline of this
+  std::string in;                // bytes received and not yet consumed
+  std::size_t scanned = 0;       // how far `in` was searched for the head's end
   WebRequest request;
   std::size_t body_received = 0;
   std::string out_head;  // the response going out: head, then body
