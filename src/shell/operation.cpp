@@ -10,6 +10,11 @@ std::string expected_count(const Operation& op) {
 
 }  // namespace
 
+Operation runs_long(Operation op) {
+  op.runs_long = true;
+  return op;
+}
+
 Arguments complete_arguments(const Operation& op, Arguments given) {
   if (given.size() < op.required() || given.size() > op.arity) {
     throw ArgumentCountError("Операция " + op.name + " принимает аргументов: " +

@@ -6,6 +6,14 @@
 //    refused with ArgumentCountError (the web shell answers it with HTTP 400) and the
 //    operation does not run.
 // Argument values are passed on unchanged, whatever their JSON type.
+//
+// Every operation runs on the server's workers, several calls at a time: the same operation
+// may run on two threads at once, beside any other. An operation must therefore be safe to
+// call from any thread and keep no shared mutable state of its own without a lock; what the
+// calls share lies in the store and in files, under their own rules. An operation that may
+// run for seconds or minutes (asks the model, reads a picture, writes a workbook of a big
+// report) is marked `runs_long`: it runs on workers of its own, so that however many of them
+// wait, the plain calls of the pages (store reads, lists) find a free worker.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +37,7 @@ struct Operation {
   // When set, the answer's compact JSON text, to_json_compact(call(...)) byte for byte, for an
   // answer that is written faster as text than as a value.
   std::function<std::string(const Arguments&)> call_text = {};
+  bool runs_long = false;
 
   std::size_t required() const { return arity - defaults.size(); }
 };
@@ -37,6 +46,9 @@ class ArgumentCountError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// `op` marked as one that may run long.
+Operation runs_long(Operation op);
 
 // The full argument list for `op`: `given` followed by the defaults of the arguments left
 // out. Throws ArgumentCountError when `given` has too few or too many values.

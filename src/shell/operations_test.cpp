@@ -66,6 +66,18 @@ TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
   }
 }
 
+// The calls that ask the model, read a picture or write a workbook run on workers of their own,
+// every store read and edit on the plain calls' workers.
+TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
+  const std::vector<std::string> long_ones = {"py_export_template", "py_add_receipt_to_report",
+                                              "py_export_excel", "py_add_manual_receipt",
+                                              "py_test_ai_connection"};
+  std::vector<std::string> marked;
+  for (const Operation& op : exposed_operations())
+    if (op.runs_long) marked.push_back(op.name);
+  EXPECT_EQ(marked, long_ones);
+}
+
 class CreateReportCall : public testing::ScratchUser {};
 
 TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {

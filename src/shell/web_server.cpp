@@ -1,6 +1,7 @@
 #include "shell/web_server.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -38,7 +40,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // pages on request, one fault brings in 2 MiB.
 constexpr std::size_t kHugePage = 2 << 20;
 
-void size_body(std::string& body, std::size_t size) {
+// A body's buffer is reserved whole at its head, which costs address space only: a page is
+// brought in on its first touch. Its bytes are exposed (and so touched) ahead of what has
+// arrived, never more than as much again, so that a client that announces the cap and drips
+// its body holds the few kilobytes it sent; the body is never copied as it grows.
+constexpr std::size_t kFirstBodyRoom = 64 * 1024;
+
+void reserve_body(std::string& body, std::size_t size) {
   body.reserve(size);
   if (size >= 4 * kHugePage) {
     const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
@@ -46,8 +54,18 @@ void size_body(std::string& body, std::size_t size) {
     const std::uintptr_t to = (begin + size) & ~(kHugePage - 1);
     if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   }
-  body.resize(size);
 }
+
+// Room in `body` for the bytes after its first `received`, within its reserved `size`.
+void expose_body(std::string& body, std::size_t received, std::size_t size) {
+  body.resize(std::min(size, std::max(kFirstBodyRoom, 2 * received)));
+}
+
+// A call whose body or answer was at least this large, or a long one, leaves freed blocks of
+// megabytes between the blocks still in use, where the heap keeps them: its worker gives
+// them back to the system. Smaller calls leave too little to be worth the heap's walk.
+constexpr std::size_t kLargeCall = 1 << 20;
+
 // After a refusal the unread rest of a request is read and dropped for a while before closing,
 // so that the client, still sending, sees our answer instead of a reset (a browser shows a
 // reset as a dead program). Dropped bytes cost no memory; a flood is cut off at these.
@@ -68,9 +86,10 @@ struct Connection {
   int fd = -1;
   std::uint64_t id = 0;
   State state = State::kIdle;
-  Clock::time_point since;  // when the current state's waiting began
-  std::string in;           // bytes received and not yet consumed
-  std::size_t scanned = 0;  // how far `in` was searched for the head's end
+  Clock::time_point since;       // when the current state's waiting began
+  Clock::time_point body_began;  // the whole body must arrive within body_deadline of this
+  std::string in;                // bytes received and not yet consumed
+  std::size_t scanned = 0;       // how far `in` was searched for the head's end
   WebRequest request;
   std::size_t body_received = 0;
   std::string out_head;  // the response going out: head, then body
@@ -80,10 +99,13 @@ struct Connection {
   std::size_t drained = 0;
 };
 
+enum Lane { kPlain, kLong };
+
 struct Job {
   int fd;
   std::uint64_t id;
   WebRequest request;
+  Lane lane = kPlain;
 };
 
 struct Done {
@@ -142,6 +164,7 @@ struct WebServer::Impl {
   WebServerOptions options;
   Screen screen;
   Handler handler;
+  RunsLong runs_long;
 
   int listen_fd = -1;
   int epoll_fd = -1;
@@ -154,19 +177,22 @@ struct WebServer::Impl {
   std::unordered_map<int, Connection> connections;  // loop thread only
   std::uint64_t next_id = 1;
 
-  // An idle worker waits on a signal of its own, and a call goes to the worker that went idle
-  // last: calls that follow each other run on one thread, whose core still holds the store's
-  // pages and the allocator's blocks of the call before (handing them round all the workers
-  // in turn made a 200-receipt report half as slow again). The queue holds calls that found
-  // every worker busy.
+  // An idle worker waits on a signal of its own, and a call goes to the worker of its pool
+  // that went idle last: calls that follow each other run on one thread, whose core still
+  // holds the store's pages and the allocator's blocks of the call before (handing them round
+  // all the workers in turn made a 200-receipt report half as slow again). A pool's queue
+  // holds calls that found every worker of the pool busy.
   struct IdleWorker {
     std::condition_variable wake;
     std::optional<Job> job;
   };
+  struct Pool {
+    std::vector<IdleWorker*> idle;  // the one idle longest first
+    std::deque<Job> jobs;
+  };
 
-  std::mutex mutex;               // guards idle, jobs, done, quit
-  std::vector<IdleWorker*> idle;  // the one idle longest first
-  std::deque<Job> jobs;
+  std::mutex mutex;  // guards pools, done, quit
+  Pool pools[2];     // by Lane
   std::deque<Done> done;
   bool quit = false;
 
@@ -177,18 +203,18 @@ struct WebServer::Impl {
 
   // --- workers -------------------------------------------------------------------------------
 
-  void work() {
+  void work(Pool& pool) {
     IdleWorker self;
     for (;;) {
       Job job;
       {
         std::unique_lock lock(mutex);
         if (quit) return;
-        if (!jobs.empty()) {
-          job = std::move(jobs.front());
-          jobs.pop_front();
+        if (!pool.jobs.empty()) {
+          job = std::move(pool.jobs.front());
+          pool.jobs.pop_front();
         } else {
-          idle.push_back(&self);
+          pool.idle.push_back(&self);
           self.wake.wait(lock, [&] { return quit || self.job.has_value(); });
           if (quit) return;
           job = std::move(*self.job);
@@ -202,12 +228,17 @@ struct WebServer::Impl {
         response = refusal(500, "Внутренняя ошибка сервера");
         response.close = false;
       }
+      const bool large = job.lane == kLong || job.request.content_length >= kLargeCall ||
+                         response.body.size() >= kLargeCall;
+      job.request = WebRequest{};
       {
         std::lock_guard lock(mutex);
         done.push_back(Done{job.fd, job.id, std::move(response)});
       }
       const std::uint64_t one = 1;
       [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
+      // The answer is on its way meanwhile; the walk takes milliseconds after a large call.
+      if (large) ::malloc_trim(0);
     }
   }
 
@@ -335,8 +366,13 @@ struct WebServer::Impl {
       return refuse(c, 413, options.body_too_large);
     }
     // The rest of the request, with a pipelined next one possibly behind it.
-    size_body(c.request.body, c.request.content_length);
     const std::size_t take = std::min(c.in.size(), c.request.content_length);
+    try {
+      reserve_body(c.request.body, c.request.content_length);
+    } catch (const std::bad_alloc&) {  // a system that counts address space as memory
+      return refuse(c, 503, "Сервер занят: не хватает памяти, чтобы принять запрос");
+    }
+    expose_body(c.request.body, take, c.request.content_length);
     std::memcpy(c.request.body.data(), c.in.data(), take);
     c.in.erase(0, take);
     c.body_received = take;
@@ -348,22 +384,26 @@ struct WebServer::Impl {
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         [[maybe_unused]] auto n = ::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
       }
-      return enter(c, State::kReadingBody);
+      enter(c, State::kReadingBody);
+      c.body_began = c.since;
+      return;
     }
     dispatch(c);
   }
 
   void dispatch(Connection& c) {
     enter(c, State::kCalling);
+    const Lane lane = runs_long && runs_long(c.request) ? kLong : kPlain;
+    Pool& pool = pools[lane];
     IdleWorker* worker = nullptr;
     {
       std::lock_guard lock(mutex);
-      if (idle.empty()) {
-        jobs.push_back(Job{c.fd, c.id, std::move(c.request)});
+      if (pool.idle.empty()) {
+        pool.jobs.push_back(Job{c.fd, c.id, std::move(c.request), lane});
       } else {
-        worker = idle.back();
-        idle.pop_back();
-        worker->job = Job{c.fd, c.id, std::move(c.request)};
+        worker = pool.idle.back();
+        pool.idle.pop_back();
+        worker->job = Job{c.fd, c.id, std::move(c.request), lane};
       }
     }
     c.request = WebRequest{};
@@ -378,8 +418,11 @@ struct WebServer::Impl {
       char* into;
       std::size_t room;
       if (c.state == State::kReadingBody) {
-        into = c.request.body.data() + c.body_received;
-        room = c.request.content_length - c.body_received;
+        std::string& body = c.request.body;
+        if (c.body_received == body.size())
+          expose_body(body, c.body_received, c.request.content_length);
+        into = body.data() + c.body_received;
+        room = body.size() - c.body_received;
       } else {
         const std::size_t old = c.in.size();
         // A head never needs more than its limit; refuse rather than buffer past it.
@@ -492,11 +535,13 @@ struct WebServer::Impl {
     std::vector<int> expired;
     for (auto& [fd, c] : connections) {
       const auto waited = now - c.since;
-      const bool late = (c.state == State::kIdle && waited > options.idle_timeout) ||
-                        (c.state == State::kReadingHead && waited > options.head_deadline) ||
-                        (c.state == State::kReadingBody && waited > options.silence) ||
-                        (c.state == State::kWriting && waited > options.silence) ||
-                        (c.state == State::kDraining && waited > kDrainTime);
+      const bool late =
+          (c.state == State::kIdle && waited > options.idle_timeout) ||
+          (c.state == State::kReadingHead && waited > options.head_deadline) ||
+          (c.state == State::kReadingBody &&
+           (waited > options.silence || now - c.body_began > options.body_deadline)) ||
+          (c.state == State::kWriting && waited > options.silence) ||
+          (c.state == State::kDraining && waited > kDrainTime);
       if (late) expired.push_back(fd);
     }
     for (int fd : expired) close_connection(fd);
@@ -522,6 +567,10 @@ struct WebServer::Impl {
             write_some(c);
           } else if (c.state != State::kCalling) {
             read_some(c);
+          } else if (events[i].events & (EPOLLHUP | EPOLLERR)) {
+            // Reset while its call runs. Watched for nothing, it is still reported, on every
+            // wait, until closed; its answer is dropped when it comes.
+            close_connection(fd);
           }
         }
       }
@@ -561,11 +610,12 @@ struct WebServer::Impl {
   }
 };
 
-WebServer::WebServer(WebServerOptions options, Screen screen, Handler handler)
+WebServer::WebServer(WebServerOptions options, Screen screen, Handler handler, RunsLong runs_long)
     : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->screen = std::move(screen);
   impl_->handler = std::move(handler);
+  impl_->runs_long = std::move(runs_long);
 }
 
 WebServer::~WebServer() { stop(); }
@@ -580,7 +630,12 @@ void WebServer::listen(const std::string& address, int port) {
   d.watch(d.listen_fd, EPOLLIN, EPOLL_CTL_ADD);
   d.watch(d.wake_fd, EPOLLIN, EPOLL_CTL_ADD);
   for (std::size_t i = 0; i < std::max<std::size_t>(1, d.options.workers); ++i)
-    d.workers.emplace_back([&d] { d.work(); });
+    d.workers.emplace_back([&d] { d.work(d.pools[kPlain]); });
+  // Without a test that picks long calls their pool would stay empty.
+  const std::size_t long_workers =
+      d.runs_long ? std::max<std::size_t>(1, d.options.long_workers) : 0;
+  for (std::size_t i = 0; i < long_workers; ++i)
+    d.workers.emplace_back([&d] { d.work(d.pools[kLong]); });
   d.loop_thread = std::thread([&d] { d.loop(); });
 }
 
@@ -596,11 +651,13 @@ void WebServer::stop() {
   {
     std::lock_guard lock(d.mutex);
     d.quit = true;
-    d.jobs.clear();
-    for (Impl::IdleWorker* worker : d.idle) worker->wake.notify_one();
+    for (Impl::Pool& pool : d.pools) {
+      pool.jobs.clear();
+      for (Impl::IdleWorker* worker : pool.idle) worker->wake.notify_one();
+    }
   }
   for (std::thread& t : d.workers) t.join();
-  d.idle.clear();
+  for (Impl::Pool& pool : d.pools) pool.idle.clear();
   d.workers.clear();
   ::close(d.listen_fd);
   d.listen_fd = -1;

@@ -8,15 +8,23 @@
 //    deadline counted from its first byte; an open connection without a request is closed after
 //    an idle time;
 //  - a request's body is capped; an announced body over the cap is refused with 413 before a
-//    byte of it is read;
+//    byte of it is read. Its memory grows with the bytes that arrived, never with what the
+//    head announced, and the whole body must arrive within a deadline from its first byte;
 //  - the screen sees every head before its body is read; a request it refuses, and every
 //    malformed one, is answered and the connection closed, the unread body never read as a
 //    next request;
 //  - at most max_connections are open; a new one then takes the place of the oldest that has
-//    no call running.
+//    no call running; a connection reset while its call runs is closed at once, and the call's
+//    answer dropped when it comes.
 //
-// Thread-safety: construct, then listen(); the screen runs on the loop thread, the handler on
-// worker threads, several at a time. stop() (or the destructor) waits for calls in progress.
+// Calls run on two pools of workers: the calls the `runs_long` test picks (a model's reading,
+// an export) on a pool of their own, so that however many of them wait, a plain call finds a
+// worker of its pool. After a call that moved megabytes, or a long one, its worker gives the
+// memory freed back to the system once the answer is handed over.
+//
+// Thread-safety: construct, then listen(); the screen and `runs_long` run on the loop thread,
+// the handler on worker threads, several at a time. stop() (or the destructor) waits for calls
+// in progress.
 #pragma once
 
 #include <chrono>
@@ -45,8 +53,10 @@ struct WebServerOptions {
   std::chrono::milliseconds head_deadline{10'000};  // first byte of a head to its blank line
   std::chrono::milliseconds idle_timeout{5'000};    // an open connection between requests
   std::chrono::milliseconds silence{10'000};  // a body coming in or an answer going out stalls
+  std::chrono::milliseconds body_deadline{30'000};  // a body's first byte to its last
   std::size_t max_connections = 256;
-  std::size_t workers = 16;
+  std::size_t workers = 16;      // for plain calls
+  std::size_t long_workers = 8;  // for the calls that runs_long picks
   std::vector<std::pair<std::string, std::string>> default_headers;  // on every response
   std::string body_too_large = "Запрос слишком велик";               // the 413's message
 };
@@ -58,8 +68,11 @@ class WebServer {
   using Screen = std::function<std::optional<WebResponse>(const WebRequest&)>;
   // Called on a worker thread with the whole request.
   using Handler = std::function<WebResponse(WebRequest&)>;
+  // Called on the loop thread with a head the screen let go on: whether its call may run long
+  // (seconds to minutes) and goes to the long calls' workers. Must not block.
+  using RunsLong = std::function<bool(const WebRequest&)>;
 
-  WebServer(WebServerOptions options, Screen screen, Handler handler);
+  WebServer(WebServerOptions options, Screen screen, Handler handler, RunsLong runs_long = {});
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;

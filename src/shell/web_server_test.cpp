@@ -5,12 +5,18 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,10 +36,20 @@ class RawClient {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   }
-  ~RawClient() { ::close(fd_); }
+  ~RawClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   RawClient(const RawClient&) = delete;
 
   bool connected() const { return connected_; }
+
+  // Closes with a reset instead of an orderly end, as a killed or crashed client does.
+  void reset() {
+    linger hard{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::close(fd_);
+    fd_ = -1;
+  }
 
   bool send(const std::string& bytes) {
     return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
@@ -78,6 +94,67 @@ class RawClient {
  private:
   int fd_;
   bool connected_ = false;
+};
+
+// The resident size of this process.
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The processor time this process has used, every thread of it.
+std::chrono::microseconds cpu_time() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto of = [](const timeval& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+  };
+  return of(usage.ru_utime) + of(usage.ru_stime);
+}
+
+// A handler's gate: calls wait at it until it is opened.
+class Gate {
+ public:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+    --waiting_;
+  }
+  // Whether `n` calls wait at the gate within `limit`.
+  bool await_waiting(int n, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return waiting_ >= n; });
+  }
+  int waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  bool open_ = false;
+};
+
+// On a test's way out, whatever failed, the calls at the gate are let go and the server stopped
+// while the gate is still there.
+struct LetGoAtExit {
+  Gate& gate;
+  std::unique_ptr<WebServer>& server;
+  ~LetGoAtExit() {
+    gate.open();
+    if (server) server->stop();
+  }
 };
 
 // A server whose screen refuses requests that carry "X-Refuse", and whose handler counts its
@@ -150,6 +227,43 @@ TEST_F(WebServerTest, ABodyOfMegabytesArrivesWhole) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
   EXPECT_TRUE(answer->body == "/big:" + body);
+}
+
+// Bodies announced at the cap and sent a byte at a time: each holds memory for what it sent,
+// not for what its head announced, and calls are answered meanwhile.
+TEST_F(WebServerTest, AnAnnouncedBodyTakesMemoryOnlyAsItsBytesArrive) {
+  start();
+  const std::size_t before = resident_bytes();
+  std::vector<std::unique_ptr<RawClient>> dripping;
+  for (int i = 0; i < 16; ++i) {
+    dripping.push_back(std::make_unique<RawClient>(port()));
+    ASSERT_TRUE(dripping.back()->send("POST /drip HTTP/1.1\r\nContent-Length: 67108864\r\n\r\nA"));
+  }
+  std::this_thread::sleep_for(200ms);  // every head read
+  httplib::Client client("127.0.0.1", port());
+  client.set_read_timeout(20, 0);
+  auto r = client.Post("/call", "[]", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "/call:[]");
+  // Sixteen bodies reserved whole would be a gigabyte.
+  EXPECT_LT(resident_bytes(), before + (64u << 20));
+  EXPECT_EQ(calls_, 1);
+}
+
+TEST_F(WebServerTest, ABodyMustArriveWithinItsDeadlineHoweverItDrips) {
+  WebServerOptions options;
+  options.body_deadline = 300ms;
+  start(options);
+  RawClient client(port());
+  ASSERT_TRUE(client.send("POST /drip HTTP/1.1\r\nContent-Length: 100000\r\n\r\n"));
+  bool closed = false;
+  const auto begin = std::chrono::steady_clock::now();
+  while (!closed && std::chrono::steady_clock::now() - begin < 20s) {
+    client.send("A");  // never silent for long, never done
+    client.read_until_closed(50ms, closed);
+  }
+  EXPECT_TRUE(closed) << "a body dripping a byte at a time keeps its connection";
+  EXPECT_EQ(calls_, 0);
 }
 
 TEST_F(WebServerTest, AHeadOverTheLimitIsRefusedBeforeItEnds) {
@@ -309,6 +423,121 @@ TEST_F(WebServerTest, CallsBeyondTheWorkersWaitTheirTurnAndAreEachAnsweredOnce) 
   }
   EXPECT_EQ(handled, kCallers + 3);
   server_->stop();
+}
+
+// A client that resets its connection while its call runs: the loop forgets the connection
+// instead of being told of it on every wait, and the call's answer goes nowhere.
+TEST_F(WebServerTest, AConnectionResetDuringItsCallCostsTheLoopNothing) {
+  Gate gate;
+  const LetGoAtExit let_go{gate, server_};
+  server_ = std::make_unique<WebServer>(
+      WebServerOptions{}, [](const WebRequest&) { return std::nullopt; },
+      [&](WebRequest& r) {
+        if (r.path == "/hangs") gate.wait();
+        return WebResponse{200, "text/plain", r.path};
+      });
+  server_->listen("127.0.0.1", 0);
+  {
+    RawClient client(server_->port());
+    ASSERT_TRUE(client.send("GET /hangs HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(gate.await_waiting(1, 10s));
+    client.reset();
+  }
+  std::this_thread::sleep_for(100ms);  // the reset has arrived
+  const auto used_before = cpu_time();
+  std::this_thread::sleep_for(1s);
+  const auto used = cpu_time() - used_before;
+  // A loop woken on every wait uses the whole second.
+  EXPECT_LT(used, 200ms) << "the loop spun";
+  gate.open();
+  RawClient next(server_->port());
+  ASSERT_TRUE(next.send("GET /next HTTP/1.1\r\nConnection: close\r\n\r\n"));
+  bool closed = false;
+  EXPECT_TRUE(next.read_until_closed(10s, closed).ends_with("/next"));
+}
+
+// Calls that runs_long picks wait at most on each other: a plain call finds its own worker
+// however many of them are running, and they never run more at once than their workers.
+TEST_F(WebServerTest, LongCallsKeepToTheirOwnWorkers) {
+  Gate gate;
+  const LetGoAtExit let_go{gate, server_};
+  std::atomic<int> long_running{0}, most{0};
+  WebServerOptions options;
+  options.workers = 1;
+  options.long_workers = 2;
+  server_ = std::make_unique<WebServer>(
+      options, [](const WebRequest&) { return std::nullopt; },
+      [&](WebRequest& r) {
+        if (r.path.starts_with("/long")) {
+          const int now = ++long_running;
+          for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+          }
+          gate.wait();
+          --long_running;
+        }
+        return WebResponse{200, "text/plain", r.path};
+      },
+      [](const WebRequest& r) { return r.path.starts_with("/long"); });
+  server_->listen("127.0.0.1", 0);
+  std::vector<std::unique_ptr<RawClient>> long_callers;
+  for (int i = 0; i < 3; ++i) {
+    long_callers.push_back(std::make_unique<RawClient>(server_->port()));
+    ASSERT_TRUE(long_callers.back()->send("GET /long" + std::to_string(i) +
+                                          " HTTP/1.1\r\nConnection: close\r\n\r\n"));
+  }
+  ASSERT_TRUE(gate.await_waiting(2, 10s));
+  for (int i = 0; i < 2; ++i) {
+    RawClient plain(server_->port());
+    ASSERT_TRUE(plain.send("GET /plain HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    bool closed = false;
+    EXPECT_TRUE(plain.read_until_closed(20s, closed).ends_with("/plain")) << i;
+  }
+  EXPECT_EQ(gate.waiting(), 2) << "the third long call waits for a long call's worker";
+  gate.open();
+  for (int i = 0; i < 3; ++i) {
+    bool closed = false;
+    EXPECT_TRUE(
+        long_callers[i]->read_until_closed(20s, closed).ends_with("/long" + std::to_string(i)));
+  }
+  EXPECT_EQ(most, 2);
+}
+
+// A call that freed hundreds of megabytes among blocks still in use: once its answer is
+// handed over, the process is back near its size before the call.
+TEST_F(WebServerTest, ALargeCallsFreedMemoryIsGivenBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+#endif
+  constexpr std::size_t kBlock = 64 * 1024, kBlocks = 4096;  // 256 MiB in the worker's heap
+  void* kept = nullptr;
+  server_ = std::make_unique<WebServer>(
+      WebServerOptions{}, [](const WebRequest&) { return std::nullopt; },
+      [&](WebRequest&) {
+        std::vector<void*> blocks;
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+          blocks.push_back(std::malloc(kBlock));
+          std::memset(blocks.back(), 1, kBlock);
+        }
+        kept = blocks.back();  // the heap's top stays in use: freeing the rest shrinks nothing
+        blocks.pop_back();
+        for (void* block : blocks) std::free(block);
+        return WebResponse{200, "text/plain", std::string(2u << 20, 'x')};
+      });
+  server_->listen("127.0.0.1", 0);
+  const std::size_t before = resident_bytes();
+  {
+    RawClient client(server_->port());
+    ASSERT_TRUE(client.send("GET /big HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    bool closed = false;
+    EXPECT_GT(client.read_until_closed(20s, closed).size(), 2u << 20);
+  }
+  std::size_t after = resident_bytes();
+  for (int i = 0; i < 100 && after > before + (64u << 20); ++i) {
+    std::this_thread::sleep_for(50ms);
+    after = resident_bytes();
+  }
+  EXPECT_LT(after, before + (64u << 20)) << (after - before) / (1 << 20) << " MiB kept";
+  std::free(kept);
 }
 
 TEST_F(WebServerTest, StopWaitsForTheCallsInProgressAndEndsServing) {

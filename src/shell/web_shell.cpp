@@ -52,22 +52,47 @@ struct WebShell::Impl {
     return host == kHost + suffix || host == "localhost" + suffix;
   }
 
-  // Runs before a body is read: a refusal is answered at once and the connection closed.
+  // The operation a path /api/<name> calls, or null.
+  const Operation* operation(const std::string& path) const {
+    if (!path.starts_with("/api/")) return nullptr;
+    const std::string name = path.substr(5);
+    const auto it = name.find('/') == std::string::npos ? operations.find(name) : operations.end();
+    return it == operations.end() ? nullptr : &it->second;
+  }
+
+  // Runs before a body is read: a refusal is answered at once and the connection closed. So
+  // that a body is received only for a call of our own page, every request that is not one is
+  // refused here, before its body: a page request that announces one too.
   std::optional<WebResponse> screen(const WebRequest& req) const {
     const std::string host = req.header("Host");
     if (!allowed_host(host))
       return reply_error(403, "Запрос отклонён: чужой адрес сервера в заголовке Host");
     if (req.has_header("Origin") && req.header("Origin") != "http://" + host)
       return reply_error(403, "Запрос отклонён: запрос пришёл с чужой страницы (Origin)");
-    if (req.path.starts_with("/api/") && !same_token(req.header("X-App-Token"), token))
-      return reply_error(403, "Запрос отклонён: нет ключа запуска X-App-Token или он неверен");
+    if (req.path.starts_with("/api/")) {
+      if (!same_token(req.header("X-App-Token"), token))
+        return reply_error(403, "Запрос отклонён: нет ключа запуска X-App-Token или он неверен");
+      const std::string name = req.path.substr(5);
+      if (req.method != "POST")
+        return reply_error(405, "Операции вызываются методом POST: " + name);
+      if (!operation(req.path)) return reply_error(404, "Неизвестная операция: " + name);
+      return std::nullopt;
+    }
+    if (req.method != "GET" && req.method != "HEAD")
+      return reply_error(405, "Метод не поддерживается: " + req.method);
+    if (req.content_length > 0)
+      return reply_error(413, "Запрос отклонён: у запроса страницы не бывает тела");
     return std::nullopt;
+  }
+
+  // A call of an operation marked runs_long goes to the long calls' workers.
+  bool runs_long(const WebRequest& req) const {
+    const Operation* op = operation(req.path);
+    return op && op->runs_long;
   }
 
   WebResponse handle(WebRequest& req) const {
     if (req.path.starts_with("/api/")) return call(req);
-    if (req.method != "GET" && req.method != "HEAD")
-      return reply_error(405, "Метод не поддерживается: " + req.method);
     std::optional<WebFile> file = files->read(req.path);
     if (!file) return reply_error(404, "Страница не найдена: " + req.path);
     WebResponse r;
@@ -77,11 +102,11 @@ struct WebShell::Impl {
     return r;
   }
 
+  // A call the screen let through: POST to a registered operation.
   WebResponse call(WebRequest& req) const {
     const std::string name = req.path.substr(5);
-    if (req.method != "POST") return reply_error(405, "Операции вызываются методом POST: " + name);
-    const auto it = name.find('/') == std::string::npos ? operations.find(name) : operations.end();
-    if (it == operations.end()) return reply_error(404, "Неизвестная операция: " + name);
+    const Operation* op = operation(req.path);
+    if (!op) return reply_error(404, "Неизвестная операция: " + name);
     // A receipt's Base64 is held once, in its argument, which takes over the body's buffer.
     Json args = parse_json_text_moving_strings(std::move(req.body));
     req.body = std::string();
@@ -92,13 +117,12 @@ struct WebShell::Impl {
     for (Json& value : args) given.push_back(std::move(value));
     args = Json();
     try {
-      const Operation& op = it->second;
-      Arguments complete = complete_arguments(op, std::move(given));
-      if (!op.call_text) return reply(200, op.call(std::move(complete)));
+      Arguments complete = complete_arguments(*op, std::move(given));
+      if (!op->call_text) return reply(200, op->call(std::move(complete)));
       WebResponse r;
       r.status = 200;
       r.content_type = kJson;
-      r.body = op.call_text(complete);
+      r.body = op->call_text(complete);
       return r;
     } catch (const ArgumentCountError& e) {
       return reply_error(400, e.what());
@@ -145,7 +169,8 @@ void WebShell::start() {
       std::to_string((options.limits.max_body_bytes >> 20) * 3 / 4 - 1) + " МБ";
   d.server = std::make_unique<WebServer>(
       std::move(options), [&d](const WebRequest& req) { return d.screen(req); },
-      [&d](WebRequest& req) { return d.handle(req); });
+      [&d](WebRequest& req) { return d.handle(req); },
+      [&d](const WebRequest& req) { return d.runs_long(req); });
   try {
     d.server->listen(kHost, d.port);
   } catch (const std::exception&) {

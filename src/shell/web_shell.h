@@ -13,11 +13,13 @@
 // The server binds 127.0.0.1 only and without SO_REUSEPORT, so a second program cannot share
 // the port. The HTTP server under it (shell/web_server.h) holds the limits that keep a hostile
 // page or a stuck client from starving the window: refusals are sent before a body is read and
-// close the connection, heads and bodies are capped, slow heads time out. Only regular files
-// whose real path lies inside the web folder are served.
+// close the connection, heads and bodies are capped, slow heads time out. A body is taken only
+// for a call of a registered operation that carries the token: a page request, a wrong method
+// or an unknown operation is refused at its head. Only regular files whose real path lies
+// inside the web folder are served.
 //
 // Thread-safety: register every operation before start(); the operations then run on the
-// server's worker threads, several at a time.
+// server's worker threads, several at a time, those marked runs_long on workers of their own.
 #pragma once
 
 #include <filesystem>

@@ -1,12 +1,21 @@
 #include "shell/web_shell.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "testing/scratch_folder.h"
 
@@ -14,6 +23,32 @@ namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Sends `head` alone on a connection of its own and returns what comes back before the server
+// closes it (or `limit` passes): a body the head announces is never sent.
+std::string answer_to_head(int port, const std::string& head, std::chrono::milliseconds limit) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string got;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return got;
+}
 
 // A server on a free port with a small web folder and three operations: one that echoes its
 // arguments (two required, one defaulted), one that fails as a plain read may, one returning
@@ -198,6 +233,73 @@ TEST_F(WebShellTest, ABodyOverTheCapIsRefusedWithAMessageAndTheCallDoesNotRun) {
   EXPECT_EQ(Json::parse(r->body)["error"],
             "Запрос слишком велик: больше 4 МБ. Файл чека должен быть не больше 2 МБ");
   EXPECT_FALSE(ran);
+}
+
+// A body is read only for a call of our page to one of its operations: any other request that
+// announces one is answered at its head, without waiting for a byte of the body.
+TEST_F(WebShellTest, OnlyACallOfAnOperationHasItsBodyRead) {
+  const std::string fields = "Host: " + host() + "\r\nContent-Length: 67108864\r\n";
+  const std::string token = "X-App-Token: " + shell_->token() + "\r\n";
+  struct Case {
+    std::string head;
+    const char* status_line;
+  } cases[] = {
+      {"GET /index_av.html HTTP/1.1\r\n" + fields, "HTTP/1.1 413 "},
+      {"HEAD /index_av.html HTTP/1.1\r\n" + fields, "HTTP/1.1 413 "},
+      {"POST /index_av.html HTTP/1.1\r\n" + fields, "HTTP/1.1 405 "},
+      {"POST /api/nope HTTP/1.1\r\n" + fields + token, "HTTP/1.1 404 "},
+      {"PUT /api/echo HTTP/1.1\r\n" + fields + token, "HTTP/1.1 405 "},
+      {"POST /api/echo HTTP/1.1\r\n" + fields, "HTTP/1.1 403 "},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = answer_to_head(shell_->port(), c.head + "\r\n", 20s);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.head << "\n" << answer;
+    EXPECT_NE(answer.find("\"error\""), std::string::npos) << c.head;
+  }
+  // A page request without a body, and a call, are served as ever.
+  EXPECT_EQ(client_->Get("/index_av.html", {{"Host", host()}, {"Content-Length", "0"}})->status,
+            200);
+  EXPECT_EQ(post("echo", "[1, 2]", good_headers())->status, 200);
+}
+
+// However many calls of an operation marked runs_long wait, the plain calls are answered.
+TEST_F(WebShellTest, ALongOperationLeavesThePlainCallsTheirWorkers) {
+  WebServerOptions options;
+  options.workers = 1;
+  options.long_workers = 1;
+  WebShell shell(web_, 0, options);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false, released = false;
+  shell.register_operation(runs_long({"wait", 0, {}, [&](const Arguments&) {
+                                        std::unique_lock lock(mutex);
+                                        started = true;
+                                        changed.notify_all();
+                                        changed.wait(lock, [&] { return released; });
+                                        return Json(true);
+                                      }}));
+  shell.register_operation({"text", 0, {}, [](const Arguments&) { return Json("Отчёт"); }});
+  shell.start();
+  const std::string at = "127.0.0.1:" + std::to_string(shell.port());
+  const httplib::Headers headers = {{"Host", at}, {"X-App-Token", shell.token()}};
+  std::thread waiting([&] {
+    httplib::Client("127.0.0.1", shell.port()).Post("/api/wait", headers, "[]", "application/json");
+  });
+  {
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return started; }));
+  }
+  httplib::Client client("127.0.0.1", shell.port());
+  client.set_read_timeout(20, 0);
+  auto r = client.Post("/api/text", headers, "[]", "application/json");
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  waiting.join();
+  ASSERT_TRUE(r) << "the plain call waited behind the long one";
+  EXPECT_EQ(r->body, "\"Отчёт\"");
 }
 
 TEST_F(WebShellTest, SecondServerCannotShareThePort) {
