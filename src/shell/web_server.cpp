@@ -66,6 +66,16 @@ void expose_body(std::string& body, std::size_t received, std::size_t size) {
 // them back to the system. Smaller calls leave too little to be worth the heap's walk.
 constexpr std::size_t kLargeCall = 1 << 20;
 
+// The sanitizer build's allocator stands in for the C library's, whose heap then was never
+// set up: trimming it would walk a heap that does not exist.
+void give_back_freed_memory() {
+#if defined(__SANITIZE_ADDRESS__)
+  return;
+#else
+  ::malloc_trim(0);
+#endif
+}
+
 // After a refusal the unread rest of a request is read and dropped for a while before closing,
 // so that the client, still sending, sees our answer instead of a reset (a browser shows a
 // reset as a dead program). Dropped bytes cost no memory; a flood is cut off at these.
@@ -238,7 +248,7 @@ struct WebServer::Impl {
       const std::uint64_t one = 1;
       [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
       // The answer is on its way meanwhile; the walk takes milliseconds after a large call.
-      if (large) ::malloc_trim(0);
+      if (large) give_back_freed_memory();
     }
   }
 
