@@ -23,26 +23,15 @@ import time
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import program_start  # noqa: E402
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
 HOST = "127.0.0.1:8000"
 
 
 def start_program(work):
-    dist = os.path.join(work, "dist")
-    shutil.copytree(os.path.join(BUILD, "dist"), dist, symlinks=True)
-    home = os.path.join(work, "home")
-    os.makedirs(home)
-    env = dict(os.environ, HOME=home,
-               PATH=os.path.join(ROOT, "tests", "support", "fake-chrome") + ":" + os.environ["PATH"])
-    proc = subprocess.Popen([os.path.join(dist, "avans")], env=env, stdin=subprocess.PIPE,
-                            stdout=subprocess.DEVNULL, stderr=None)
-    url_file = os.path.join(home, "fake-chrome.url")
-    for _ in range(200):
-        if os.path.exists(url_file) and open(url_file).read().strip():
-            break
-        time.sleep(0.05)
-    token = open(url_file).read().strip().split("#token=")[1]
-    return proc, token
+    return program_start.start_program(BUILD, work)
 
 
 def rss_kb(pid):

@@ -19,6 +19,9 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import program_start  # noqa: E402
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
 UPLOADS = int(sys.argv[2]) if len(sys.argv) > 2 else 16
 HOST = "127.0.0.1:8000"
@@ -42,21 +45,7 @@ def receipt_jpeg(folder):
 
 
 def start_program(work):
-    dist = os.path.join(work, "dist")
-    shutil.copytree(os.path.join(BUILD, "dist"), dist, symlinks=True)
-    home = os.path.join(work, "home")
-    os.makedirs(home)
-    env = dict(os.environ, HOME=home,
-               PATH=os.path.join(ROOT, "tests", "support", "fake-chrome") + ":" + os.environ["PATH"])
-    proc = subprocess.Popen([os.path.join(dist, "avans")], env=env, stdin=subprocess.PIPE,
-                            stdout=subprocess.DEVNULL, stderr=None)
-    url_file = os.path.join(home, "fake-chrome.url")
-    for _ in range(200):
-        if os.path.exists(url_file) and open(url_file).read().strip():
-            break
-        time.sleep(0.05)
-    token = open(url_file).read().strip().split("#token=")[1]
-    return proc, token
+    return program_start.start_program(BUILD, work)
 
 
 def status_of(pid):
