@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "recognition/local_test_server.h"
 #include "recognition/recording_http_client.h"
@@ -21,13 +23,21 @@ Json settings_for(const std::string& base) {
 
 TEST(AiConnectionCheck, AnsweredChatGivesTheModelAndTheTime) {
   LocalTestServer server;
-  server.answer(200,
-                Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
+  // The model takes a quarter of a second: the time shown is that wait, in seconds, and no
+  // more than the call took as a whole.
+  server.answer([](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    res.set_content(Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump(),
+                    "application/json");
+  });
+  const auto started = std::chrono::steady_clock::now();
   const Json result = py_test_ai_connection(settings_for(server.url()));
+  const std::chrono::duration<double> call = std::chrono::steady_clock::now() - started;
   ASSERT_EQ(result["success"], true) << result.dump();
   EXPECT_EQ(result["model"], "gpt-4o-mini");
-  EXPECT_TRUE(result["seconds"].is_number());
-  EXPECT_GE(result["seconds"].get<double>(), 0.0);
+  ASSERT_TRUE(result["seconds"].is_number()) << result.dump();
+  EXPECT_GE(result["seconds"].get<double>(), 0.25);
+  EXPECT_LE(result["seconds"].get<double>(), call.count() + 0.005);  // rounded to hundredths
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].path, "/v1/chat/completions");
   EXPECT_EQ(server.requests()[0].header("Authorization"), std::string("Bearer ") + kKey);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "recognition/ai_service.h"
@@ -81,15 +83,26 @@ TEST_F(LlamaChat, TheReplyContentIsTakenAsSentAndMustBeThere) {
 }
 
 TEST_F(LlamaChat, ASlowServerIsCutOffByTheTimeoutSetting) {
-  server_.answer([](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    res.set_content("{}", "application/json");
+  // The server answers only once the test lets it (or after ten seconds): a call that returns
+  // sooner was cut off by its own clock, not ended by an answer.
+  auto answer_now = std::make_shared<std::atomic<bool>>(false);
+  server_.answer([answer_now](const httplib::Request&, httplib::Response& res) {
+    for (int i = 0; i < 1000 && !*answer_now; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    res.set_content(R"({"choices": [{"message": {"content": "поздно"}}]})", "application/json");
   });
   Json s = settings();
   s["timeout"] = 0.3;
+  const auto started = std::chrono::steady_clock::now();
   const Json result = AIService(s).chat("x");
-  EXPECT_EQ(result["success"], false);
-  EXPECT_NE(result["error"].get<std::string>().find("imed out"), std::string::npos) << result;
+  const auto took = std::chrono::steady_clock::now() - started;
+  *answer_now = true;
+  EXPECT_EQ(result["success"], false) << result;
+  EXPECT_NE(result.value("error", ""), "") << result;
+  // Not long before the limit (libcurl rounds its own timer), and long before the answer.
+  EXPECT_GE(took, std::chrono::milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(server_.requests().size(), 1u);  // it was asked, and did not refuse
 }
 
 TEST(LlamaChatTransport, AnEndpointWithoutServerIsAFailure) {

@@ -3,9 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
+#include "export/reverse_sheet.h"
+#include "export/template_export.h"
+#include "recognition/ai_connection_check.h"
+#include "recognition/receipt_edit.h"
+#include "recognition/receipt_intake.h"
+#include "settings/settings.h"
+#include "shell/export_opener.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "store/store_operations.h"
 #include "testing/scratch_user.h"
 
 namespace avans {
@@ -47,23 +57,79 @@ TEST(ExposedOperations, TheSeventeenInTheirOrderThenOursEachNameOnce) {
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
 }
 
-TEST(ExposedOperations, ArgumentCountsFollowTheirFunctions) {
+// The numbers of JSON values, up to seven, that `F` can be called with.
+template <typename F, std::size_t... N>
+std::vector<std::size_t> json_counts(F, std::index_sequence<N...>) {
+  std::vector<std::size_t> counts;
+  auto take = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    if (std::is_invocable_v<F, std::conditional_t<true, const Json&, decltype(I)>...>)
+      counts.push_back(sizeof...(I));
+  };
+  (take(std::make_index_sequence<N>()), ...);
+  return counts;
+}
+template <typename F>
+std::vector<std::size_t> json_counts(F f) {
+  return json_counts(f, std::make_index_sequence<8>());
+}
+// The C++ function `fn`, overloads and defaults included, as one value to ask.
+#define CALLABLE(fn) [](const auto&... a) -> decltype(fn(a...)) { return fn(a...); }
+
+// The table calls each function with `arity` values: the function must take that many, and
+// not one more (a value the table would never pass on). A default of the C++ function's own,
+// such as the HTTP client of the connection check, is not an argument of the page.
+TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
+  const std::vector<std::pair<std::string, std::vector<std::size_t>>> functions = {
+      {"py_get_settings", json_counts(CALLABLE(py_get_settings))},
+      {"py_save_settings", json_counts(CALLABLE(py_save_settings))},
+      {"py_get_reports", json_counts(CALLABLE(py_get_reports))},
+      {"py_create_report", json_counts(CALLABLE(py_create_report))},
+      {"py_get_company", json_counts(CALLABLE(py_get_company))},
+      {"py_save_company", json_counts(CALLABLE(py_save_company))},
+      {"py_get_employees", json_counts(CALLABLE(py_get_employees))},
+      {"py_add_employee", json_counts(CALLABLE(py_add_employee))},
+      {"py_update_employee", json_counts(CALLABLE(py_update_employee))},
+      {"py_delete_employee", json_counts(CALLABLE(py_delete_employee))},
+      {"py_export_template", json_counts(CALLABLE(py_export_template))},
+      {"py_get_report", json_counts(CALLABLE(py_get_report))},
+      {"py_update_report", json_counts(CALLABLE(py_update_report))},
+      {"py_delete_report", json_counts(CALLABLE(py_delete_report))},
+      {"py_delete_receipt", json_counts(CALLABLE(py_delete_receipt))},
+      {"py_add_receipt_to_report", json_counts(CALLABLE(py_add_receipt_to_report))},
+      {"py_export_excel", json_counts(CALLABLE(py_export_excel))},
+      {"py_get_receipt_image", json_counts(CALLABLE(py_get_receipt_image))},
+      {"py_update_receipt", json_counts(CALLABLE(py_update_receipt))},
+      {"py_add_manual_receipt", json_counts(CALLABLE(py_add_manual_receipt))},
+      {"py_check_report", json_counts(CALLABLE(py_check_report))},
+      {"py_open_export", json_counts(CALLABLE(py_open_export))},
+      {"py_test_ai_connection", json_counts(CALLABLE(py_test_ai_connection))},
+  };
+  ASSERT_EQ(functions.size(), exposed_operations().size());
+  for (const auto& [name, counts] : functions) {
+    const std::size_t arity = find(name).arity;
+    const auto takes = [&](std::size_t n) {
+      return std::find(counts.begin(), counts.end(), n) != counts.end();
+    };
+    EXPECT_TRUE(takes(arity)) << name << " cannot be called with " << arity << " values";
+    EXPECT_FALSE(takes(arity + 1)) << name << " takes a value the table never gives it";
+  }
+}
+#undef CALLABLE
+
+// How many arguments the page must give is the protocol the pages are written against, not
+// something the functions say: these counts are pinned here on purpose.
+TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
   struct Case {
     const char* name;
-    std::size_t required, arity;
+    std::size_t required;
   } cases[] = {
-      {"py_get_settings", 0, 0},          {"py_save_settings", 1, 1},
-      {"py_create_report", 2, 5},         {"py_update_employee", 2, 2},
-      {"py_update_report", 2, 2},         {"py_delete_receipt", 1, 1},
-      {"py_add_receipt_to_report", 3, 3}, {"py_export_excel", 1, 1},
-      {"py_get_receipt_image", 1, 1},     {"py_update_receipt", 2, 2},
-      {"py_add_manual_receipt", 2, 2},    {"py_check_report", 1, 1},
-      {"py_open_export", 2, 2},           {"py_test_ai_connection", 1, 1},
+      {"py_get_settings", 0},          {"py_save_settings", 1},      {"py_create_report", 2},
+      {"py_update_employee", 2},       {"py_update_report", 2},      {"py_delete_receipt", 1},
+      {"py_add_receipt_to_report", 3}, {"py_export_excel", 1},       {"py_get_receipt_image", 1},
+      {"py_update_receipt", 2},        {"py_add_manual_receipt", 2}, {"py_check_report", 1},
+      {"py_open_export", 2},           {"py_test_ai_connection", 1},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(find(c.name).required(), c.required) << c.name;
-    EXPECT_EQ(find(c.name).arity, c.arity) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(find(c.name).required(), c.required) << c.name;
 }
 
 // The calls that ask the model, read a picture or write a workbook run on workers of their own,

@@ -1,9 +1,13 @@
-// An accountant's whole day through the pages of the real program: the model is configured,
-// the organisation and two employees are entered, a report is created, three receipt
-// pictures are dropped at once (one answered without a receipt), a receipt is deleted, the
-// details are edited, both exports run (the page shows where the program saved each workbook
-// and opens it or its folder through the desktop, without a second copy of its own), and the
-// saved workbooks are read back with openpyxl.
+// An accountant's day through the pages of the real program: the model is configured, the
+// organisation and two employees are entered, a report is created, three receipt pictures are
+// dropped at once (one answered without a receipt), a receipt is deleted, the details are
+// edited, both exports run (the page shows where the program saved each workbook and opens it
+// or its folder through the desktop, without a second copy of its own), and the saved
+// workbooks are read back with openpyxl.
+//
+// One program serves the whole day, but every step prepares what it starts from through the
+// program's own operations (a report of its own, the employees it expects) and opens its page
+// afresh, so a failing step leaves the others to show what they check.
 
 import test from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,9 +18,8 @@ import {startFakeModel} from './support/fake_model.mjs';
 import {fakeOpener} from './support/fake_opener.mjs';
 import {receiptPng} from './support/images.mjs';
 import {readCells} from './support/workbook.mjs';
-import {steps} from './support/steps.mjs';
-import {configureModel, dropFiles, formLoaded, openSection, plain, waitForQueueDone} from
-  './support/pages.mjs';
+import {callProgram, configureModel, dropFiles, formLoaded, openSection, plain, waitForQueueDone}
+  from './support/pages.mjs';
 
 const ROMASHKA = receiptPng([230, 220, 200]);
 const UNREADABLE = receiptPng([200, 210, 230]);
@@ -47,6 +50,11 @@ const PETROV_REPLY = JSON.stringify({
   total_amount: 2000,
 });
 
+// A settings file from an earlier version, with a key the pages do not know.
+const OLD_SETTINGS = {ai_provider: 'lmstudio', ai_model: 'старая-модель', ui_theme: 'светлая'};
+const KEY = 'sk-test-4f9a';
+const IVANOV = {full_name: 'Иванов Иван Иванович', position: 'Инженер', personnel_number: '20'};
+
 test('an accountant keeps a report from the first receipt to the exported form', async (t) => {
   const model = await startFakeModel();
   t.after(() => model.close());
@@ -57,20 +65,80 @@ test('an accountant keeps a report from the first receipt to the exported form',
 
   const opener = fakeOpener();
   t.after(() => opener.remove());
+  const settingsFile = (dir) => path.join(dir, 'ai_settings.json');
   const program = await startProgram({
-    // A settings file from an earlier version, with a key the pages do not know.
-    prepare: (dir) => fs.writeFileSync(path.join(dir, 'ai_settings.json'),
-      JSON.stringify({ai_provider: 'lmstudio', ai_model: 'старая-модель', ui_theme: 'светлая'})),
+    prepare: (dir) => fs.writeFileSync(settingsFile(dir), JSON.stringify(OLD_SETTINGS)),
     pathDirs: [opener.dir],
   });
   t.after(() => program.stop());
   const {page} = program;
-  const step = steps(t, program);
   const downloads = [];
   page.on('download', (download) => downloads.push(download.suggestedFilename()));
+  const exported = new Set();  // every workbook a step saw the program save
 
-  await page.goto(program.url);
+  // Each step runs whatever happened to the steps before it; the program's console is printed
+  // once if any failed.
+  let failures = 0;
+  t.after(() => {
+    if (!failures) return;
+    console.log(`--- the program's folder: ${program.programDir} ---`);
+    console.log(`--- the program's console ---\n${program.output()}`);
+  });
+  const step = (name, body) => t.test(name, async (st) => {
+    try {
+      await body(st);
+    } catch (error) {
+      failures += 1;
+      program.failed = true;
+      throw error;
+    }
+  });
+
+  const call = async (name, ...args) => {
+    const answer = await callProgram(page, name, ...args);
+    assert.notEqual(answer?.success, false, `${name}: ${JSON.stringify(answer)}`);
+    return answer;
+  };
+  // The list page loaded anew (from elsewhere: a change of the address's hash alone would not
+  // load it again).
+  const home = async () => {
+    await page.goto('about:blank');
+    await page.goto(program.url);
+    await page.waitForFunction(() => sessionStorage.getItem('avans.token'));
+  };
+  // No reports and no employees but the ones given; the model answers this test's pictures.
+  const freshStore = async (employees = []) => {
+    await home();
+    for (const report of await call('py_get_reports')) await call('py_delete_report', report.id);
+    for (const employee of await call('py_get_employees')) await call('py_delete_employee', employee.id);
+    const ids = [];
+    for (const employee of employees) ids.push((await call('py_add_employee', employee)).id);
+    return ids;
+  };
+  const modelConfigured = () => call('py_save_settings', {
+    ...OLD_SETTINGS, ai_provider: 'openai', ai_endpoint: model.endpoint, ai_api_key: KEY,
+    ai_model: 'gpt-4o-mini'});
+  // Report 12/2024 of Ivanov, with the receipts read from the pictures given, open on its page.
+  const reportOpen = async (pictures, {status} = {}) => {
+    const [ivanov] = await freshStore([IVANOV]);
+    await modelConfigured();
+    const {report_id: id} = await call('py_create_report', '12/2024', '2024-03-05', ivanov,
+      'Командировка в Казань', 5000);
+    for (const [name, bytes] of pictures) {
+      await call('py_add_receipt_to_report', id, bytes.toString('base64'), name);
+    }
+    if (status) await call('py_update_report', id, {status});
+    await page.goto(new URL(`report.html?id=${id}`, program.url).href);
+    await page.locator('#report-content:not([hidden])').waitFor();
+    return id;
+  };
+  const bothReceipts = [['romashka.png', ROMASHKA], ['petrov.PNG', PETROV]];
+  const petrovOnly = [['petrov.PNG', PETROV]];
+
   await step('the launch token leaves the address bar for the session', async () => {
+    await freshStore();
+    await page.goto('about:blank');
+    await page.goto(program.url);
     assert.equal(new URL(page.url()).hash, '');
     const stored = await page.evaluate(() => sessionStorage.getItem('avans.token'));
     assert.equal(stored, new URL(program.url).hash.replace('#token=', ''));
@@ -78,12 +146,14 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('AI settings are saved over the file, keeping what the page does not show', async () => {
+    fs.writeFileSync(settingsFile(program.programDir), JSON.stringify(OLD_SETTINGS));
+    await home();
     await openSection(page, 'Настройки ИИ');
     await formLoaded(page, '#settings-form');
     assert.equal(await page.inputValue('#ai-provider'), 'lmstudio');
     assert.match(await page.textContent('#provider-help'), /LM Studio/);
-    await configureModel(page, {endpoint: model.endpoint, key: 'sk-test-4f9a', modelName: 'gpt-4o-mini'});
-    const saved = JSON.parse(fs.readFileSync(path.join(program.programDir, 'ai_settings.json'), 'utf8'));
+    await configureModel(page, {endpoint: model.endpoint, key: KEY, modelName: 'gpt-4o-mini'});
+    const saved = JSON.parse(fs.readFileSync(settingsFile(program.programDir), 'utf8'));
     assert.equal(saved.ai_provider, 'openai');
     assert.equal(saved.ai_endpoint, model.endpoint);
     assert.equal(saved.ai_model, 'gpt-4o-mini');
@@ -94,7 +164,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.equal(await page.getAttribute('#ai-api-key', 'type'), 'password');
     await page.click('#toggle-key');
     assert.equal(await page.getAttribute('#ai-api-key', 'type'), 'text');
-    assert.equal(await page.inputValue('#ai-api-key'), 'sk-test-4f9a');
+    assert.equal(await page.inputValue('#ai-api-key'), KEY);
     await page.click('#toggle-key');
     await screenshot(page, 'settings');
   });
@@ -105,7 +175,9 @@ test('an accountant keeps a report from the first receipt to the exported form',
     '#company-chief-accountant': 'Орлова Е. М.', '#company-accountant': 'Зайцева Н. И.',
   };
   await step('the organisation is saved and read back', async () => {
+    await home();
     await openSection(page, 'Организация');
+    await formLoaded(page, '#company-form');
     for (const [field, value] of Object.entries(company)) await page.fill(field, value);
     await page.press('#company-accountant', 'Enter');
     await page.locator('#company-status[data-kind="success"]').waitFor();
@@ -116,6 +188,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('employees are added, edited and removed', async () => {
+    await freshStore();
     await openSection(page, 'Сотрудники');
     const add = async (name, position) => {
       await page.click('#add-employee');
@@ -152,6 +225,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('a report is created for an employee of the directory', async () => {
+    await freshStore([IVANOV]);
     await openSection(page, 'Авансовые отчёты');
     await page.click('#new-report');
     await page.fill('#create-number', '12/2024');
@@ -171,12 +245,15 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('a report without receipts cannot be exported yet', async () => {
+    await reportOpen([]);
     await page.click('#export-template');
     await page.locator('#export-status[data-kind="error"]').waitFor();
     assert.match(await page.textContent('#export-status'), /Нет чеков для экспорта/);
   });
 
   await step('three pictures dropped at once go through the queue one by one', async () => {
+    await reportOpen([]);
+    const asked = model.requests.length;
     await dropFiles(page, '#dropzone', [
       {name: 'romashka.png', type: 'image/png', bytes: ROMASHKA},
       {name: 'smazano.png', type: 'image/png', bytes: UNREADABLE},
@@ -198,14 +275,17 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await items.nth(1).locator('summary').click();
     assert.equal(await items.nth(1).locator('pre').textContent(), UNREADABLE_REPLY);
 
-    assert.equal(model.requests.length, 3);
-    for (const request of model.requests) {
-      assert.equal(request.headers.authorization, 'Bearer sk-test-4f9a');
+    const requests = model.requests.slice(asked);
+    assert.equal(requests.length, 3);
+    for (const request of requests) {
+      assert.equal(request.headers.authorization, `Bearer ${KEY}`);
       assert.equal(request.body.model, 'gpt-4o-mini');
     }
+    assert.equal(await page.locator('#receipts-body > tr').count(), 2);
   });
 
   await step('the receipts and both totals are shown', async () => {
+    await reportOpen(bothReceipts);
     const rows = page.locator('#receipts-body > tr');
     assert.equal(await rows.count(), 2);
     const cells = plain(await rows.first().locator('td').allTextContents());
@@ -229,6 +309,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('a receipt is deleted after a confirmation that names it', async () => {
+    await reportOpen(bothReceipts);
     const row = page.locator('#receipts-body > tr', {hasText: 'ООО «Ромашка»'});
     await row.getByRole('button', {name: /Удалить/}).click();
     const confirm = page.locator('dialog[open]');
@@ -240,6 +321,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('the details are saved and kept', async () => {
+    await reportOpen(petrovOnly);
     await page.selectOption('#report-status-field', 'submitted');
     await page.fill('#report-notes', 'Сдано в бухгалтерию');
     await page.click('#details-form button[type="submit"]');
@@ -252,15 +334,9 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('a running total that drifted from the receipts is flagged and can be mended', async () => {
-    const id = new URL(page.url()).searchParams.get('id');
+    const id = await reportOpen(petrovOnly);
     // Another client overwrites the running total; the page must notice on its next read.
-    await page.evaluate(async (reportId) => {
-      await fetch('/api/py_update_report', {
-        method: 'POST',
-        headers: {'Content-Type': 'application/json', 'X-App-Token': sessionStorage.getItem('avans.token')},
-        body: JSON.stringify([reportId, {total_amount: 1.5}]),
-      });
-    }, id);
+    await call('py_update_report', id, {total_amount: 1.5});
     await page.reload();
     await page.locator('#totals-warning:not([hidden])').waitFor();
     assert.match(plain(await page.textContent('#totals-warning')), /1,50 ₽.*2 000,00 ₽/s);
@@ -269,17 +345,26 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.match(plain(await page.textContent('#totals')), /Итого по чекам2 000,00 ₽ · 1 шт\./);
   });
 
-  await step('the АО-1 form is saved once in Downloads, and the desktop opens it or its folder', async () => {
+  // The АО-1 form, saved by the button on the open report; where the page says it is.
+  const exportTemplate = async () => {
     await page.click('#export-template');
     await page.locator('#export-status[data-kind="success"]').waitFor();
     const saved = /сохранена: (.+)$/.exec(await page.textContent('#export-status'))[1];
+    exported.add(saved);
+    return saved;
+  };
+
+  await step('the АО-1 form is saved once in Downloads, and the desktop opens it or its folder', async () => {
+    await reportOpen(petrovOnly, {status: 'submitted'});
+    const runs = opener.runs().length;
+    const saved = await exportTemplate();
     assert.equal(path.dirname(saved), program.downloads);
     assert.match(path.basename(saved), /^АО-1_12_2024_\d{8}_\d{4,6}\.xlsx$/);
     const open = page.locator('#export-open');
     await open.getByRole('button', {name: 'Открыть файл'}).click();
-    assert.deepEqual((await opener.waitForRuns(1)).at(-1), [saved]);
+    assert.deepEqual((await opener.waitForRuns(runs + 1)).at(-1), [saved]);
     await open.getByRole('button', {name: 'Открыть папку'}).click();
-    assert.deepEqual((await opener.waitForRuns(2)).at(-1), [program.downloads]);
+    assert.deepEqual((await opener.waitForRuns(runs + 2)).at(-1), [program.downloads]);
     const {cells} = readCells(saved, ['AJ11', 'A63', 'Y63', 'A64']);
     assert.equal(cells.AJ11, 2000);  // the approved sum: the total spent, not the advance
     assert.equal(cells.A63, 1);
@@ -288,9 +373,13 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('the reverse side is saved and its place is shown', async () => {
+    await reportOpen(petrovOnly, {status: 'submitted'});
+    await exportTemplate();
+    const runs = opener.runs().length;
     await page.click('#export-reverse');
     await page.locator('#reverse-status[data-kind="success"]').waitFor();
     const shown = (await page.textContent('#reverse-status')).replace('Оборотная сторона сохранена: ', '');
+    exported.add(shown);
     // The message of the first export stays beside it.
     assert.match(await page.textContent('#export-status'), /^Форма АО-1 «АО-1_12_2024_/);
     assert.equal(path.dirname(shown), program.downloads);
@@ -299,11 +388,12 @@ test('an accountant keeps a report from the first receipt to the exported form',
     assert.equal(title, 'Авансовый отчет АО-1');
     assert.deepEqual(cells, {D4: 'Товары/услуги', E4: 2000, D5: 'Итого', E5: 2000});
     await page.locator('#reverse-open').getByRole('button', {name: 'Открыть файл'}).click();
-    assert.deepEqual((await opener.waitForRuns(3)).at(-1), [shown]);
+    assert.deepEqual((await opener.waitForRuns(runs + 1)).at(-1), [shown]);
     await screenshot(page, 'report-exported');
   });
 
   await step('the list shows the report, and a stray report is deleted by name', async () => {
+    await reportOpen(petrovOnly, {status: 'submitted'});
     await openSection(page, 'Авансовые отчёты');
     const row = page.locator('#reports-body tr', {hasText: '12/2024'});
     assert.deepEqual(plain(await row.locator('td').allTextContents()).slice(0, 6),
@@ -332,9 +422,12 @@ test('an accountant keeps a report from the first receipt to the exported form',
   });
 
   await step('closing the window ends the program', async () => {
-    // Both exports ran long before: the page never offered a copy of its own.
+    // The exports ran long before: the page never offered a copy of its own, and Downloads
+    // holds the workbooks the program said it saved, once each.
     assert.deepEqual(downloads, []);
-    assert.equal(fs.readdirSync(program.downloads).length, 2);
+    assert.deepEqual(fs.readdirSync(program.downloads).map((name) => path.join(program.downloads, name)).sort(),
+      [...exported].sort());
+    assert.ok(exported.size >= 2, 'both exports ran');
     assert.deepEqual(program.problems, []);
     assert.equal(await program.stop(), 0);
   });

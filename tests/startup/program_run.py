@@ -50,6 +50,27 @@ def children_of(pid):
     return found
 
 
+# The number of read(2) in /proc/<pid>/syscall, by machine.
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63}[os.uname().machine]
+
+
+def reading_stdin(pid):
+    """True while a thread of `pid` is blocked reading its standard input (fd 0)."""
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return False
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/syscall" % (pid, task)) as f:
+                fields = f.read().split()
+        except OSError:
+            continue  # ended while we looked
+        if len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0:
+            return True
+    return False
+
+
 def sha256(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()

@@ -8,7 +8,8 @@ import stat
 import time
 import unittest
 
-from program_run import PROMPT, Program, call, running, sha256, token_of, wait_until
+from program_run import (PROMPT, Program, call, reading_stdin, running, sha256, token_of,
+                         wait_until)
 
 HEX16 = "0123456789abcdef"
 HEX32 = HEX16 * 2
@@ -168,9 +169,12 @@ class StartupTest(unittest.TestCase):
     def assert_prompt_then_normal_end(self, stdin=b"\n"):
         p = self.program
         p.wait_for_output(PROMPT)
-        # The prompt waits for Enter: the program is still there a moment after showing it.
-        time.sleep(0.5)
-        self.assertIsNone(p.process.poll(), "the program did not wait for Enter")
+        # The prompt waits for Enter: the program sits reading its input, still running.
+        def waiting():
+            if p.process.poll() is not None:
+                raise AssertionError("the program did not wait for Enter")
+            return reading_stdin(p.process.pid)
+        wait_until("the program to read its input", waiting)
         self.assertEqual(p.finish(stdin), 0)
         self.assertEqual(p.stdout, PROMPT)  # no line break after it, no message
         self.assertTrue(os.path.isfile(p.path("receipts.db")))  # set-up was done
