@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -31,16 +32,6 @@ struct Workbook {
   size_t sheet = 0;
   std::string archive;  // the same parts as an archive, for libzip to copy from
 };
-
-std::string read_file(const std::filesystem::path& path) {
-  std::string bytes(std::filesystem::file_size(path), '\0');
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-    throw std::runtime_error("cannot read " + path.string());
-  }
-  std::fclose(f);
-  return bytes;
-}
 
 // Rows of five cells each, numbers and inline text, as the reverse sheet writes them.
 std::string grown_sheet(const std::string& sheet, int rows) {
@@ -79,7 +70,9 @@ Workbook load(int extra_rows) {
   const std::filesystem::path temp =
       std::filesystem::temp_directory_path() / ("avans-bench-zip-" + std::to_string(extra_rows));
   FILE* f = std::fopen(temp.c_str(), "wb");
-  std::fwrite(book.archive.data(), 1, book.archive.size(), f);
+  if (!f || std::fwrite(book.archive.data(), 1, book.archive.size(), f) != book.archive.size()) {
+    throw std::runtime_error("cannot write " + temp.string());
+  }
   std::fclose(f);
   avans::xlsx::ZipReader again(temp);
   for (size_t i = 0; i < again.size(); ++i) book.parts[i].raw = again.raw(i);
