@@ -88,10 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(name != nullptr && entries[i].name == name);
     zip_file_t* file = zip_fopen_index(zip, i, 0);
     FUZZ_CHECK(file != nullptr);
-    std::string read(entries[i].data.size() + 1, '\0');
-    const zip_int64_t got = zip_fread(file, read.data(), read.size());
-    FUZZ_CHECK(got == static_cast<zip_int64_t>(entries[i].data.size()));
-    read.resize(static_cast<std::size_t>(got));
+    // Read to the end, where libzip checks the entry's CRC: a read that fails is a broken entry.
+    std::string read;
+    char buffer[4096];
+    zip_int64_t got = 0;
+    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+      read.append(buffer, static_cast<std::size_t>(got));
+    }
+    FUZZ_CHECK(got == 0);
     FUZZ_CHECK(read == entries[i].data);
     FUZZ_CHECK(zip_fclose(file) == 0);
   }
