@@ -3,7 +3,10 @@
 // plainly a character at a time: the same bytes, or the same refusal with the same message.
 // The decoding a piece at a time, with rooms of the sizes the input's first bytes give, must
 // give the same bytes and refusal as the whole, and canonical() must tell exactly whether the
-// standard encoding of the bytes is the text.
+// standard encoding of the bytes is the text. The encoder, on the input's bytes, must write
+// what libsodium's standard encoder writes.
+#include <sodium.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -76,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::size_t room_seed = data[0] | data[1] << 8;
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  std::string sodium(sodium_base64_encoded_len(size, sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(sodium.data(), sodium.size(), data, size, sodium_base64_VARIANT_ORIGINAL);
+  sodium.resize(sodium.size() - 1);  // its closing NUL
+  FUZZ_CHECK(avans::base64_encode(std::string_view(reinterpret_cast<const char*>(data), size)) ==
+             sodium);
 
   std::string expected, expected_error;
   try {

@@ -26,7 +26,10 @@ figures of a change come from one run on the same machine load.
 
 The peers (openpyxl and sqlite3) live in a folder of their own: --peers, default
 ../shared/peers beside the source tree. Inputs are made once by the peers' make_db.py and
-make_template.py under BUILD/protocol-bench and reused by later runs.
+make_template.py under BUILD/protocol-bench and reused by later runs. Without that folder the
+peers and the zip floor (the peers' zip_floor.py) are left out, with a line that says so, and
+the stores are made by make_inputs.py beside this script, the template being the shipped one
+(under BUILD/protocol-bench-own).
 """
 import argparse
 import base64
@@ -39,7 +42,8 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
 PY = "/usr/bin/python3"
 IMAGE_BYTES = 20 << 20
 STATIC_FILE = "/favicon.svg"
@@ -56,20 +60,28 @@ def median_ms(ns_or_s, scale):
 
 # ---- inputs -------------------------------------------------------------------------------
 
-def make_inputs(peers, work):
+def make_inputs(a, work):
     ids_path = os.path.join(work, "ids.json")
     if os.path.exists(ids_path):
         return json.load(open(ids_path))
     os.makedirs(work, exist_ok=True)
 
     def make_db(path, *args):
-        p = subprocess.run([PY, os.path.join(peers, "make_db.py"), path, *args, "--force"],
-                           check=True, capture_output=True, text=True)
+        if a.has_peers:
+            command = [os.path.join(a.peers, "make_db.py"), path, *args, "--force"]
+        else:
+            command = [os.path.join(HERE, "make_inputs.py"), path,
+                       *(x for x in args if x != "--index")]
+        p = subprocess.run([PY, *command], check=True, capture_output=True, text=True)
         return json.loads(p.stdout.strip().splitlines()[-1])
 
     print("making the inputs (once): template, 100-report and 10,000-report stores", flush=True)
-    subprocess.run([PY, os.path.join(peers, "make_template.py"),
-                    os.path.join(work, "template.xlsx")], check=True, capture_output=True)
+    template = os.path.join(work, "template.xlsx")
+    if a.has_peers:
+        subprocess.run([PY, os.path.join(a.peers, "make_template.py"), template], check=True,
+                       capture_output=True)
+    else:
+        shutil.copyfile(os.path.join(a.build, "dist", "template.xlsx"), template)
     ids = {"small": make_db(os.path.join(work, "small.db"), "--reports", "100", "--receipts",
                             "6000", "--k", "10", "--items", "10000"),
            "big": make_db(os.path.join(work, "big.db"), "--reports", "10000", "--receipts",
@@ -195,8 +207,8 @@ def show(row, medians, floors, peers, goal):
     parts = [f"{name} {t * 1e3:.2f} ms" for name, t in medians.items()]
     ratios = [f"{ours / medians[f]:.2f}x the {f}" for f in floors] + \
              [f"{medians[p] / ours:.1f}x faster than the {p}" for p in peers]
-    print(f"{row}: {', '.join(parts)}; {', '.join(ratios)}  (goal: {goal}; load {loadavg()})",
-          flush=True)
+    ratios = f"; {', '.join(ratios)}" if ratios else ""
+    print(f"{row}: {', '.join(parts)}{ratios}  (goal: {goal}; load {loadavg()})", flush=True)
 
 
 def timed_ok(program, name, body):
@@ -232,12 +244,12 @@ def calls(programs, name, args):
 # ---- rows ---------------------------------------------------------------------------------
 
 def store_rows(a, ids, work, scratch):
-    sys.path.insert(0, a.peers)
-    import store_ops  # noqa: E402
-
     big = os.path.join(work, "big.db")
     peer_db = os.path.join(scratch, "peer-big.db")
-    shutil.copyfile(big, peer_db)
+    if a.has_peers:
+        sys.path.insert(0, a.peers)
+        import store_ops  # noqa: E402
+        shutil.copyfile(big, peer_db)
     programs = start_programs(a, os.path.join(scratch, "store"), big)
     try:
         rid = ids["big"]["k_reports"]["200"]
@@ -253,9 +265,9 @@ def store_rows(a, ids, work, scratch):
             assert text
             return elapsed
 
-        medians = interleave(a.runs * 2, calls(programs, "py_get_report", [rid]) +
-                             [("peer", peer)])
-        show("py_get_report, 200 receipts of 200,000", medians, [], ["peer"],
+        peers = [("peer", peer)] if a.has_peers else []
+        medians = interleave(a.runs * 2, calls(programs, "py_get_report", [rid]) + peers)
+        show("py_get_report, 200 receipts of 200,000", medians, [], [p for p, _ in peers],
              "ours >= 5x faster than the peer")
 
         def static(program):
@@ -271,17 +283,17 @@ def store_rows(a, ids, work, scratch):
 
 
 def export_rows(a, ids, work, scratch):
-    sys.path.insert(0, a.peers)
-    import reverse_sheet_peer  # noqa: E402
-    import template_export_peer  # noqa: E402
-    import zip_floor  # noqa: E402
-
     small = os.path.join(work, "small.db")
     template = os.path.join(work, "template.xlsx")
     peer_db = os.path.join(scratch, "peer-small.db")
-    shutil.copyfile(small, peer_db)
     peer_out = os.path.join(scratch, "peer-out")
-    os.makedirs(peer_out)
+    if a.has_peers:
+        sys.path.insert(0, a.peers)
+        import reverse_sheet_peer  # noqa: E402
+        import template_export_peer  # noqa: E402
+        import zip_floor  # noqa: E402
+        shutil.copyfile(small, peer_db)
+        os.makedirs(peer_out)
     # Excel.xlsx beside the program is the template the export takes first.
     programs = start_programs(a, os.path.join(scratch, "exports"), small,
                               [(template, "Excel.xlsx")])
@@ -307,9 +319,10 @@ def export_rows(a, ids, work, scratch):
                 assert result["success"], result
                 return elapsed
 
-            medians = interleave(a.runs, calls(programs, "py_export_template", [rid]) +
-                                 [("zip floor", floor), ("peer", peer)])
-            show("py_export_template, 10 receipts", medians, ["zip floor"], ["peer"],
+            theirs = [("zip floor", floor), ("peer", peer)] if a.has_peers else []
+            medians = interleave(a.runs, calls(programs, "py_export_template", [rid]) + theirs)
+            show("py_export_template, 10 receipts", medians, [t for t, _ in theirs[:1]],
+                 [t for t, _ in theirs[1:]],
                  "<= 2x the floor, >= 100x faster than the peer")
 
         if "excel" in a.rows:
@@ -328,10 +341,12 @@ def export_rows(a, ids, work, scratch):
                 assert result["success"], result
                 return elapsed
 
+            peers = [("peer", peer)] if a.has_peers else []
             medians = interleave(a.runs, calls(programs, "py_export_excel", [rid]) + [
-                ("libxlsxwriter", lambda: ours.floor(f"xlsx-floor {cells} {floor_out}")),
-                ("peer", peer)])
-            show("py_export_excel, 10,000 lines", medians, ["libxlsxwriter"], ["peer"],
+                ("libxlsxwriter", lambda: ours.floor(f"xlsx-floor {cells} {floor_out}"))] +
+                peers)
+            show("py_export_excel, 10,000 lines", medians, ["libxlsxwriter"],
+                 [p for p, _ in peers],
                  "<= 1.1x bare libxlsxwriter, >= 10x faster than the peer")
     finally:
         close_all(programs)
@@ -446,11 +461,12 @@ def main(argv):
     a.build = os.path.abspath(a.build)
     a.peers = os.path.abspath(a.peers)
     a.rows = a.rows.split(",")
-    if not os.path.exists(os.path.join(a.peers, "store_ops.py")):
-        print(f"protocol benchmark skipped: no peers in {a.peers} (--peers)")
-        return 0
-    work = os.path.join(a.build, "protocol-bench")
-    ids = make_inputs(a.peers, work)
+    a.has_peers = os.path.exists(os.path.join(a.peers, "store_ops.py"))
+    if not a.has_peers:
+        print(f"no Python peers in {a.peers} (--peers): their columns and the zip floor are "
+              "left out, the inputs made by make_inputs.py", flush=True)
+    work = os.path.join(a.build, "protocol-bench" if a.has_peers else "protocol-bench-own")
+    ids = make_inputs(a, work)
     print(f"load before: {loadavg()} on {os.cpu_count()} CPUs; medians of {a.runs} calls "
           f"(py_get_report {a.runs * 2}, py_get_company {a.runs * 10}), interleaved", flush=True)
     scratch = tempfile.mkdtemp(prefix="avans-protocol-", dir=work)

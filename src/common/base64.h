@@ -1,5 +1,9 @@
 // Standard Base64 (RFC 4648 alphabet, with padding) encoding of bytes. Decoding rules differ by
 // caller (the receipt intake has its own lenient rule), so only the encoder lives here.
+//
+// The encoder is a hand-written twin of the standard encoding with padding (libsodium's
+// sodium_bin2base64, original variant), and must equal it byte for byte; the fuzz target
+// base64_fuzz holds it to libsodium's.
 #pragma once
 
 #include <string>

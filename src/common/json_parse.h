@@ -3,6 +3,11 @@
 // copying, comparing and dumping a value recurse once per level, so a reply nested a million
 // deep would overflow the stack long after it was read. Nothing the program reads needs more
 // than a handful of levels; 256 leaves ample room and stays far within any thread's stack.
+//
+// parse_json_text_moving_strings is a hand-written twin of nlohmann's parse (through
+// parse_json_text): the same value, or the same refusal, for every text. The fuzz target
+// json_parse_fuzz holds both readers to nlohmann's parse, on texts grown with long strings so
+// that the cut-out path is taken.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,11 @@
 // taken: text that is not JSON, an escape the compact writer would spell otherwise, a number
 // out of range, a repeated key (the parse keeps the last value) or deep nesting make the
 // function refuse, and the caller parses the text as before, with that path's own failures.
+//
+// A hand-written twin of to_json_compact(Json::parse(text)), itself nlohmann's compact dump:
+// whatever it takes must come out byte for byte as that parse and dump would, and a text it
+// refuses must leave `out` as it was. The fuzz target json_parse_fuzz holds it to nlohmann's
+// parse and dump.
 #pragma once
 
 #include <string>

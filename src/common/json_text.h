@@ -5,6 +5,10 @@
 // Both write keys in map order, non-ASCII as itself, whole numbers as integers and doubles in
 // their shortest round-trip form with Python's layout (1.0, 0.1, 1e+16, 1e-05). Neither
 // recurses, so a value of any depth is written.
+//
+// to_json_compact is a hand-written twin of nlohmann's dump(-1, ' ', false,
+// error_handler_t::replace) and must equal it byte for byte on every value, broken UTF-8 and
+// non-finite numbers included; the fuzz target json_compact_fuzz holds it to that dump.
 #pragma once
 
 #include <nlohmann/json.hpp>

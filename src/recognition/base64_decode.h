@@ -3,6 +3,11 @@
 // skipped; a "=" after at least two characters of a group ends the data once the group is
 // complete, and anything after it is ignored; data that stops inside a group is refused, and so
 // is text with a character beyond ASCII.
+//
+// A hand-written twin of Python's binascii.a2b_base64 in its default, non-strict mode, with
+// vector fast paths: its bytes and refusals must be that rule's. The fuzz target base64_fuzz
+// holds the fast paths, whole and a piece at a time, to the rule written plainly a character
+// at a time.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,10 @@
 // an item, a \u escape, a control character, a number that is no exact integer of 18 digits or
 // less nor a finite double, or anything that is no JSON gets no answer, and the caller parses
 // the text the full way, which also words its failure.
+//
+// A hand-written twin of nlohmann's parse for the texts it answers: every value it gives must
+// be the full parse's, of the same kind of number. The fuzz target plain_items_fuzz holds it to
+// nlohmann's parse.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,13 @@
 // zlib's time). Sizes and offsets stay within 4 GiB, as the reader's limits keep every workbook;
 // more than 65,535 entries take the zip64 end records. A writer deflates with its thread's own
 // compressor, so it is used on the thread that made it.
+//
+// A hand-written twin of libzip's writing, kept because it is some twice as fast as libzip on
+// a workbook's parts and writes smaller archives (bench/zip). Whatever it writes must read back
+// through libzip, with its consistency check, as the same entries in the same order: names byte
+// for byte and each entry's bytes; the fuzz target zip_writer_fuzz holds it to that. libzip
+// refuses a name marked UTF-8 that holds a control character other than tab, CR or LF, and
+// such a name is marked here when the rest of it is UTF-8.
 #pragma once
 
 #include <cstdint>
