@@ -89,6 +89,7 @@ export const api = {
   deleteEmployee: (id) => call('py_delete_employee', id).then(ensureSuccess),
 
   exportTemplate: (reportId) => call('py_export_template', reportId).then(ensureSuccess),
+  // The reverse sheet of the form (the list of expenses); the operation keeps its first name.
   exportReverseSheet: (reportId) => call('py_export_excel', reportId).then(ensureSuccess),
   // Opens a file an export saved, or its folder ('file' or 'folder'), on the desktop.
   openExport: (path, what) => call('py_open_export', path, what).then(ensureSuccess),

@@ -8,8 +8,9 @@ import {formDialog} from './dialog.js';
 import {formatMoney} from './format.js';
 import {PhotoView} from './photo_view.js';
 import {blobFromBase64, readAsBase64} from './file_base64.js';
-import {ITEM_FIELDS, TEXT_FIELDS, formFromReceipt, inputText, itemsFromRows, itemsSum, parseAmount,
+import {ITEM_FIELDS, TEXT_FIELDS, formFromReceipt, inputText, itemsFromRows, itemsSum,
   receiptChanges} from './review.js';
+import {readAmount} from './amounts.js';
 
 const ITEM_LABELS = {name: 'Наименование', quantity: 'Количество', unit: 'Единица', price: 'Цена',
   amount: 'Сумма'};
@@ -103,16 +104,16 @@ export class ReceiptEditor {
     const button = el('button', {type: 'button', class: 'button small'}, 'Взять из QR-кода');
     button.addEventListener('click', () => {
       const fields = this.form.elements;
-      const oldTotal = parseAmount(fields.total_amount.value);
+      const oldTotal = readAmount(fields.total_amount.value);
       fields.receipt_date.value = String(check.qr_date ?? '');
       fields.total_amount.value = inputText(check.qr_total, {money: true});
       const rows = [...this.items.rows];
       if (rows.length === 1) {
         const input = (field) => rows[0].querySelector(`input[data-field="${field}"]`);
-        const amount = parseAmount(input('amount').value);
+        const amount = readAmount(input('amount').value);
         if (amount !== null && oldTotal !== null && Math.abs(amount - oldTotal) < 0.005) {
           input('amount').value = fields.total_amount.value;
-          if (parseAmount(input('quantity').value) === 1) input('price').value = fields.total_amount.value;
+          if (readAmount(input('quantity').value) === 1) input('price').value = fields.total_amount.value;
         }
       }
       this.showSum();
@@ -200,7 +201,7 @@ export class ReceiptEditor {
     } catch {
       sum = null;
     }
-    const total = parseAmount(this.form.elements.total_amount.value);
+    const total = readAmount(this.form.elements.total_amount.value);
     if (sum === null) {
       this.sum.textContent = '';
       return;

@@ -2,7 +2,8 @@
 // notes), the status, the period of the report date, and the column the user sorted by. The
 // program gives the reports newest first; without a chosen column that order stays.
 
-import {amountOf, statusLabel, toPickerDate} from './format.js';
+import {amountOf, statusLabel} from './format.js';
+import {toPickerDate} from './dates.js';
 
 const collator = new Intl.Collator('ru-RU', {numeric: true, sensitivity: 'base'});
 

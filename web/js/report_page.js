@@ -7,8 +7,9 @@ import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {confirmDialog} from './dialog.js';
-import {amountOf, formatDate, formatMoney, STATUSES} from './format.js';
-import {amountForInput, dateForInput, parseAmountInput, parseDateInput} from './input_rules.js';
+import {amountOf, formatMoney, STATUSES} from './format.js';
+import {dateForInput, formatDate, parseDateInput} from './dates.js';
+import {amountForInput, parseAmountInput} from './amounts.js';
 import {fillEmployeeSelect} from './employee_options.js';
 import {ReceiptQueue} from './receipt_queue.js';
 import {ReceiptEditor} from './receipt_editor.js';
@@ -416,7 +417,8 @@ async function exportTemplate() {
     path: result.path};
 }
 
-async function exportReverse() {
+async function exportReverseSheet() {
+  // The program's py_export_excel.
   const result = await api.exportReverseSheet(reportId);
   return {message: `Оборотная сторона сохранена: ${text(result.path)}`, path: result.path};
 }
@@ -500,7 +502,7 @@ async function start() {
   byId('export-template').addEventListener('click',
     (e) => runExport(e.currentTarget, byId('export-status'), byId('export-open'), exportTemplate));
   byId('export-reverse').addEventListener('click',
-    (e) => runExport(e.currentTarget, byId('reverse-status'), byId('reverse-open'), exportReverse));
+    (e) => runExport(e.currentTarget, byId('reverse-status'), byId('reverse-open'), exportReverseSheet));
   setUpOpenButtons(byId('export-open'));
   setUpOpenButtons(byId('reverse-open'));
   editor = new ReceiptEditor();

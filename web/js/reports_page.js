@@ -7,9 +7,10 @@ import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
 import {confirmDialog, formDialog} from './dialog.js';
-import {formatDate, formatMoney, statusLabel, amountOf, STATUSES} from './format.js';
+import {formatMoney, statusLabel, amountOf, STATUSES} from './format.js';
+import {formatDate, parseDateInput, todayForInput} from './dates.js';
 import {fillEmployeeSelect} from './employee_options.js';
-import {parseAmountInput, parseDateInput, todayForInput} from './input_rules.js';
+import {parseAmountInput} from './amounts.js';
 import {filterReports, listTotals, sortReports} from './report_list.js';
 
 const status = byId('reports-status');

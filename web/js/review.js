@@ -1,9 +1,10 @@
 // The rules of the receipt review that need no page: how the program's findings on a report
-// are grouped by receipt and named on a badge, how amounts typed the Russian way are read,
-// and which fields of the receipt form go to the program when it is saved.
+// are grouped by receipt and named on a badge, and which fields of the receipt form go to the
+// program when it is saved (their amounts read by the rule of amounts.js).
 
 import {amountOf} from './format.js';
 import {text} from './dom.js';
+import {readAmount} from './amounts.js';
 
 // Short names of the finding kinds for the badge of a receipt row; the program's own message
 // stays the full text.
@@ -67,15 +68,6 @@ export function checksSignature(checks) {
   return JSON.stringify(list.map((c) => [String(c.receipt_id), String(c.kind), String(c.message)]).sort());
 }
 
-// An amount as typed: "1 234,50", "1234.5", "734" read as numbers; '' reads as null; anything
-// else as NaN.
-export function parseAmount(typed) {
-  const compact = String(typed ?? '').replace(/[\s\u00a0\u202f]/g, '').replace(/₽$/, '');
-  if (compact === '') return null;
-  if (!/^-?\d+([.,]\d+)?$/.test(compact)) return Number.NaN;
-  return Number(compact.replace(',', '.'));
-}
-
 // A stored number as the form shows it for typing: a comma before the fraction, kopecks for
 // money. Values that are no number show as they are stored. Only for the number fields: a text
 // read as a number loses its leading zeros ("0147", the ИНН 0274062111) and its points
@@ -112,7 +104,7 @@ export function formFromReceipt(receipt = {}) {
 }
 
 function readNumber(typed, message) {
-  const number = parseAmount(typed);
+  const number = readAmount(typed);
   if (Number.isNaN(number)) throw new Error(message);
   return number;
 }
@@ -159,7 +151,7 @@ export function receiptChanges(before, now) {
     data[key] = value === '' ? null : value;
   }
   if (now.total_amount !== before.total_amount) {
-    const total = parseAmount(now.total_amount);
+    const total = readAmount(now.total_amount);
     if (total === null) throw new Error('Укажите итог чека.');
     if (!Number.isFinite(total)) throw new Error('Итог чека — число, например 1 234,50.');
     data.total_amount = total;

@@ -1,33 +1,12 @@
-// The pages' own rules that need no browser: how stored dates and amounts are shown, and when
+// The pages' own rules that need no browser: how stored amounts are shown, and when
 // a report's running totals count as agreeing with its receipts.
 
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import {amountOf, formatDate, formatMoney, toPickerDate} from '../../../web/js/format.js';
+import {amountOf, formatMoney} from '../../../web/js/format.js';
 import {compareTotals} from '../../../web/js/totals.js';
 
 const nbsp = (text) => text.replace(/ /g, '\u00a0');
-
-test('stored dates are offered to the date picker when they can be read', () => {
-  const cases = [
-    ['2024-03-05', '2024-03-05'],
-    ['05.03.2024', '2024-03-05'],
-    ['5.3.2024', '2024-03-05'],
-    ['05/03/2024', '2024-03-05'],
-    ['05-03-2024', '2024-03-05'],
-    ['5/3/24', ''],
-    ['март 2024', ''],
-    ['', ''],
-    [null, ''],
-  ];
-  for (const [stored, picker] of cases) assert.equal(toPickerDate(stored), picker, String(stored));
-});
-
-test('ISO dates read as ДД.ММ.ГГГГ and other dates stay as stored', () => {
-  assert.equal(formatDate('2024-03-05'), '05.03.2024');
-  assert.equal(formatDate('5/3/24'), '5/3/24');
-  assert.equal(formatDate(null), '');
-});
 
 test('amounts show with kopecks, and values that are no number show as stored', () => {
   const cases = [

@@ -1,20 +1,11 @@
-// The review's own rules: how typed amounts are read, which fields of the receipt form are
-// sent when it is saved, how findings are counted and named, and the photo's zoom and turns.
+// The review's own rules: which fields of the receipt form are sent when it is saved, how
+// findings are counted and named, and the photo's zoom and turns.
 
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {badgeText, checksByReceipt, checksSignature, formFromReceipt, itemsFromRows, itemsSum,
-  parseAmount, plural, receiptChanges, summaryText} from '../../../web/js/review.js';
+  plural, receiptChanges, summaryText} from '../../../web/js/review.js';
 import {ZOOMS, nextZoom, turnedSize} from '../../../web/js/photo_view.js';
-
-test('amounts typed the Russian way or with a point read as numbers', () => {
-  const cases = [
-    ['734', 734], ['734,00', 734], ['1 234,50', 1234.5], ['1\u00a0234,5', 1234.5],
-    ['1234.56', 1234.56], [' 99,9 ₽', 99.9], ['-5', -5], ['', null], ['   ', null],
-    ['7,340,00', NaN], ['сто', NaN], ['1e3', NaN], ['12,', NaN], [',5', NaN],
-  ];
-  for (const [typed, read] of cases) assert.deepEqual(parseAmount(typed), read, typed);
-});
 
 test('Russian plurals', () => {
   const forms = (n) => plural(n, 'чек', 'чека', 'чеков');
