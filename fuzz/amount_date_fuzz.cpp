@@ -2,9 +2,9 @@
 //  - amount_value takes a text only when it is a finite decimal number, the value strtod reads;
 //  - typed_amount gives only finite values, and a text without spaces or commas that it reads
 //    is the amount amount_value reads too;
-//  - the export's date_parts and read_calendar_date read the same seven forms: on a text without
-//    blanks around it, both take it or neither does, for the same day; with blanks around it,
-//    read_calendar_date reads the same date.
+//  - the export's date_parts gives the parts of the day read_calendar_date reads, and nothing
+//    when it reads none; the trimmed reading is the strict one on a text without blanks around
+//    it, and blanks added around a text do not change it.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -54,16 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const avans::DateParts parts = avans::date_parts(avans::Json(text));
   const std::optional<avans::CalendarDate> date = avans::read_calendar_date(text);
-  if (!text.empty() && !blank(text.front()) && !blank(text.back())) {
-    FUZZ_CHECK(parts.empty() == !date);
-    if (date) {
-      const std::string year = std::to_string(date->year);
-      FUZZ_CHECK(parts.day == std::to_string(date->day));
-      FUZZ_CHECK(parts.month == kMonths[date->month - 1]);
-      FUZZ_CHECK(parts.year_short == (year.size() > 2 ? year.substr(2) : std::string()));
-    }
+  FUZZ_CHECK(parts.empty() == !date);
+  if (date) {
+    FUZZ_CHECK(avans::is_real_date(date->year, date->month, date->day));
+    const std::string year = std::to_string(date->year);
+    FUZZ_CHECK(parts.day == std::to_string(date->day));
+    FUZZ_CHECK(parts.month == kMonths[date->month - 1]);
+    FUZZ_CHECK(parts.year_short == (year.size() > 2 ? year.substr(2) : std::string()));
   }
-  FUZZ_CHECK(avans::read_calendar_date(" \t" + text + "\r\n") == date);
+  const std::optional<avans::CalendarDate> trimmed = avans::read_calendar_date_trimmed(text);
+  if (!text.empty() && !blank(text.front()) && !blank(text.back())) FUZZ_CHECK(trimmed == date);
+  FUZZ_CHECK(avans::read_calendar_date_trimmed(" \t" + text + "\r\n") == trimmed);
   (void)avans::report_date_text(avans::Json(text));
   const std::string fiscal = avans::offline_fiscal_date(text);
   if (!fiscal.empty()) FUZZ_CHECK(avans::read_calendar_date(fiscal));

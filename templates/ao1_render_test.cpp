@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/json_text.h"
-#include "export/export_to_template.h"
+#include "export/template_export.h"
 #include "store/company.h"
 #include "store/connection.h"
 #include "store/database.h"

@@ -14,7 +14,7 @@
 
 #include "common/program_paths.h"
 #include "common/record_id.h"
-#include "export/export_to_template.h"
+#include "export/template_export.h"
 #include "store/database.h"
 #include "store/reports.h"
 

@@ -1,19 +1,12 @@
 #include "common/calendar_date.h"
 
+#include <chrono>
 #include <ctime>
-#include <vector>
 
 namespace avans {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : days[month - 1];
-}
 
 std::string_view trimmed(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -34,17 +27,22 @@ std::optional<int> number(std::string_view s, std::size_t min, std::size_t max) 
 }
 
 std::optional<CalendarDate> existing(int year, std::optional<int> month, std::optional<int> day) {
-  if (year < 1 || !month || !day || *month < 1 || *month > 12 || *day < 1 ||
-      *day > days_in_month(year, *month)) {
-    return std::nullopt;
-  }
+  if (!month || !day || !is_real_date(year, *month, *day)) return std::nullopt;
   return CalendarDate{year, *month, *day};
 }
 
 }  // namespace
 
+bool is_real_date(int year, int month, int day) {
+  // The range checks come first: std::chrono's fields hold only small unsigned values.
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  return date.ok();
+}
+
 std::optional<CalendarDate> read_calendar_date(std::string_view text) {
-  text = trimmed(text);
   const std::size_t first = text.find_first_of("./-");
   if (first == std::string_view::npos) return std::nullopt;
   const char separator = text[first];
@@ -62,6 +60,10 @@ std::optional<CalendarDate> read_calendar_date(std::string_view text) {
   std::optional<int> year = number(c, 4, 4);
   if (!year && (year = number(c, 2, 2))) *year += *year <= 68 ? 2000 : 1900;
   return year ? existing(*year, number(b, 1, 2), number(a, 1, 2)) : std::nullopt;
+}
+
+std::optional<CalendarDate> read_calendar_date_trimmed(std::string_view text) {
+  return read_calendar_date(trimmed(text));
 }
 
 CalendarDate local_today() {

@@ -1,5 +1,5 @@
 // The report date as the АО-1 form prints it: day, genitive month name and two-digit year
-// ("5", "марта", "24"), read with the first of seven formats that accepts the whole text, and
+// ("5", "марта", "24"), read as a calendar date in one of its seven forms on the whole text, and
 // the date text the form shows ("2024-03-05" turned into "05.03.2024").
 #pragma once
 
@@ -16,10 +16,9 @@ struct DateParts {
   bool empty() const { return day.empty() && month.empty() && year_short.empty(); }
 };
 
-// Tries, in order, %d.%m.%Y, %d/%m/%Y, %Y-%m-%d, %d-%m-%Y, %d.%m.%y, %d/%m/%y, %d-%m-%y: the
-// whole text must match, day and month take one or two digits, %Y exactly four digits and %y
-// exactly two (00-68 -> 2000-2068, 69-99 -> 1969-1999), and the date must exist. All parts are
-// empty when no format accepts the text (or it is not text).
+// The date as read_calendar_date reads it: %d.%m.%Y, %d/%m/%Y, %Y-%m-%d, %d-%m-%Y, %d.%m.%y,
+// %d/%m/%y or %d-%m-%y on the whole text, no blanks around it. All parts are empty when the
+// text is none of them (or it is not text).
 DateParts date_parts(const Json& report_date);
 
 // Three hyphen-separated pieces are put in reverse order joined by full stops; anything else

@@ -12,7 +12,6 @@
 #include "export/amount_value.h"
 #include "export/date_parts.h"
 #include "export/export_folder.h"
-#include "export/export_to_template.h"
 #include "export/money_text.h"
 #include "export/person_names.h"
 #include "export/safe_number.h"

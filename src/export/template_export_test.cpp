@@ -10,7 +10,6 @@
 #include "common/base64.h"
 #include "common/json_text.h"
 #include "common/program_paths.h"
-#include "export/export_to_template.h"
 #include "export/openpyxl_readback.h"
 #include "export/template_fill.h"
 #include "store/company.h"

@@ -1,6 +1,6 @@
 #include "images/fiscal_qr.h"
 
-#include <array>
+#include "common/calendar_date.h"
 
 namespace avans {
 namespace {
@@ -19,13 +19,6 @@ int number_of(std::string_view digits) {
   return value;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in(int year, int month) {
-  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
-}
-
 // YYYYMMDDTHHMM or YYYYMMDDTHHMMSS, a real date and time of day.
 std::optional<std::string> time_of(std::string_view t) {
   if ((t.size() != 13 && t.size() != 15) || t[8] != 'T') return std::nullopt;
@@ -35,8 +28,7 @@ std::optional<std::string> time_of(std::string_view t) {
             day = number_of(date.substr(6, 2)), hour = number_of(clock.substr(0, 2)),
             minute = number_of(clock.substr(2, 2));
   const int second = clock.size() == 6 ? number_of(clock.substr(4, 2)) : 0;
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in(year, month) || hour > 23 ||
-      minute > 59 || second > 59) {
+  if (!is_real_date(year, month, day) || hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }
   std::string out;

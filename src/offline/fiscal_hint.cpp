@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/calendar_date.h"
+
 namespace avans {
 
 std::string offline_fiscal_date(std::string_view t) {
@@ -15,11 +17,7 @@ std::string offline_fiscal_date(std::string_view t) {
     return value;
   };
   const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  if (year < 1 || month < 1 || month > 12 || day < 1 ||
-      day > (month == 2 && !leap ? 28 : kDays[month - 1]) || number(9, 2) > 23 ||
-      number(11, 2) > 59) {
+  if (!is_real_date(year, month, day) || number(9, 2) > 23 || number(11, 2) > 59) {
     return {};
   }
   char text[32];

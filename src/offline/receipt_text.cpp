@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar_date.h"
+#include "common/generic_item.h"
 #include "common/inn.h"
 #include "offline/text_scan.h"
 
@@ -45,8 +47,9 @@ int letter_count(std::u32string_view text) {
   return count;
 }
 
-// A sum so large that its kopecks overflow is left as it is: rounded, it became infinite.
-double kopecks(double rubles) {
+// Rubles rounded to the kopeck. A sum so large that its kopecks overflow is left as it is:
+// rounded, it became infinite.
+double rounded_to_kopeck(double rubles) {
   const double scaled = rubles * 100;
   return std::isfinite(scaled) ? std::round(scaled) / 100 : rubles;
 }
@@ -172,11 +175,8 @@ std::string find_inn(const std::vector<TextLine>& lines) {
 
 // ---- date ----
 
-bool is_real_date(int day, int month, int year) {
-  static constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 2000 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return day <= (month == 2 && !leap ? 28 : kDays[month - 1]);
+bool is_receipt_date(int day, int month, int year) {
+  return year >= 2000 && year <= 2099 && is_real_date(year, month, day);
 }
 
 // Reads `count_min` to `count_max` digits at `i`; -1 when there are fewer.
@@ -214,7 +214,7 @@ std::string date_at(std::u32string_view s, std::size_t start) {
   } else if (n3 == 2) {
     year = 2000 + c;
   }
-  if (!is_real_date(day, month, year)) return {};
+  if (!is_receipt_date(day, month, year)) return {};
   char text[32];
   std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
   return text;
@@ -294,7 +294,7 @@ std::optional<FoundTotal> find_total(const std::vector<TextLine>& lines) {
       if (!amount && i + 1 < lines.size() && letter_count(lines[i + 1].text) == 0) {
         amount = last_amount(lines[i + 1].text, 0);
       }
-      if (amount && *amount > 0) return FoundTotal{kopecks(*amount), i};
+      if (amount && *amount > 0) return FoundTotal{rounded_to_kopeck(*amount), i};
     }
   }
   return std::nullopt;
@@ -443,8 +443,8 @@ Json item_json(const std::u32string& name, const ItemNumbers& n) {
   item["name"] = code_points_to_utf8(name);
   item["quantity"] = n.quantity;
   item["unit"] = n.unit.empty() ? "шт" : n.unit;
-  item["price"] = kopecks(n.price);
-  item["amount"] = kopecks(n.amount);
+  item["price"] = rounded_to_kopeck(n.price);
+  item["amount"] = rounded_to_kopeck(n.amount);
   return item;
 }
 
@@ -496,16 +496,6 @@ bool items_add_up(const Json& items, double total) {
   return std::fabs(sum - total) < 0.005;
 }
 
-Json generic_item(double total) {
-  Json item = Json::object();
-  item["name"] = "Товары/услуги";
-  item["quantity"] = 1;
-  item["unit"] = "шт";
-  item["price"] = total;
-  item["amount"] = total;
-  return item;
-}
-
 }  // namespace
 
 std::optional<Json> read_offline_receipt(std::string_view ocr_text, const OfflineFiscalHint& hint) {
@@ -513,7 +503,7 @@ std::optional<Json> read_offline_receipt(std::string_view ocr_text, const Offlin
   const std::optional<FoundTotal> text_total = find_total(lines);
   std::optional<double> total;
   if (text_total) total = text_total->amount;
-  if (hint.total_amount && *hint.total_amount > 0) total = kopecks(*hint.total_amount);
+  if (hint.total_amount && *hint.total_amount > 0) total = rounded_to_kopeck(*hint.total_amount);
   if (!total) return std::nullopt;
 
   // The seller and the items are printed above the first total line; below it come discounts,

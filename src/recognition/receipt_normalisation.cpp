@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/generic_item.h"
 #include "recognition/json_values.h"
 #include "recognition/unicode_pattern.h"
 #include "store/receipt_total.h"
@@ -21,21 +22,10 @@ std::string inn_digits(const Json& value) {
   return out;
 }
 
-Json generic_item(const Json& receipt) {
-  const Json total = member_or(receipt, "total_amount", 0);
-  Json item = Json::object();
-  item["name"] = "Товары/услуги";
-  item["quantity"] = 1;
-  item["unit"] = "шт";
-  item["price"] = total;
-  item["amount"] = total;
-  return item;
-}
-
 void normalise_receipt(Json& receipt) {
   if (receipt.contains("inn")) receipt["inn"] = inn_digits(receipt["inn"]);
   if (!receipt.contains("items") || is_empty_value(receipt["items"])) {
-    receipt["items"] = Json::array({generic_item(receipt)});
+    receipt["items"] = Json::array({generic_item(member_or(receipt, "total_amount", 0))});
   }
 }
 

@@ -15,12 +15,9 @@ namespace avans {
 // other value as its JSON text), in their order.
 std::string inn_digits(const Json& value);
 
-// The item that stands for the whole receipt when it lists none: "Товары/услуги", 1 "шт",
-// price and amount the receipt's `total_amount` (0 when the map lacks it, null when it is null).
-Json generic_item(const Json& receipt);
-
 // A recognised receipt: `inn`, when present, becomes its digits; a missing or empty `items`
-// becomes the generic item alone. Nothing else is looked at.
+// becomes the generic item alone (common/generic_item.h), priced at the receipt's
+// `total_amount` (0 when the map lacks it, null when it is null). Nothing else is looked at.
 void normalise_receipt(Json& receipt);
 
 // An amount as the user types it: a decimal number with a point or a comma, digit groups

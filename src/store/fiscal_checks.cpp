@@ -72,8 +72,8 @@ FiscalReview review_fiscal_data(Connection& db, const Json& report_id) {
     const Json id = fiscal.column(0), date = fiscal.column(1), total = fiscal.column(2);
     const std::string qr_date = date_of(text_of(fiscal.column(3)));
     const double qr_total = counted_total(fiscal.column(4));
-    const std::optional<CalendarDate> stored = read_calendar_date(text_of(date));
-    const bool date_differs = !stored || stored != read_calendar_date(qr_date);
+    const std::optional<CalendarDate> stored = read_calendar_date_trimmed(text_of(date));
+    const bool date_differs = !stored || stored != read_calendar_date_trimmed(qr_date);
     const bool total_differs =
         std::fabs(std::round(counted_total(total) * 100) - std::round(qr_total * 100)) > 1;
     review.receipts[text_of(id)] = {

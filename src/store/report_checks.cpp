@@ -16,7 +16,7 @@ namespace avans {
 namespace {
 
 // Whole kopecks, as a double: exact far beyond any amount, and no overflow for a huge one.
-double kopecks(double rubles) { return std::round(rubles * 100); }
+double whole_kopecks(double rubles) { return std::round(rubles * 100); }
 
 // An amount as a message shows it: two decimals after a comma.
 std::string rubles_text(double rubles) {
@@ -67,7 +67,7 @@ std::optional<double> items_kopecks(const Json& items_json) {
   double sum = 0;
   for (const Json& item : items) {
     const auto amount = item.is_object() ? item.find("amount") : item.end();
-    if (item.is_object() && amount != item.end()) sum += kopecks(counted_total(*amount));
+    if (item.is_object() && amount != item.end()) sum += whole_kopecks(counted_total(*amount));
   }
   return sum;
 }
@@ -75,7 +75,7 @@ std::optional<double> items_kopecks(const Json& items_json) {
 void check_items(const Json& id, const Json& total, const Json& items_json, Json& out) {
   const std::optional<double> items = items_kopecks(items_json);
   if (!items) return;
-  const double counted = kopecks(counted_total(total));
+  const double counted = whole_kopecks(counted_total(total));
   if (std::fabs(*items - counted) <= 1) return;
   Json entry = finding(id, "items_mismatch",
                        "Сумма позиций " + rubles_text(*items / 100.0) + " не равна итогу чека " +
@@ -88,7 +88,7 @@ void check_items(const Json& id, const Json& total, const Json& items_json, Json
 void check_date(const Json& id, const Json& receipt_date, const std::optional<CalendarDate>& report,
                 const Json& report_date, const CalendarDate& today, Json& out) {
   const std::string text = text_or_empty(receipt_date);
-  const std::optional<CalendarDate> date = read_calendar_date(text);
+  const std::optional<CalendarDate> date = read_calendar_date_trimmed(text);
   const char* reason = nullptr;
   std::string message;
   if (!date) {
@@ -147,7 +147,8 @@ Json db_check_report(const Json& report_id, const CalendarDate& today, Json* fis
   report.bind(1, report_id, "report_id");
   if (!report.step()) return nullptr;
   const Json report_date = report.column(0);
-  const std::optional<CalendarDate> report_day = read_calendar_date(text_or_empty(report_date));
+  const std::optional<CalendarDate> report_day =
+      read_calendar_date_trimmed(text_or_empty(report_date));
 
   const Json duplicates = find_duplicates(db, report_id);
   FiscalReview qr = review_fiscal_data(db, report_id);

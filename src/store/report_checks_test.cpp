@@ -182,6 +182,8 @@ TEST_F(ReportChecks, DatesThatAreNoDatesInTheFutureOrAfterTheReport) {
       {"05.03.2024", nullptr},
       {"2024-03-10", nullptr},
       {"10.03.24", nullptr},
+      {" 05.03.2024\t", nullptr},  // typed dates are read between blanks
+      {" 16.03.2024 ", "future"},
       {"11.03.2024", "after_report_date"},
       {"15.03.2024", "after_report_date"},
       {"16.03.2024", "future"},
@@ -212,6 +214,12 @@ TEST_F(ReportChecks, DatesThatAreNoDatesInTheFutureOrAfterTheReport) {
   const std::string loose = db_create_report("3", "в марте");
   db_add_receipt(loose, with(clean_receipt(), "receipt_date", "12.03.2024"));
   EXPECT_EQ(db_check_report(loose, kToday), Json::array());
+
+  // A report date between blanks is still compared (the receipt is the same as the one above).
+  const std::string padded = db_create_report("4", " 10.03.2024\n");
+  db_add_receipt(padded, with(clean_receipt(), "receipt_date", "12.03.2024"));
+  EXPECT_EQ(kinds(db_check_report(padded, kToday)),
+            Json::array({"duplicate", "date_out_of_range"}));
 }
 
 TEST_F(ReportChecks, TotalsThatAreMissingZeroOrNegative) {
