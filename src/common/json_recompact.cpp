@@ -175,8 +175,7 @@ class Recompactor {
       }
       if (c >= 0x80) {
         // Two-byte sequences (Cyrillic) checked here; the rest by the full rule.
-        if (c >= 0xC2 && c <= 0xDF && i_ + 1 < s_.size() &&
-            (static_cast<unsigned char>(s_[i_ + 1]) & 0xC0) == 0x80) {
+        if (utf8_pair_at(s_, i_)) {
           i_ += 2;
           continue;
         }

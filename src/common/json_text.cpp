@@ -149,8 +149,7 @@ void append_compact_string(std::string& out, std::string_view s) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       // Two-byte sequences (Cyrillic) checked here; the rest by the full rule.
-      if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() &&
-          (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+      if (utf8_pair_at(s, i)) {
         i += 2;
         continue;
       }

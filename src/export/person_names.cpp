@@ -8,32 +8,9 @@
 namespace avans {
 namespace {
 
-// The code point of the UTF-8 sequence at the start of `text` of `length` bytes (1 to 4).
-char32_t decode(std::string_view text, size_t length) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (length == 1) return byte(0);
-  char32_t code = byte(0) & (0xFF >> (length + 1));
-  for (size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3F);
-  return code;
-}
-
 std::string encode(char32_t code) {
   std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  append_utf8(out, code);
   return out;
 }
 
@@ -54,7 +31,7 @@ std::vector<char32_t> code_points(std::string_view word) {
   for (size_t i = 0; i < word.size();) {
     const size_t length = utf8_sequence_length(word, i);
     if (length == 0) return {};
-    out.push_back(decode(word.substr(i), length));
+    out.push_back(utf8_code_point(word, i, length));
     i += length;
   }
   return out;
@@ -97,7 +74,7 @@ std::string with_capital_first(const std::string& text) {
   if (text.empty()) return text;
   const size_t length = utf8_sequence_length(text, 0);
   if (length == 0) return text;
-  return encode(upper(decode(text, length))) + text.substr(length);
+  return encode(upper(utf8_code_point(text, 0, length))) + text.substr(length);
 }
 
 Json short_person_name(const Json& full_name) {

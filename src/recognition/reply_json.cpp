@@ -19,17 +19,6 @@ std::optional<Json> parse_json(std::string_view text) {
   return value;
 }
 
-// The code point of the valid `n`-byte UTF-8 sequence at s[i].
-char32_t code_point(std::string_view s, std::size_t i, std::size_t n) {
-  const auto byte = [&](std::size_t k) {
-    return static_cast<char32_t>(static_cast<unsigned char>(s[k]));
-  };
-  if (n == 1) return byte(i);
-  char32_t c = byte(i) & (0x7F >> n);  // the lead byte's payload bits
-  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
-  return c;
-}
-
 // \s in PCRE2's UCP mode: horizontal space (\h), vertical space (\v) and the Unicode separators
 // (general category Z).
 bool is_pattern_space(char32_t c) {
@@ -70,7 +59,7 @@ std::optional<std::string_view> fenced_block(std::string_view text) {
   std::size_t begin = open + kOpen.size();
   while (begin < text.size()) {
     const std::size_t n = utf8_sequence_length(text, begin);
-    if (!is_pattern_space(code_point(text, begin, n))) break;
+    if (!is_pattern_space(utf8_code_point(text, begin, n))) break;
     begin += n;
   }
   const std::size_t close = text.find("```", begin);  // whitespace holds no backtick
@@ -78,7 +67,7 @@ std::optional<std::string_view> fenced_block(std::string_view text) {
   std::size_t end = begin;  // just past the last character that is not whitespace
   for (std::size_t i = begin; i < close;) {
     const std::size_t n = utf8_sequence_length(text, i);
-    const bool space = is_pattern_space(code_point(text, i, n));
+    const bool space = is_pattern_space(utf8_code_point(text, i, n));
     i += n;
     if (!space) end = i;
   }

@@ -131,8 +131,7 @@ class PlainReader {
         const auto c = static_cast<unsigned char>(*p);
         if (kPlainByte[c]) {
           ++p;
-        } else if (c >= 0xC2 && c <= 0xDF && end_ - p >= 2 &&
-                   (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+        } else if (utf8_pair_at(std::string_view(p, end_ - p), 0)) {
           p += 2;  // two bytes, as Cyrillic letters are: the common case, checked here
         } else if (c >= 0x80) {
           const size_t length = utf8_sequence_length(std::string_view(p, end_ - p), 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/utf8.h"
 #include "xlsx/xlsx_errors.h"
 
 namespace avans::xlsx {
@@ -29,19 +30,6 @@ bool escape_at(std::string_view text, size_t i) {
     if (!is_hex(text[k])) return false;
   }
   return true;
-}
-
-void append_utf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // `name` is `local` or "prefix:local"; one pass over the name, for the lookups every cell takes.
@@ -233,7 +221,7 @@ std::string decode_escapes(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     if (escape_at(text, i)) {
       append_utf8(
-          out, static_cast<unsigned>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16)));
+          out, static_cast<char32_t>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16)));
       i += 7;
     } else {
       out += text[i++];

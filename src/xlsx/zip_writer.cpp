@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 
+#include "common/utf8.h"
 #include "xlsx/xlsx_errors.h"
 
 namespace avans::xlsx {
@@ -43,32 +44,12 @@ void put64(std::string& out, std::uint64_t v) {
 }
 
 // A name that is UTF-8 beyond ASCII is marked so; plain ASCII needs no mark, and other bytes
-// (an old tool's code page) are left for the reader to take as they come.
+// (an old tool's code page, an overlong form, a surrogate) are left for the reader to take as
+// they come.
 bool marks_utf8(std::string_view name) {
   bool beyond_ascii = false;
-  for (size_t i = 0; i < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    size_t extra = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= name.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
-    }
-    beyond_ascii = true;
-    i += extra + 1;
-  }
-  return beyond_ascii;
+  for (const char c : name) beyond_ascii |= static_cast<unsigned char>(c) >= 0x80;
+  return beyond_ascii && is_utf8(name);
 }
 
 [[noreturn]] void too_big() { throw XlsxError("Не удалось собрать книгу: архив больше 4 ГиБ"); }

@@ -81,6 +81,38 @@ TEST(ZipWriter, CopiesEntriesAsTheyAreAndDeflatesNewOnes) {
       << py.output;
 }
 
+// The language flag (bit 11 of the general flags) says a name is UTF-8: set for UTF-8 beyond
+// ASCII, by the same rule the rest of the program reads UTF-8 with, and never for other bytes.
+TEST(ZipWriter, MarksANameUtf8OnlyWhenItIsWellFormed) {
+  struct Case {
+    std::string name;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"xl/styles.xml", false},
+      {"xl/media/Рисунок.png", true},
+      {"😀.xml", true},
+      {"\x8F\xE0.xml", false},           // a code page's bytes
+      {"a\xC0\xAF.xml", false},          // overlong "/"
+      {"a\xE0\x80\xAF.xml", false},      // overlong "/", three bytes
+      {"a\xED\xA0\x80.xml", false},      // a surrogate
+      {"a\xF4\x90\x80\x80.xml", false},  // past U+10FFFF
+      {"a\xD0", false},                  // truncated
+  };
+  for (const Case& c : cases) {
+    ZipWriter writer;
+    writer.add_new(c.name, "x");
+    const std::string zip = writer.finish();
+    const auto flags = [&](size_t at) {
+      return static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8;
+    };
+    const size_t central = zip.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    EXPECT_EQ((flags(6) & 0x800) != 0, c.marked) << ::testing::PrintToString(c.name);
+    EXPECT_EQ(flags(central + 8), flags(6)) << ::testing::PrintToString(c.name);
+  }
+}
+
 // Past 65,535 entries the count no longer fits the end record: the zip64 records hold it.
 TEST(ZipWriter, ManyEntriesTakeTheZip64EndRecords) {
   ScratchFolder dir{"zipwriter"};
