@@ -43,4 +43,11 @@ bool is_record_id(std::string_view text) {
   return true;
 }
 
+std::optional<std::string_view> RecordId::file_stem() const {
+  if (!value_.is_string()) return std::nullopt;
+  const std::string& text = value_.get_ref<const std::string&>();
+  if (!is_record_id(text)) return std::nullopt;
+  return std::string_view(text);
+}
+
 }  // namespace avans

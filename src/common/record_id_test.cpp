@@ -33,5 +33,17 @@ TEST(RecordId, ShapeCheckTakesOnlyThirtyTwoLowerHexDigits) {
   }
 }
 
+TEST(RecordId, KeepsWhatThePageSentAndNamesFilesOnlyByTheShape) {
+  const std::string id = new_record_id();
+  EXPECT_EQ(RecordId(id).value(), Json(id));
+  EXPECT_EQ(RecordId(id).file_stem(), std::optional<std::string_view>(id));
+  for (const Json& value : {Json(5), Json(nullptr), Json(true), Json("r1"), Json("../" + id)}) {
+    EXPECT_TRUE(RecordId(value).storable()) << value;
+    EXPECT_EQ(RecordId(value).file_stem(), std::nullopt) << value;
+  }
+  EXPECT_FALSE(RecordId(Json::object()).storable());
+  EXPECT_FALSE(RecordId(Json::array({id})).storable());
+}
+
 }  // namespace
 }  // namespace avans
