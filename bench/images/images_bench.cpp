@@ -15,9 +15,9 @@
 #include <string>
 
 #include "images/fiscal_qr.h"
-#include "images/picture_fixtures.h"
 #include "images/qr_search.h"
 #include "images/receipt_picture.h"
+#include "testing/picture_fixtures.h"
 #include "testing/scratch_folder.h"
 
 namespace {

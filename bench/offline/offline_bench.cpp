@@ -15,7 +15,7 @@
 #include "images/receipt_picture.h"
 #include "offline/ocr_text.h"
 #include "offline/receipt_text.h"
-#include "offline/test_pictures.h"
+#include "testing/receipt_pictures.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "images/fiscal_qr.h"
-#include "images/picture_fixtures.h"
 #include "images/receipt_picture.h"
+#include "testing/picture_fixtures.h"
 #include "testing/scratch_folder.h"
 
 namespace avans {

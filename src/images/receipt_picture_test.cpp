@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "images/picture_fixtures.h"
 #include "images/vips_runtime.h"
+#include "testing/picture_fixtures.h"
 #include "testing/scratch_folder.h"
 
 namespace avans {

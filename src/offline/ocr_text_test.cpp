@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "offline/receipt_text.h"
-#include "offline/test_pictures.h"
+#include "testing/receipt_pictures.h"
 
 namespace avans {
 namespace {

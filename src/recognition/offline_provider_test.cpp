@@ -7,13 +7,13 @@
 
 #include "common/base64.h"
 #include "common/program_paths.h"
-#include "images/picture_fixtures.h"
-#include "offline/test_pictures.h"
 #include "recognition/receipt_intake.h"
 #include "recognition/receipt_reading.h"
 #include "recognition/receipt_upload.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "testing/picture_fixtures.h"
+#include "testing/receipt_pictures.h"
 #include "testing/scratch_folder.h"
 #include "testing/scratch_user.h"
 

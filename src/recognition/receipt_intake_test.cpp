@@ -8,7 +8,6 @@
 
 #include "common/base64.h"
 #include "common/program_paths.h"
-#include "images/picture_fixtures.h"
 #include "recognition/base64_decode.h"
 #include "recognition/local_test_server.h"
 #include "recognition/unicode_pattern.h"
@@ -16,6 +15,7 @@
 #include "store/receipt_images.h"
 #include "store/reports.h"
 #include "store/store_operations.h"
+#include "testing/picture_fixtures.h"
 #include "testing/scratch_user.h"
 
 namespace avans {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "images/picture_fixtures.h"
+#include "testing/picture_fixtures.h"
 #include "testing/scratch_folder.h"
 
 namespace avans {

@@ -1,4 +1,4 @@
-#include "offline/test_pictures.h"
+#include "testing/receipt_pictures.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "images/picture_fixtures.h"
+#include "testing/picture_fixtures.h"
 
 #include <zlib.h>
 
