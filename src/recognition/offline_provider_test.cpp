@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "common/base64.h"
-#include "common/program_paths.h"
 #include "images/picture_fixtures.h"
 #include "offline/test_pictures.h"
 #include "recognition/receipt_reading.h"
-#include "store/database.h"
-#include "store/reports.h"
 #include "testing/scratch_folder.h"
-#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
