@@ -23,7 +23,7 @@
 #include "common/record_id.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
-#include "recognition/receipt_intake.h"
+#include "shell/operations/intake_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
 
@@ -81,7 +81,7 @@ void BM_Intake(benchmark::State& state) {
   PeakMemory peak;
   for (auto _ : state) {
     peak.start();
-    const Json result = py_add_receipt_to_report(g_report_id, g_input, "receipt.jpg");
+    const Json result = shell::py_add_receipt_to_report(g_report_id, g_input, "receipt.jpg");
     peak.stop();
     if (result.value("success", false) != true || !result.contains("receipt")) {
       state.SkipWithError(result.dump().c_str());

@@ -50,8 +50,6 @@ std::string without_key(std::string message, const Json& key) {
   return message;
 }
 
-Json failure(const std::string& message) { return {{"success", false}, {"error", message}}; }
-
 std::string lowercase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -124,7 +122,8 @@ std::vector<std::string> key_addresses(const Json& settings) {
 }
 
 // The chat itself, its answer without the key.
-Json check_connection(const Json& settings, const Json& key, HttpClient& http) {
+ConnectionCheck check_connection(const Json& settings, const Json& key, HttpClient& http) {
+  ConnectionCheck check;
   try {
     BoundedHttpClient bounded(http);
     const AIService ai(settings, bounded);
@@ -133,13 +132,16 @@ Json check_connection(const Json& settings, const Json& key, HttpClient& http) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     if (result.value("success", false) != true) {
       const Json error = result.contains("error") ? result["error"] : Json();
-      return failure(without_key(error.is_string() ? error.get<std::string>() : error.dump(), key));
+      check.error = without_key(error.is_string() ? error.get<std::string>() : error.dump(), key);
+      return check;
     }
-    return {
-        {"success", true}, {"model", ai.model}, {"seconds", std::round(took.count() * 100) / 100}};
+    check.model = ai.model;
+    check.seconds = std::round(took.count() * 100) / 100;
+    check.answered = true;
   } catch (const std::exception& e) {
-    return failure(without_key(e.what(), key));
+    check.error = without_key(e.what(), key);
   }
+  return check;
 }
 
 }  // namespace
@@ -155,13 +157,17 @@ std::string clear_text_key_warning(const Json& settings) {
   return {};
 }
 
-Json py_test_ai_connection(const Json& settings, HttpClient& http) {
-  if (!settings.is_object()) return failure("Нет настроек для проверки");
+ConnectionCheck check_ai_connection(const Json& settings, HttpClient& http) {
+  if (!settings.is_object()) {
+    ConnectionCheck none;
+    none.error = "Нет настроек для проверки";
+    return none;
+  }
   const Json key = settings.contains("ai_api_key") ? settings["ai_api_key"] : Json();
   const std::string warning = clear_text_key_warning(settings);
-  Json answer = check_connection(settings, key, http);
-  if (!warning.empty()) answer["warning"] = without_key(warning, key);
-  return answer;
+  ConnectionCheck check = check_connection(settings, key, http);
+  if (!warning.empty()) check.warning = without_key(warning, key);
+  return check;
 }
 
 }  // namespace avans

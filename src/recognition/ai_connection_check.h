@@ -11,11 +11,22 @@
 
 namespace avans {
 
-// {success: true, model, seconds} or {success: false, error}. Never throws. The wait is
-// shorter than a receipt's: a connection check that hangs for minutes tells the user nothing.
-// Either answer also carries `warning` when the key travels in clear (below): the call still
-// goes, since a model may run on another machine of the user's own network.
-Json py_test_ai_connection(const Json& settings, HttpClient& http = curl_http_client());
+// What one check found: the model that answered and the round trip's time, or what went
+// wrong; the key never appears in either text.
+struct ConnectionCheck {
+  bool answered = false;
+  std::string model;   // answered: the model the settings name
+  double seconds = 0;  // answered: the round trip, rounded to hundredths
+  std::string error;   // not answered: the provider's or the transport's message
+  // The warning below, when the key travels in clear: the call still goes, since a model may
+  // run on another machine of the user's own network. Empty otherwise.
+  std::string warning;
+};
+
+// Never throws: every failure is the check's answer. The wait is shorter than a receipt's: a
+// connection check that hangs for minutes tells the user nothing. Settings that are no map
+// are "Нет настроек для проверки", without a warning.
+ConnectionCheck check_ai_connection(const Json& settings, HttpClient& http = curl_http_client());
 
 // The warning, in Russian and naming the address, when these settings send the key as plain
 // http to another machine: the OpenAI-style endpoint, or GigaChat's own addresses where the

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
-#include "recognition/local_test_server.h"
 #include "recognition/recording_http_client.h"
+#include "testing/local_test_server.h"
 
 namespace avans {
 namespace {
@@ -22,7 +23,7 @@ Json settings_for(const std::string& base) {
 }
 
 TEST(AiConnectionCheck, AnsweredChatGivesTheModelAndTheTime) {
-  LocalTestServer server;
+  testing::LocalTestServer server;
   // The model takes a quarter of a second: the time shown is that wait, in seconds, and no
   // more than the call took as a whole.
   server.answer([](const httplib::Request&, httplib::Response& res) {
@@ -31,45 +32,46 @@ TEST(AiConnectionCheck, AnsweredChatGivesTheModelAndTheTime) {
                     "application/json");
   });
   const auto started = std::chrono::steady_clock::now();
-  const Json result = py_test_ai_connection(settings_for(server.url()));
+  const ConnectionCheck result = check_ai_connection(settings_for(server.url()));
   const std::chrono::duration<double> call = std::chrono::steady_clock::now() - started;
-  ASSERT_EQ(result["success"], true) << result.dump();
-  EXPECT_EQ(result["model"], "gpt-4o-mini");
-  ASSERT_TRUE(result["seconds"].is_number()) << result.dump();
-  EXPECT_GE(result["seconds"].get<double>(), 0.25);
-  EXPECT_LE(result["seconds"].get<double>(), call.count() + 0.005);  // rounded to hundredths
+  ASSERT_TRUE(result.answered) << result.error;
+  EXPECT_EQ(result.model, "gpt-4o-mini");
+  EXPECT_GE(result.seconds, 0.25);
+  EXPECT_LE(result.seconds, call.count() + 0.005);  // rounded to hundredths
+  EXPECT_EQ(result.seconds, std::round(result.seconds * 100) / 100);
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].path, "/v1/chat/completions");
   EXPECT_EQ(server.requests()[0].header("Authorization"), std::string("Bearer ") + kKey);
 }
 
 TEST(AiConnectionCheck, RefusedKeyIsReportedWithoutTheKey) {
-  LocalTestServer server;
+  testing::LocalTestServer server;
   server.answer(
       401,
       Json{{"error", {{"message", std::string("Incorrect API key provided: ") + kKey}}}}.dump());
-  const Json result = py_test_ai_connection(settings_for(server.url()));
-  EXPECT_EQ(result["success"], false);
-  const std::string error = result["error"];
+  const ConnectionCheck result = check_ai_connection(settings_for(server.url()));
+  EXPECT_FALSE(result.answered);
+  const std::string& error = result.error;
   EXPECT_NE(error.find("401"), std::string::npos) << error;
   EXPECT_EQ(error.find(kKey), std::string::npos) << error;
   EXPECT_NE(error.find("***"), std::string::npos) << error;
-  EXPECT_FALSE(result.contains("model"));
 }
 
 TEST(AiConnectionCheck, ServerThatIsNotThereAndSettingsThatAreNotAMapFail) {
   std::string gone;
   {
-    LocalTestServer server;
+    testing::LocalTestServer server;
     gone = server.url();
   }
-  const Json down = py_test_ai_connection(settings_for(gone));
-  EXPECT_EQ(down["success"], false);
-  EXPECT_FALSE(down["error"].get<std::string>().empty());
+  const ConnectionCheck down = check_ai_connection(settings_for(gone));
+  EXPECT_FALSE(down.answered);
+  EXPECT_FALSE(down.error.empty());
 
   for (const Json& not_a_map : {Json(), Json("openai"), Json::array()}) {
-    EXPECT_EQ(py_test_ai_connection(not_a_map),
-              (Json{{"success", false}, {"error", "Нет настроек для проверки"}}));
+    const ConnectionCheck none = check_ai_connection(not_a_map);
+    EXPECT_FALSE(none.answered);
+    EXPECT_EQ(none.error, "Нет настроек для проверки");
+    EXPECT_EQ(none.warning, "");
   }
 }
 
@@ -143,12 +145,12 @@ TEST(AiConnectionCheck, TheCheckAnswersWithTheWarningAndGoesAllTheSame) {
   RecordingHttpClient http;
   http.queue(200, Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
   http.queue(401, "{}");
-  const Json worked = py_test_ai_connection(settings, http);
-  EXPECT_EQ(worked["success"], true) << worked.dump();
-  EXPECT_EQ(worked["warning"], clear_text_key_warning(settings));
-  const Json refused = py_test_ai_connection(settings, http);
-  EXPECT_EQ(refused["success"], false);
-  EXPECT_EQ(refused["warning"], clear_text_key_warning(settings));
+  const ConnectionCheck worked = check_ai_connection(settings, http);
+  EXPECT_TRUE(worked.answered) << worked.error;
+  EXPECT_EQ(worked.warning, clear_text_key_warning(settings));
+  const ConnectionCheck refused = check_ai_connection(settings, http);
+  EXPECT_FALSE(refused.answered);
+  EXPECT_EQ(refused.warning, clear_text_key_warning(settings));
   ASSERT_EQ(http.sent.size(), 2u);
   EXPECT_EQ(http.sent[0].request.url, "http://10.0.0.5/v1/chat/completions");
 
@@ -156,15 +158,17 @@ TEST(AiConnectionCheck, TheCheckAnswersWithTheWarningAndGoesAllTheSame) {
   Json inside = settings;
   inside["ai_endpoint"] = std::string("http://u:") + kKey + "@10.0.0.5/v1";
   http.queue(200, Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
-  const std::string shown = py_test_ai_connection(inside, http)["warning"];
+  const std::string shown = check_ai_connection(inside, http).warning;
   EXPECT_EQ(shown.find(kKey), std::string::npos) << shown;
 }
 
 TEST(AiConnectionCheck, NoWarningForAnAddressOnThisMachine) {
-  LocalTestServer server;
+  testing::LocalTestServer server;
   server.answer(200,
                 Json{{"choices", Json::array({{{"message", {{"content", "готово"}}}}})}}.dump());
-  EXPECT_FALSE(py_test_ai_connection(settings_for(server.url())).contains("warning"));
+  const ConnectionCheck check = check_ai_connection(settings_for(server.url()));
+  EXPECT_TRUE(check.answered) << check.error;
+  EXPECT_EQ(check.warning, "");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include "common/base64.h"
 #include "recognition/ai_service.h"
-#include "recognition/local_test_server.h"
 #include "recognition/recording_http_client.h"
 #include "recognition/unicode_pattern.h"
+#include "testing/local_test_server.h"
 #include "testing/test_authority.h"
 
 namespace avans {
@@ -31,8 +31,8 @@ class GigaChat : public ::testing::Test {
   static void TearDownTestSuite() { delete authority_; }
 
   void SetUp() override {
-    server_ =
-        std::make_unique<LocalTestServer>(authority_->server_cert(), authority_->server_key());
+    server_ = std::make_unique<testing::LocalTestServer>(authority_->server_cert(),
+                                                         authority_->server_key());
     answers_ = {
         {kOAuth, {200, R"({"access_token": "tok-1", "expires_at": 1700000000000})"}},
         {kFiles, {200, R"({"id": "file-42", "object": "file", "purpose": "general"})"}},
@@ -63,7 +63,7 @@ class GigaChat : public ::testing::Test {
   }
 
   static testing::TestAuthority* authority_;
-  std::unique_ptr<LocalTestServer> server_;
+  std::unique_ptr<testing::LocalTestServer> server_;
   std::map<std::string, std::pair<int, std::string>> answers_;
 };
 testing::TestAuthority* GigaChat::authority_ = nullptr;

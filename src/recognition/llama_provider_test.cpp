@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "recognition/ai_service.h"
-#include "recognition/local_test_server.h"
+#include "testing/local_test_server.h"
 
 namespace avans {
 namespace {
@@ -25,7 +25,7 @@ class LlamaChat : public ::testing::Test {
             {"ai_endpoint_llama", server_.url()},
             {"timeout", 10}};
   }
-  LocalTestServer server_;
+  testing::LocalTestServer server_;
 };
 
 TEST_F(LlamaChat, PostsModelMessagesAndTemperatureInThatOrderWithoutAKey) {

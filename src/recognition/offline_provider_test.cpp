@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "common/base64.h"
-#include "common/program_paths.h"
-#include "recognition/receipt_intake.h"
 #include "recognition/receipt_reading.h"
-#include "recognition/receipt_upload.h"
-#include "store/database.h"
-#include "store/reports.h"
 #include "testing/picture_fixtures.h"
 #include "testing/receipt_pictures.h"
 #include "testing/scratch_folder.h"
-#include "testing/scratch_user.h"
 
 namespace avans {
 namespace {
@@ -50,125 +43,12 @@ const std::string& picture_bomb() {
   return bytes;
 }
 
-// A program folder with the provider "offline" and nothing else in the settings: no key, no
-// model, no address.
-class OfflineIntake : public testing::ScratchUser {
- protected:
-  void SetUp() override {
-    ScratchUser::SetUp();
-    std::filesystem::create_directories(program_folder() / "uploads");
-    init_db();
-    report_id_ = db_create_report("АО-1", "2024-03-05");
-    std::ofstream(program_paths().settings_path, std::ios::binary)
-        << Json{{"ai_provider", "offline"}}.dump();
-  }
-  bool uploads_empty() const { return std::filesystem::is_empty(program_paths().upload_dir); }
-
-  std::string report_id_;
-};
-
-TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheText) {
-  const Json result =
-      py_add_receipt_to_report(report_id_, base64_encode(receipt_photo()), "чек.jpg");
-  ASSERT_EQ(result["success"], true) << result.dump();
-  ASSERT_TRUE(result.contains("receipt")) << result.dump();
-  const Json& receipt = result["receipt"];
-  EXPECT_NE(receipt["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
-  EXPECT_EQ(receipt["inn"], "7707083893");
-  EXPECT_EQ(receipt["receipt_date"], "05.03.2024");
-  EXPECT_EQ(receipt["total_amount"], 179.9);
-  EXPECT_FALSE(receipt["items"].empty());
-
-  const Json stored = db_get_receipts(report_id_);
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0]["inn"], "7707083893");
-  EXPECT_EQ(stored[0]["receipt_date"], "05.03.2024");
-  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 179.9);
-  EXPECT_TRUE(uploads_empty());
-}
-
-// Through the whole intake: the photo made upright and small, its fiscal code read, the code's
-// date, total and document number over the text's, the seller and ИНН from the text.
-TEST_F(OfflineIntake, APhotoWithAFiscalCodeIsStoredWithTheCodesDateAndTotalAndTheTextsSeller) {
-  const Json result = py_add_receipt_to_report(
-      report_id_,
-      base64_encode(
-          receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
-      "чек.jpg");
-  ASSERT_TRUE(result.contains("receipt")) << result.dump();
-  const Json stored = db_get_receipts(report_id_);
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0]["receipt_date"], "06.03.2024");
-  EXPECT_EQ(stored[0]["total_amount"], 180.0);
-  EXPECT_EQ(stored[0]["receipt_number"], "54321");
-  EXPECT_EQ(stored[0]["inn"], "7707083893");
-  EXPECT_NE(stored[0]["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
-  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 180.0);
-  EXPECT_TRUE(uploads_empty());
-}
-
-TEST_F(OfflineIntake, APhotoWithoutAReceiptGivesTheReplyWithoutAReceipt) {
-  const Json result = py_add_receipt_to_report(
-      report_id_, base64_encode(testing::make_picture_without_receipt()), "лето.jpg");
-  EXPECT_EQ(result["success"], true) << result.dump();
-  EXPECT_FALSE(result.contains("receipt")) << result.dump();
-  ASSERT_TRUE(result["response"].is_string()) << result.dump();
-  EXPECT_FALSE(result["response"].get<std::string>().empty());
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
-  EXPECT_TRUE(uploads_empty());
-}
-
-TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
-  const Json result =
-      py_add_receipt_to_report(report_id_, base64_encode("%PDF-1.4 не картинка"), "скан.pdf");
-  EXPECT_EQ(result["success"], false) << result.dump();
-  EXPECT_NE(result["error"].get<std::string>().find("изображение"), std::string::npos);
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
-  EXPECT_TRUE(uploads_empty());
-}
-
 // Past the pixel limit the picture is refused as one that cannot be read, before any pixel is
-// decoded and before any reading starts.
-TEST_F(OfflineIntake, APictureBeyondTheSizeDecodedIsRefusedAndNothingIsStored) {
+// decoded.
+TEST(OfflineProvider, APictureBeyondTheSizeDecodedIsRefused) {
   ASSERT_LT(picture_bomb().size(), 1u << 20);
-  const Json result = py_add_receipt_to_report(report_id_, base64_encode(picture_bomb()), "a.png");
-  EXPECT_EQ(result, (Json{{"success", false}, {"error", kUnreadable}}));
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
-  EXPECT_TRUE(uploads_empty());
-
   const Json chat = OfflineProvider().chat("", base64_encode(picture_bomb()), "image/png");
   EXPECT_EQ(chat, (Json{{"success", false}, {"error", kUnreadable}}));
-}
-
-// The reading gets the pixels the picture step decoded, upright; a picture the step refused
-// never reaches it.
-TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
-  const Json settings = {{"ai_provider", "offline"}};
-  int readings = 0;
-  int width = 0, height = 0;
-  const OcrFunction counting = [&](const OfflinePixels& pixels) {
-    ++readings;
-    width = pixels.width;
-    height = pixels.height;
-    return std::string("ничего");
-  };
-
-  const ReceiptUpload refused = prepare_receipt_upload(picture_bomb(), ".png", settings);
-  EXPECT_TRUE(refused.pixels.empty());
-  EXPECT_EQ(offline_picture_reading(picture_bomb().size(), refused.pixels, {}, counting),
-            (Json{{"success", false}, {"error", kUnreadable}}));
-  EXPECT_EQ(readings, 0);
-
-  // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright.
-  const std::string sideways = testing::jpeg_bytes(testing::paper(400, 200), 6);
-  const ReceiptUpload turned = prepare_receipt_upload(sideways, ".jpg", settings);
-  EXPECT_EQ(offline_picture_reading(sideways.size(), turned.pixels, {}, counting)["success"], true);
-  EXPECT_EQ(readings, 1);
-  EXPECT_EQ(width, 200);
-  EXPECT_EQ(height, 400);
-
-  // A model's upload keeps no pixels: they are of use to this reading alone.
-  EXPECT_TRUE(prepare_receipt_upload(sideways, ".jpg", {{"ai_provider", "openai"}}).pixels.empty());
 }
 
 TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {

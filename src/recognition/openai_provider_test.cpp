@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "recognition/ai_service.h"
-#include "recognition/local_test_server.h"
 #include "recognition/recording_http_client.h"
+#include "testing/local_test_server.h"
 
 namespace avans {
 namespace {
@@ -36,7 +36,7 @@ class OpenAiChat : public ::testing::Test {
             {"timeout", 10}};
   }
 
-  LocalTestServer server_;
+  testing::LocalTestServer server_;
 };
 
 TEST_F(OpenAiChat, PostsOneCompletionWithTheImageAsADataAddress) {
@@ -158,7 +158,7 @@ TEST_F(OpenAiChat, AMessageWithoutContentIsSuccessWithNullResponse) {
 TEST(OpenAiChatTransport, NoServerGivesTheConnectionFailure) {
   std::string url;
   {
-    LocalTestServer gone;
+    testing::LocalTestServer gone;
     url = gone.url();
   }
   const Json result = AIService(Json{{"ai_endpoint", url + "/v1"}}).chat("x");

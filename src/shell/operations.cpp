@@ -2,11 +2,11 @@
 
 #include "export/reverse_sheet.h"
 #include "export/template_export.h"
-#include "recognition/ai_connection_check.h"
-#include "recognition/receipt_edit.h"
-#include "recognition/receipt_intake.h"
 #include "settings/settings.h"
 #include "shell/export_opener.h"
+#include "shell/operations/ai_operations.h"
+#include "shell/operations/correction_operations.h"
+#include "shell/operations/intake_operations.h"
 #include "store/store_operations.h"
 
 namespace avans {
@@ -42,26 +42,30 @@ const std::vector<Operation>& exposed_operations() {
       {"py_update_report", 2, {}, [](A a) { return py_update_report(a[0], a[1]); }},
       {"py_delete_report", 1, {}, [](A a) { return py_delete_report(a[0]); }},
       {"py_delete_receipt", 1, {}, [](A a) { return py_delete_receipt(a[0]); }},
-      runs_long(
-          {"py_add_receipt_to_report",
-           3,
-           {},
-           // The receipt's Base64 is handed over, so the call can let it go once decoded.
-           [](Arguments&& a) { return py_add_receipt_to_report(a[0], std::move(a[1]), a[2]); }}),
+      runs_long({"py_add_receipt_to_report",
+                 3,
+                 {},
+                 // The receipt's Base64 is handed over, so the call can let it go once decoded.
+                 [](Arguments&& a) {
+                   return shell::py_add_receipt_to_report(a[0], std::move(a[1]), a[2]);
+                 }}),
       runs_long(
           {"py_export_excel", 1, {}, [](A a) { return remember_export(py_export_excel(a[0])); }}),
       // Receipt review: the photo beside the fields, corrections, receipts typed by hand and
       // the checks of a report.
       {"py_get_receipt_image", 1, {}, [](A a) { return py_get_receipt_image(a[0]); }},
-      {"py_update_receipt", 2, {}, [](A a) { return py_update_receipt(a[0], a[1]); }},
+      {"py_update_receipt", 2, {}, [](A a) { return shell::py_update_receipt(a[0], a[1]); }},
       // Its photo, when it brings one, is decoded as an upload's picture is.
-      runs_long(
-          {"py_add_manual_receipt", 2, {}, [](A a) { return py_add_manual_receipt(a[0], a[1]); }}),
+      runs_long({"py_add_manual_receipt",
+                 2,
+                 {},
+                 [](A a) { return shell::py_add_manual_receipt(a[0], a[1]); }}),
       {"py_check_report", 1, {}, [](A a) { return py_check_report(a[0]); }},
       // The desktop opens a workbook an export saved in this run, or its folder.
       {"py_open_export", 2, {}, [](A a) { return py_open_export(a[0], a[1]); }},
       // "Проверить подключение" on the settings page.
-      runs_long({"py_test_ai_connection", 1, {}, [](A a) { return py_test_ai_connection(a[0]); }}),
+      runs_long(
+          {"py_test_ai_connection", 1, {}, [](A a) { return shell::py_test_ai_connection(a[0]); }}),
   };
   return table;
 }

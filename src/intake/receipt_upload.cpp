@@ -1,4 +1,4 @@
-#include "recognition/receipt_upload.h"
+#include "intake/receipt_upload.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "recognition/offline_provider.h"
 #include "recognition/reading_slots.h"
 
-namespace avans {
+namespace avans::intake {
 namespace {
 
 std::string lower_case(std::string text) {
@@ -51,4 +51,4 @@ ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string&
   return prepared;
 }
 
-}  // namespace avans
+}  // namespace avans::intake

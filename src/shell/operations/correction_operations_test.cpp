@@ -1,4 +1,4 @@
-#include "recognition/receipt_edit.h"
+#include "shell/operations/correction_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "store/store_operations.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 class ReceiptEdit : public testing::ScratchUser {
@@ -314,4 +314,4 @@ TEST_F(ReceiptEdit, ConcurrentCorrectionsAndDeletionsKeepTheTotalsExact) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

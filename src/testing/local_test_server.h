@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace avans {
+namespace avans::testing {
 
 class LocalTestServer {
  public:
@@ -97,4 +97,4 @@ class LocalTestServer {
   std::vector<Seen> seen_;
 };
 
-}  // namespace avans
+}  // namespace avans::testing

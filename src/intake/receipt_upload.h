@@ -14,7 +14,7 @@
 #include "images/fiscal_qr.h"
 #include "images/grey_picture.h"
 
-namespace avans {
+namespace avans::intake {
 
 struct ReceiptUpload {
   // True when the picture was re-encoded: `bytes` are sent in place of the upload. Otherwise the
@@ -35,4 +35,4 @@ struct ReceiptUpload {
 ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,
                                      const Json& settings);
 
-}  // namespace avans
+}  // namespace avans::intake

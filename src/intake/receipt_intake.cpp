@@ -1,9 +1,8 @@
-#include "recognition/receipt_intake.h"
+#include "intake/receipt_intake.h"
 
 #include <sys/mman.h>
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -11,27 +10,20 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "common/envelope.h"
 #include "common/program_paths.h"
-#include "common/record_id.h"
+#include "intake/receipt_upload.h"
 #include "recognition/ai_service.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
 #include "recognition/offline_provider.h"
 #include "recognition/receipt_reading.h"
-#include "recognition/receipt_upload.h"
 #include "settings/settings.h"
 #include "store/receipt_images.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::intake {
 namespace {
-
-const std::string& text_argument(const Json& value, const char* what) {
-  if (!value.is_string()) throw std::runtime_error(std::string(what) + " должно быть текстом");
-  return value.get_ref<const std::string&>();
-}
 
 // The scratch file lives for one call: it is removed before the call returns, on every path.
 class ScratchFile {
@@ -71,12 +63,6 @@ class ScratchFile {
   std::filesystem::path path_;
   NewFile file_;
 };
-
-void check_file_name(const std::string& file_name) {
-  if (file_name.find('\0') != std::string::npos) {
-    throw std::runtime_error("Имя файла содержит нулевой символ");
-  }
-}
 
 // The page shows the model's reply when it held no receipt. A model may answer with megabytes,
 // and the page needs only enough to see what went wrong: the first 64 KiB, cut on a character
@@ -227,36 +213,38 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
 
 }  // namespace
 
-Json py_add_receipt_to_report(const Json& report_id, Json base64_data, const Json& file_name) {
-  try {
-    const std::string& name = text_argument(file_name, "Имя файла");
-    check_file_name(name);
-    text_argument(base64_data, "Содержимое файла");
-    Recognition done = recognise(name, std::move(base64_data.get_ref<std::string&>()));
-    Json& result = done.result;
-    // A PDF of several pages: the page is told that only the first was read.
-    if (!done.upload.note.empty() && member_or(result, "success", false) == true) {
-      result["message"] = done.upload.note;
-    }
-    if (!holds_receipt(result)) {
-      shorten_echoed_reply(result);
-      return result;
-    }
-    // The photo is typed as the model was told (by the extension of what it was sent).
-    const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
-    if (done.photo) {
-      db_add_receipt(report_id, result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
-    } else {
-      db_add_receipt(report_id, result["data"], ReceiptPhoto{}, fiscal ? &*fiscal : nullptr);
-    }
-    Json stored = Json::object();
-    stored["success"] = true;
-    stored["receipt"] = std::move(result["data"]);
-    if (result.contains("message")) stored["message"] = std::move(result["message"]);
-    return stored;
-  } catch (const std::exception& e) {
-    return failure_envelope(e.what());
+void check_file_name(const std::string& file_name) {
+  if (file_name.find('\0') != std::string::npos) {
+    throw std::runtime_error("Имя файла содержит нулевой символ");
   }
 }
 
-}  // namespace avans
+IntakeResult add_receipt_to_report(const RecordId& report_id, std::string base64_text,
+                                   const std::string& file_name) {
+  check_file_name(file_name);
+  Recognition done = recognise(file_name, std::move(base64_text));
+  Json& result = done.result;
+  IntakeResult intake;
+  intake.note = std::move(done.upload.note);
+  // A PDF of several pages: the page is told that only the first was read.
+  if (!intake.note.empty() && member_or(result, "success", false) == true) {
+    result["message"] = intake.note;
+  }
+  if (!holds_receipt(result)) {
+    shorten_echoed_reply(result);
+    intake.reading = std::move(result);
+    return intake;
+  }
+  // The photo is typed as the model was told (by the extension of what it was sent).
+  const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
+  if (done.photo) {
+    db_add_receipt(report_id.value(), result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
+  } else {
+    db_add_receipt(report_id.value(), result["data"], ReceiptPhoto{}, fiscal ? &*fiscal : nullptr);
+  }
+  intake.stored = true;
+  intake.receipt = std::move(result["data"]);
+  return intake;
+}
+
+}  // namespace avans::intake

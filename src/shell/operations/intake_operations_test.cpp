@@ -1,4 +1,4 @@
-#include "recognition/receipt_intake.h"
+#include "shell/operations/intake_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,17 @@
 #include "common/base64.h"
 #include "common/program_paths.h"
 #include "recognition/base64_decode.h"
-#include "recognition/local_test_server.h"
 #include "recognition/unicode_pattern.h"
 #include "store/database.h"
 #include "store/receipt_images.h"
 #include "store/reports.h"
 #include "store/store_operations.h"
+#include "testing/local_test_server.h"
 #include "testing/picture_fixtures.h"
+#include "testing/receipt_pictures.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 // Whether all of `text` matches `pattern`.
@@ -68,7 +69,7 @@ class ReceiptIntake : public testing::ScratchUser {
     return {url.substr(5, semicolon - 5), base64_decode_lenient(url.substr(comma + 1))};
   }
 
-  LocalTestServer model_;
+  testing::LocalTestServer model_;
   int status_ = 200;
   std::string reply_ = completion(kReceiptReply);
   std::vector<std::string> scratch_names_;
@@ -295,7 +296,7 @@ TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoIma
 TEST_F(ReceiptIntake, OutcomesWithoutAReceiptStoreNothingAndLeaveNoScratchFile) {
   std::string closed_port;
   {
-    LocalTestServer gone;
+    testing::LocalTestServer gone;
     closed_port = gone.url();
   }
   const struct {
@@ -349,7 +350,7 @@ TEST_F(ReceiptIntake, OutcomesWithoutAReceiptStoreNothingAndLeaveNoScratchFile) 
 }
 
 TEST_F(ReceiptIntake, SettingsAreReadAfreshForEveryReceipt) {
-  LocalTestServer llama;
+  testing::LocalTestServer llama;
   llama.answer(200, completion("нет чека"));
   py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
   write_settings({{"ai_provider", "llama"}, {"ai_endpoint_llama", llama.url()}});
@@ -472,5 +473,124 @@ TEST_F(ReceiptIntake, DeeplyNestedRepliesFindNoReceiptOrFailWithoutCrashing) {
   EXPECT_TRUE(uploads_empty());
 }
 
+// The intake with the reading on this machine, from real photos of a printed receipt.
+
+const char* kReceiptLines =
+    "ООО \"Ромашка\"\n"
+    "ИНН 7707083893\n"
+    "КАССОВЫЙ ЧЕК\n"
+    "Хлеб белый\n"
+    "  2 x 45.00 = 90.00\n"
+    "Молоко\n"
+    "  1 x 89.90 = 89.90\n"
+    "ИТОГ =179.90\n"
+    "05.03.2024 14:30\n"
+    "ФД: 12345";
+
+// The receipt as a phone photographs it: turned a little, blurred, 2048 pixels high.
+std::string receipt_photo(const std::string& qr_text = "") {
+  testing::ReceiptPicture picture;
+  picture.text = kReceiptLines;
+  picture.qr_text = qr_text;
+  picture.photo = true;
+  picture.long_side = 2048;
+  return testing::make_receipt_picture(picture);
+}
+
+const char* const kUnreadable = "Файл не удалось открыть как изображение для распознавания текста";
+
+// A 1-bit PNG of 50000 x 50000: some 300 KB that decode to gigabytes.
+const std::string& picture_bomb() {
+  static const std::string bytes = testing::bilevel_png_bytes(50000, 50000);
+  return bytes;
+}
+
+// A program folder with the provider "offline" and nothing else in the settings: no key, no
+// model, no address.
+class OfflineIntake : public testing::ScratchUser {
+ protected:
+  void SetUp() override {
+    ScratchUser::SetUp();
+    std::filesystem::create_directories(program_folder() / "uploads");
+    init_db();
+    report_id_ = db_create_report("АО-1", "2024-03-05");
+    std::ofstream(program_paths().settings_path, std::ios::binary)
+        << Json{{"ai_provider", "offline"}}.dump();
+  }
+  bool uploads_empty() const { return std::filesystem::is_empty(program_paths().upload_dir); }
+
+  std::string report_id_;
+};
+
+TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheText) {
+  const Json result =
+      py_add_receipt_to_report(report_id_, base64_encode(receipt_photo()), "чек.jpg");
+  ASSERT_EQ(result["success"], true) << result.dump();
+  ASSERT_TRUE(result.contains("receipt")) << result.dump();
+  const Json& receipt = result["receipt"];
+  EXPECT_NE(receipt["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
+  EXPECT_EQ(receipt["inn"], "7707083893");
+  EXPECT_EQ(receipt["receipt_date"], "05.03.2024");
+  EXPECT_EQ(receipt["total_amount"], 179.9);
+  EXPECT_FALSE(receipt["items"].empty());
+
+  const Json stored = db_get_receipts(report_id_);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["inn"], "7707083893");
+  EXPECT_EQ(stored[0]["receipt_date"], "05.03.2024");
+  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 179.9);
+  EXPECT_TRUE(uploads_empty());
+}
+
+// Through the whole intake: the photo made upright and small, its fiscal code read, the code's
+// date, total and document number over the text's, the seller and ИНН from the text.
+TEST_F(OfflineIntake, APhotoWithAFiscalCodeIsStoredWithTheCodesDateAndTotalAndTheTextsSeller) {
+  const Json result = py_add_receipt_to_report(
+      report_id_,
+      base64_encode(
+          receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
+      "чек.jpg");
+  ASSERT_TRUE(result.contains("receipt")) << result.dump();
+  const Json stored = db_get_receipts(report_id_);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["receipt_date"], "06.03.2024");
+  EXPECT_EQ(stored[0]["total_amount"], 180.0);
+  EXPECT_EQ(stored[0]["receipt_number"], "54321");
+  EXPECT_EQ(stored[0]["inn"], "7707083893");
+  EXPECT_NE(stored[0]["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
+  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 180.0);
+  EXPECT_TRUE(uploads_empty());
+}
+
+TEST_F(OfflineIntake, APhotoWithoutAReceiptGivesTheReplyWithoutAReceipt) {
+  const Json result = py_add_receipt_to_report(
+      report_id_, base64_encode(testing::make_picture_without_receipt()), "лето.jpg");
+  EXPECT_EQ(result["success"], true) << result.dump();
+  EXPECT_FALSE(result.contains("receipt")) << result.dump();
+  ASSERT_TRUE(result["response"].is_string()) << result.dump();
+  EXPECT_FALSE(result["response"].get<std::string>().empty());
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(uploads_empty());
+}
+
+TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
+  const Json result =
+      py_add_receipt_to_report(report_id_, base64_encode("%PDF-1.4 не картинка"), "скан.pdf");
+  EXPECT_EQ(result["success"], false) << result.dump();
+  EXPECT_NE(result["error"].get<std::string>().find("изображение"), std::string::npos);
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(uploads_empty());
+}
+
+// Past the pixel limit the picture is refused as one that cannot be read, before any pixel is
+// decoded and before any reading starts.
+TEST_F(OfflineIntake, APictureBeyondTheSizeDecodedIsRefusedAndNothingIsStored) {
+  ASSERT_LT(picture_bomb().size(), 1u << 20);
+  const Json result = py_add_receipt_to_report(report_id_, base64_encode(picture_bomb()), "a.png");
+  EXPECT_EQ(result, (Json{{"success", false}, {"error", kUnreadable}}));
+  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(uploads_empty());
+}
+
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

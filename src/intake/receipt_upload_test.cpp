@@ -1,13 +1,14 @@
-#include "recognition/receipt_upload.h"
+#include "intake/receipt_upload.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "recognition/offline_provider.h"
 #include "testing/picture_fixtures.h"
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::intake {
 namespace {
 
 using testing::paper;
@@ -75,5 +76,43 @@ TEST(ReceiptUploadTest, ReadsTheFiscalCode) {
   EXPECT_EQ(prepared.fiscal->kopecks, 200000);
 }
 
+// A 1-bit PNG of 50000 x 50000: some 300 KB that decode to gigabytes.
+const std::string& picture_bomb() {
+  static const std::string bytes = testing::bilevel_png_bytes(50000, 50000);
+  return bytes;
+}
+
+// The reading gets the pixels the picture step decoded, upright; a picture the step refused
+// never reaches it.
+TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
+  const Json settings = {{"ai_provider", "offline"}};
+  int readings = 0;
+  int width = 0, height = 0;
+  const OcrFunction counting = [&](const OfflinePixels& pixels) {
+    ++readings;
+    width = pixels.width;
+    height = pixels.height;
+    return std::string("ничего");
+  };
+
+  const ReceiptUpload refused = prepare_receipt_upload(picture_bomb(), ".png", settings);
+  EXPECT_TRUE(refused.pixels.empty());
+  EXPECT_EQ(offline_picture_reading(picture_bomb().size(), refused.pixels, {}, counting),
+            (Json{{"success", false},
+                  {"error", "Файл не удалось открыть как изображение для распознавания текста"}}));
+  EXPECT_EQ(readings, 0);
+
+  // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright.
+  const std::string sideways = testing::jpeg_bytes(testing::paper(400, 200), 6);
+  const ReceiptUpload turned = prepare_receipt_upload(sideways, ".jpg", settings);
+  EXPECT_EQ(offline_picture_reading(sideways.size(), turned.pixels, {}, counting)["success"], true);
+  EXPECT_EQ(readings, 1);
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 400);
+
+  // A model's upload keeps no pixels: they are of use to this reading alone.
+  EXPECT_TRUE(prepare_receipt_upload(sideways, ".jpg", {{"ai_provider", "openai"}}).pixels.empty());
+}
+
 }  // namespace
-}  // namespace avans
+}  // namespace avans::intake

@@ -1,14 +1,12 @@
-#include "recognition/receipt_edit.h"
+#include "editing/receipt_edit.h"
 
 #include <array>
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "common/envelope.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
@@ -16,7 +14,7 @@
 #include "store/connection.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::editing {
 namespace {
 
 constexpr std::array<std::string_view, 8> kReceiptKeys = {
@@ -121,43 +119,28 @@ ReceiptPhoto attached_photo(const Json& data) {
   return photo;
 }
 
-Json receipt_envelope(Json receipt) {
-  Json result = Json::object();
-  result["success"] = true;
-  result["receipt"] = std::move(receipt);
-  return result;
-}
-
 }  // namespace
 
-Json py_update_receipt(const Json& receipt_id, const Json& data) {
-  try {
-    // The stored total is needed only when the items are emptied without a new total.
-    Json stored_total = nullptr;
-    if (data.is_object() && !data.contains("total_amount") && data.contains("items") &&
-        data["items"].is_array() && data["items"].empty()) {
-      const Json stored = db_get_receipt(receipt_id);
-      if (stored.is_null()) return failure_envelope("Чек не найден");
-      stored_total = stored["total_amount"];
-    }
-    Json receipt = db_update_receipt(receipt_id, typed_fields(data, &stored_total));
-    if (receipt.is_null()) return failure_envelope("Чек не найден");
-    return receipt_envelope(std::move(receipt));
-  } catch (const std::exception& e) {
-    return failure_envelope(e.what());
+Json update_receipt(const RecordId& receipt_id, const Json& data) {
+  // The stored total is needed only when the items are emptied without a new total.
+  Json stored_total = nullptr;
+  if (data.is_object() && !data.contains("total_amount") && data.contains("items") &&
+      data["items"].is_array() && data["items"].empty()) {
+    const Json stored = db_get_receipt(receipt_id.value());
+    if (stored.is_null()) throw std::runtime_error("Чек не найден");
+    stored_total = stored["total_amount"];
   }
+  Json receipt = db_update_receipt(receipt_id.value(), typed_fields(data, &stored_total));
+  if (receipt.is_null()) throw std::runtime_error("Чек не найден");
+  return receipt;
 }
 
-Json py_add_manual_receipt(const Json& report_id, const Json& data) {
-  try {
-    Json receipt = typed_fields(data, nullptr);
-    normalise_receipt(receipt);
-    const ReceiptPhoto photo = attached_photo(data);
-    const std::string id = db_add_typed_receipt(report_id, receipt, photo);
-    return receipt_envelope(db_get_receipt(id));
-  } catch (const std::exception& e) {
-    return failure_envelope(e.what());
-  }
+Json add_manual_receipt(const RecordId& report_id, const Json& data) {
+  Json receipt = typed_fields(data, nullptr);
+  normalise_receipt(receipt);
+  const ReceiptPhoto photo = attached_photo(data);
+  const std::string id = db_add_typed_receipt(report_id.value(), receipt, photo);
+  return db_get_receipt(id);
 }
 
-}  // namespace avans
+}  // namespace avans::editing

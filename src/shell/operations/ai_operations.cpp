@@ -1,0 +1,17 @@
+#include "shell/operations/ai_operations.h"
+
+#include "common/envelope.h"
+#include "recognition/ai_connection_check.h"
+
+namespace avans::shell {
+
+Json py_test_ai_connection(const Json& settings, HttpClient& http) {
+  const ConnectionCheck check = check_ai_connection(settings, http);
+  Json answer = check.answered
+                    ? Json{{"success", true}, {"model", check.model}, {"seconds", check.seconds}}
+                    : failure_envelope(check.error);
+  if (!check.warning.empty()) answer["warning"] = check.warning;
+  return answer;
+}
+
+}  // namespace avans::shell
