@@ -1,3 +1,5 @@
+#include "shell/operations/export_operations.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,25 +7,19 @@
 #include <string>
 
 #include "common/base64.h"
-#include "export/reverse_sheet.h"
-#include "export/template_export.h"
-#include "shell/export_opener.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "testing/scratch_user.h"
 #include "xlsx/xlsx_test_fixture.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
 
-Json template_answer(const Json& id) { return remember_export(py_export_template(id)); }
-Json reverse_answer(const Json& id) { return remember_export(py_export_excel(id)); }
-
 // A user whose program folder holds a one-cell template, and three reports: one with a
 // receipt, one without, one whose receipt the reverse sheet refuses.
-class ExportAnswers : public testing::ScratchUser {
+class ExportAnswers : public avans::testing::ScratchUser {
  protected:
   void SetUp() override {
     ScratchUser::SetUp();
@@ -38,8 +34,9 @@ class ExportAnswers : public testing::ScratchUser {
 
   void write_template(const std::string& name) {
     xlsx::testing::WorkbookLayout layout;
-    layout.sheet_data = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>{{REPORT_NUMBER}}</t>"
-                        "</is></c></row>";
+    layout.sheet_data =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>{{REPORT_NUMBER}}</t>"
+        "</is></c></row>";
     xlsx::testing::write_zip(program_folder() / name, xlsx::testing::workbook_parts(layout));
   }
 
@@ -69,12 +66,12 @@ TEST_F(ExportAnswers, FailuresAreTheEnvelopeAlone) {
   ::testing::internal::CaptureStderr();
   for (Case& c : cases) {
     if (c.id == "EMPTY") c.id = empty_;
-    EXPECT_EQ(template_answer(c.id).dump(), failure(c.error).dump()) << c.id;
-    EXPECT_EQ(reverse_answer(c.id).dump(), failure(c.error).dump()) << c.id;
+    EXPECT_EQ(py_export_template(c.id).dump(), failure(c.error).dump()) << c.id;
+    EXPECT_EQ(py_export_excel(c.id).dump(), failure(c.error).dump()) << c.id;
   }
   // No template in the program folder: only the template export needs one.
-  EXPECT_EQ(template_answer(full_).dump(), failure("Шаблон не найден").dump());
-  EXPECT_EQ(reverse_answer(bad_).dump(),
+  EXPECT_EQ(py_export_template(full_).dump(), failure("Шаблон не найден").dump());
+  EXPECT_EQ(py_export_excel(bad_).dump(),
             failure("Чек 1, позиция 1: сумма не является числом: null").dump());
   ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fs::is_empty(home() / "Downloads"));
@@ -85,27 +82,27 @@ TEST_F(ExportAnswers, FailuresAreTheEnvelopeAlone) {
 // bytes as saved. Both paths may then be opened.
 TEST_F(ExportAnswers, SuccessesNameTheSavedFileAndMayBeOpened) {
   write_template("Excel.xlsx");
-  const Json done = template_answer(full_);
+  const Json done = py_export_template(full_);
   ASSERT_EQ(done["success"], true) << done;
   const std::string path = done["path"].get<std::string>();
   EXPECT_TRUE(std::regex_match(path, std::regex(".*/Downloads/АО-1_7_\\d{8}_\\d{4}\\.xlsx")))
       << path;
   const Json expected = {{"success", true},
-                         {"file_data", base64_encode(testing::read_file(path))},
+                         {"file_data", base64_encode(avans::testing::read_file(path))},
                          {"file_name", fs::path(path).filename().string()},
                          {"path", path}};
   EXPECT_EQ(done.dump(), expected.dump());
 
-  const Json sheet = reverse_answer(full_);
+  const Json sheet = py_export_excel(full_);
   ASSERT_EQ(sheet["success"], true) << sheet;
   const std::string sheet_path = sheet["path"].get<std::string>();
-  EXPECT_TRUE(std::regex_match(sheet_path,
-                               std::regex(".*/Downloads/Авансовый_отчет_7_\\d{8}\\.xlsx")))
+  EXPECT_TRUE(
+      std::regex_match(sheet_path, std::regex(".*/Downloads/Авансовый_отчет_7_\\d{8}\\.xlsx")))
       << sheet_path;
   EXPECT_EQ(sheet.dump(), (Json{{"success", true}, {"path", sheet_path}}).dump());
 
   // Both are remembered: opening goes as far as the opener, which this PATH lacks.
-  const testing::ScopedEnv no_opener("PATH", (home() / "empty").string());
+  const avans::testing::ScopedEnv no_opener("PATH", (home() / "empty").string());
   for (const std::string& saved : {path, sheet_path}) {
     EXPECT_EQ(py_open_export(saved, "file"),
               failure("Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)"));
@@ -113,4 +110,4 @@ TEST_F(ExportAnswers, SuccessesNameTheSavedFileAndMayBeOpened) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell
