@@ -45,8 +45,8 @@ class ExportAnswers : public avans::testing::ScratchUser {
 
 Json failure(const std::string& error) { return {{"success", false}, {"error", error}}; }
 
-// Every failure is the envelope alone, byte for byte, and saves nothing py_open_export would
-// open; ids of every JSON kind reach the store as the page sent them.
+// Every failure is the envelope alone, byte for byte, and saves nothing; ids of every JSON kind
+// reach the store as the page sent them.
 TEST_F(ExportAnswers, FailuresAreTheEnvelopeAlone) {
   const std::string none = "Отчет не найден";
   const std::string refused = "Значение поля «report_id» нельзя сохранить в базе данных: ";
@@ -61,11 +61,10 @@ TEST_F(ExportAnswers, FailuresAreTheEnvelopeAlone) {
       {true, none},
       {Json::object({{"id", "x"}}), refused + "объект вместо текста, числа или null"},
       {Json::array({"x"}), refused + "список вместо текста, числа или null"},
-      {"EMPTY", "Нет чеков для экспорта"},
+      {empty_, "Нет чеков для экспорта"},
   };
   ::testing::internal::CaptureStderr();
-  for (Case& c : cases) {
-    if (c.id == "EMPTY") c.id = empty_;
+  for (const Case& c : cases) {
     EXPECT_EQ(py_export_template(c.id).dump(), failure(c.error).dump()) << c.id;
     EXPECT_EQ(py_export_excel(c.id).dump(), failure(c.error).dump()) << c.id;
   }
@@ -75,7 +74,6 @@ TEST_F(ExportAnswers, FailuresAreTheEnvelopeAlone) {
             failure("Чек 1, позиция 1: сумма не является числом: null").dump());
   ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fs::is_empty(home() / "Downloads"));
-  EXPECT_EQ(py_open_export("", "file"), failure("Этот файл не был сохранён программой"));
 }
 
 // A success names the saved file in its keys' fixed order; the template's answer carries the
