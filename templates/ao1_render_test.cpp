@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 #include "export/template_export.h"
 #include "store/company.h"
 #include "store/connection.h"
@@ -99,12 +100,10 @@ class FormRender : public testing::ScratchUser {
             .run();
       }
     }
-    const Json result = export_to_template(id);
-    EXPECT_EQ(result["success"], true) << result.dump();
-    if (result["success"] != true) return {};
+    const std::filesystem::path saved = export_to_template(RecordId(id));
     const testing::ScratchFolder profile("lo-profile");
-    const auto run = testing::run_python(
-        kRender, {result["path"].get<std::string>(), AVANS_RENDER_DIR, name, profile.path()});
+    const auto run =
+        testing::run_python(kRender, {saved.string(), AVANS_RENDER_DIR, name, profile.path()});
     EXPECT_EQ(run.status, 0) << run.output;
     if (run.status != 0) return {};
     const Json printed = Json::parse(run.output);

@@ -10,8 +10,8 @@
 
 #include "common/json_text.h"
 #include "common/program_paths.h"
-#include "export/reverse_sheet.h"
 #include "export/reverse_sheet_writer.h"
+#include "shell/operations/export_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
 
@@ -122,7 +122,7 @@ void BM_ReverseSheetLines(benchmark::State& state) {
 void BM_PyExportExcel(benchmark::State& state) {
   const std::string& id = stored_report();
   for (auto _ : state) {
-    Json result = py_export_excel(id);
+    Json result = shell::py_export_excel(id);
     if (result["success"] != true) state.SkipWithError(result.dump().c_str());
   }
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);

@@ -60,9 +60,8 @@ std::string report_with(int receipts) {
 void BM_TemplateExport(benchmark::State& state) {
   const std::string id = report_with(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    const avans::Json result = avans::export_to_template(id);
-    if (!result["success"].get<bool>()) throw std::runtime_error(result.dump());
-    benchmark::DoNotOptimize(result);
+    const fs::path saved = avans::export_to_template(avans::RecordId(id));
+    benchmark::DoNotOptimize(saved);
   }
 }
 BENCHMARK(BM_TemplateExport)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -114,8 +113,7 @@ BENCHMARK(BM_UnzipRezipTemplateSynced)->Unit(benchmark::kMillisecond);
 // For scale: the same on the workbook that an export of 200 receipts produces, whose sheet is
 // several times the template's.
 void BM_UnzipRezipExportOf200(benchmark::State& state) {
-  const avans::Json result = avans::export_to_template(report_with(200));
-  const fs::path in = result["path"].get<std::string>();
+  const fs::path in = avans::export_to_template(avans::RecordId(report_with(200)));
   for (auto _ : state) unzip_rezip(in, folder().home / "floor.xlsx");
 }
 BENCHMARK(BM_UnzipRezipExportOf200)->Unit(benchmark::kMillisecond);

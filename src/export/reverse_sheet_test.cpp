@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/program_paths.h"
+#include "common/record_id.h"
 #include "export/openpyxl_readback.h"
 #include "export/reverse_sheet_writer.h"
 #include "store/connection.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 // A fresh program folder with its database and a fresh home folder holding Downloads, so the
 // export lands where the test looks and never in a real user's folders.
-class PyExportExcelTest : public testing::ScratchUser {
+class ReverseSheetExportTest : public testing::ScratchUser {
  protected:
   void SetUp() override {
     ScratchUser::SetUp();
@@ -55,6 +56,18 @@ class PyExportExcelTest : public testing::ScratchUser {
   fs::path downloads_;
 };
 
+// The message the export failed with; a failure of the test when it did not fail.
+template <typename F>
+std::string failure_of(F&& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "the export did not fail";
+  return {};
+}
+
 Json receipt(Json items, Json total) {
   return Json{{"receipt_number", "0042"},       {"receipt_date", "05.03.2024"},
               {"supplier_name", "ООО Ромашка"}, {"inn", "7700000000"},
@@ -63,7 +76,7 @@ Json receipt(Json items, Json total) {
 
 // A receipt's debit account, once set, stands in column I of each of its rows; a receipt
 // without one (or with empty text) leaves the column empty.
-TEST_F(PyExportExcelTest, TheDebitAccountOfAReceiptFillsColumnI) {
+TEST_F(ReverseSheetExportTest, TheDebitAccountOfAReceiptFillsColumnI) {
   const std::string id = db_create_report("12/2024", "2024-03-05");
   const std::string two_items =
       db_add_receipt(id, receipt(Json::array({{{"name", "Бумага"}, {"amount", 30}},
@@ -83,9 +96,8 @@ TEST_F(PyExportExcelTest, TheDebitAccountOfAReceiptFillsColumnI) {
           .run();
     }
   }
-  const Json result = py_export_excel(id, late_on_march_5());
-  ASSERT_EQ(result["success"], true) << result.dump();
-  const Json cells = openpyxl_readback(result["path"].get<std::string>())["cells"];
+  const Json cells =
+      openpyxl_readback(export_reverse_sheet(RecordId(id), late_on_march_5()))["cells"];
   EXPECT_EQ(cells["I4"]["value"], "26");
   EXPECT_EQ(cells["I4"]["type"], "s");
   EXPECT_EQ(cells["I5"]["value"], "26");
@@ -94,16 +106,15 @@ TEST_F(PyExportExcelTest, TheDebitAccountOfAReceiptFillsColumnI) {
   EXPECT_EQ(cells["E9"]["value"], 132);  // the total row
 }
 
-TEST_F(PyExportExcelTest, SavesTheSheetInTheExportFolder) {
+TEST_F(ReverseSheetExportTest, SavesTheSheetInTheExportFolder) {
   const std::string id = db_create_report("12/2024", "2024-03-05");
   db_add_receipt(id, receipt(Json::array({{{"name", "Бумага"}, {"amount", 30}},
                                           {{"name", "Ручки"}, {"amount", "150.75"}}}),
                              100));
   db_add_receipt(id, receipt(Json::array(), 20));
 
-  const Json result = py_export_excel(id, late_on_march_5());
   const fs::path expected = downloads_ / "Авансовый_отчет_12_2024_20240305.xlsx";
-  EXPECT_EQ(result, (Json{{"success", true}, {"path", expected.string()}}));
+  EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()), expected);
   const Json view = openpyxl_readback(expected);
   EXPECT_EQ(view["cells"]["D4"]["value"], "Бумага");
   EXPECT_EQ(view["cells"]["E5"]["value"], 150.75);  // text from the record, written as a number
@@ -113,30 +124,29 @@ TEST_F(PyExportExcelTest, SavesTheSheetInTheExportFolder) {
   EXPECT_EQ(view["cells"]["E7"]["value"], 120);
 
   // The same report again on the same day replaces the file.
-  EXPECT_EQ(py_export_excel(id, late_on_march_5())["success"], true);
+  EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()), expected);
   EXPECT_EQ(downloads(), std::vector<std::string>{expected.filename().string()});
 }
 
-TEST_F(PyExportExcelTest, NamesTheFileOfAReportWithoutANumber) {
+TEST_F(ReverseSheetExportTest, NamesTheFileOfAReportWithoutANumber) {
   for (const Json& number : {Json(""), Json()}) {
     const std::string id = db_create_report(number, "2024-03-05");
     db_add_receipt(id, receipt(Json::array(), 1));
-    EXPECT_EQ(py_export_excel(id, late_on_march_5())["path"],
-              (downloads_ / "Авансовый_отчет__20240305.xlsx").string())
+    EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()),
+              downloads_ / "Авансовый_отчет__20240305.xlsx")
         << number.dump();
   }
 }
 
 // A number of 300 Cyrillic letters would make a name of some 640 bytes, more than a file name
 // may hold: its part of the name is shortened so that the export is saved.
-TEST_F(PyExportExcelTest, AVeryLongNumberIsShortenedInTheFileName) {
+TEST_F(ReverseSheetExportTest, AVeryLongNumberIsShortenedInTheFileName) {
   std::string number;
   for (int i = 0; i < 300; ++i) number += "ж";
   const std::string id = db_create_report(number, "2024-03-05");
   db_add_receipt(id, receipt(Json::array(), 1));
-  const Json result = py_export_excel(id, late_on_march_5());
-  ASSERT_EQ(result["success"], true) << result.dump();
-  const std::string name = fs::path(result["path"].get<std::string>()).filename().string();
+  const std::string name =
+      export_reverse_sheet(RecordId(id), late_on_march_5()).filename().string();
   EXPECT_EQ(downloads(), std::vector<std::string>{name});
   const std::string prefix = "Авансовый_отчет_";
   const std::string suffix = "_20240305.xlsx";
@@ -145,7 +155,7 @@ TEST_F(PyExportExcelTest, AVeryLongNumberIsShortenedInTheFileName) {
   EXPECT_EQ(name, prefix + number.substr(0, 2 * letters) + suffix);
 }
 
-TEST_F(PyExportExcelTest, RefusesWithoutWritingAnything) {
+TEST_F(ReverseSheetExportTest, RefusesWithoutWritingAnything) {
   const std::string empty_report = db_create_report("1", "2024-03-05");
   const std::string bad_amount = db_create_report("2", "2024-03-05");
   db_add_receipt(bad_amount, receipt(Json::array(), 5));
@@ -159,7 +169,7 @@ TEST_F(PyExportExcelTest, RefusesWithoutWritingAnything) {
       {bad_amount, "Чек 2, позиция 1: сумма не является числом: null"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(py_export_excel(c.report_id), (Json{{"success", false}, {"error", c.error}}))
+    EXPECT_EQ(failure_of([&] { export_reverse_sheet(RecordId(c.report_id)); }), c.error)
         << c.report_id;
   }
   EXPECT_TRUE(downloads().empty());
@@ -167,7 +177,7 @@ TEST_F(PyExportExcelTest, RefusesWithoutWritingAnything) {
 
 // Items that cannot be read at all are named before any amount the sheet refuses, wherever
 // each stands in the report.
-TEST_F(PyExportExcelTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount) {
+TEST_F(ReverseSheetExportTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount) {
   const std::string id = db_create_report("3", "2024-03-05");
   db_add_receipt(id, receipt(Json::array({{{"name", "x"}, {"amount", "много"}}}), 5));
   const std::string unreadable = db_add_receipt(id, receipt(Json::array(), 5));
@@ -175,15 +185,14 @@ TEST_F(PyExportExcelTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount) {
     Connection db;
     Statement(db, "UPDATE receipts SET items_json = NULL WHERE id = ?").bind(1, unreadable).run();
   }
-  EXPECT_EQ(py_export_excel(id), (Json{{"success", false},
-                                       {"error", "Позиции чека \"" + unreadable +
-                                                     "\" не прочитаны: items_json пуст (NULL)"}}));
+  EXPECT_EQ(failure_of([&] { export_reverse_sheet(RecordId(id)); }),
+            "Позиции чека \"" + unreadable + "\" не прочитаны: items_json пуст (NULL)");
   EXPECT_TRUE(downloads().empty());
 }
 
 // A save that fails is told in the words of the saver, and leaves nothing behind, whether the
 // records were read with the workbook written or before it.
-TEST_F(PyExportExcelTest, AFailedSaveIsToldAndLeavesNoFile) {
+TEST_F(ReverseSheetExportTest, AFailedSaveIsToldAndLeavesNoFile) {
   const std::string plain = db_create_report("4", "2024-03-05");
   db_add_receipt(plain, receipt(Json::array({{{"name", "x"}, {"amount", 1}}}), 1));
   const std::string whole = db_create_report("5", "2024-03-05");
@@ -200,23 +209,22 @@ TEST_F(PyExportExcelTest, AFailedSaveIsToldAndLeavesNoFile) {
       expected = e.what();
     }
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(py_export_excel(id, late_on_march_5()),
-              (Json{{"success", false}, {"error", expected}}));
+    EXPECT_EQ(failure_of([&] { export_reverse_sheet(RecordId(id), late_on_march_5()); }), expected);
     EXPECT_EQ(downloads(), std::vector<std::string>{target.filename().string()});
     fs::remove_all(target);
   }
 }
 
-TEST_F(PyExportExcelTest, FallsBackToTheProgramFolder) {
+TEST_F(ReverseSheetExportTest, FallsBackToTheProgramFolder) {
   fs::remove(downloads_);
   const std::string id = db_create_report("7", "2024-03-05");
   db_add_receipt(id, receipt(Json::array(), 1));
-  EXPECT_EQ(py_export_excel(id, late_on_march_5())["path"],
-            (program_paths().base_dir / "Авансовый_отчет_7_20240305.xlsx").string());
+  EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()),
+            program_paths().base_dir / "Авансовый_отчет_7_20240305.xlsx");
   // The program's own clock gives today's date, whichever day that is.
-  const std::string path = py_export_excel(id)["path"].get<std::string>();
-  EXPECT_TRUE(std::regex_match(fs::path(path).filename().string(),
-                               std::regex("Авансовый_отчет_7_\\d{8}\\.xlsx")))
+  const fs::path path = export_reverse_sheet(RecordId(id));
+  EXPECT_TRUE(
+      std::regex_match(path.filename().string(), std::regex("Авансовый_отчет_7_\\d{8}\\.xlsx")))
       << path;
 }
 
@@ -284,7 +292,7 @@ void add_sheet_fixture(const std::string& report) {
 // format, the merges, the widths and the page, stays what it was when the sheet was written
 // with a table of shared strings: the expected views were read from the workbooks of that
 // writer for the same records (reverse_sheet_fixture_views.json).
-TEST_F(PyExportExcelTest, TheWorkbookReadsBackAsBefore) {
+TEST_F(ReverseSheetExportTest, TheWorkbookReadsBackAsBefore) {
   const std::string plain = db_create_report("7/2024", "2024-03-05");
   add_sheet_fixture(plain);
   // The same with one more receipt whose items are no plain text (a control character comes
@@ -309,9 +317,7 @@ TEST_F(PyExportExcelTest, TheWorkbookReadsBackAsBefore) {
   };
   const Json views = fixture_views();
   for (const auto& [report, name] : cases) {
-    const Json result = py_export_excel(*report, late_on_march_5());
-    ASSERT_EQ(result["success"], true) << result.dump();
-    const Json view = openpyxl_readback(result["path"].get<std::string>());
+    const Json view = openpyxl_readback(export_reverse_sheet(RecordId(*report), late_on_march_5()));
     const Json& expected = views.at(name);
     // Cell by cell first, so that a difference names its cell.
     for (const auto& [ref, cell] : expected["cells"].items()) {

@@ -4,8 +4,6 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "common/base64.h"
-#include "common/envelope.h"
 #include "common/local_time.h"
 #include "common/program_paths.h"
 #include "export/amount_in_words.h"
@@ -30,10 +28,13 @@ namespace {
 
 // Runs one step of the export; a failure leaves with the step's name wrapped around it, so
 // that the trace shows the way the failure came.
+// An expected failure passes through as it is: it has no trace to show.
 template <typename F>
 auto step(const std::string& name, F&& body) -> decltype(body()) {
   try {
     return body();
+  } catch (const TemplateExportRefused&) {
+    throw;
   } catch (...) {
     std::throw_with_nested(std::runtime_error(name));
   }
@@ -68,11 +69,10 @@ Json field(const Json& record, const char* key, const Json& fallback = "") {
   return record.contains(key) ? record[key] : fallback;
 }
 
-std::optional<fs::path> find_template(const Json& template_path) {
-  if (template_path.is_string() && !template_path.get<std::string>().empty()) {
-    const fs::path given = template_path.get<std::string>();
+std::optional<fs::path> find_template(const std::optional<fs::path>& template_path) {
+  if (template_path && !template_path->empty()) {
     std::error_code ec;
-    if (fs::exists(given, ec)) return given;
+    if (fs::exists(*template_path, ec)) return *template_path;
   }
   for (const auto& name : fixed_template_names()) {
     const fs::path candidate = program_paths().base_dir / fs::path(name);
@@ -190,12 +190,14 @@ TemplateExportHooks default_hooks() {
           [](const xlsx::Workbook& wb, const fs::path& path) { wb.save(path); }};
 }
 
-Json run_export(const Json& report_id, const Json& template_path,
-                const TemplateExportHooks& hooks) {
-  const Json report = step("чтение отчета", [&] { return db_get_report(report_id); });
-  if (report.is_null()) return failure_envelope("Отчет не найден");
-  const Json receipts = step("чтение чеков", [&] { return db_get_receipts(report_id); });
-  if (!receipts.is_array() || receipts.empty()) return failure_envelope("Нет чеков для экспорта");
+fs::path run_export(const RecordId& report_id, const std::optional<fs::path>& template_path,
+                    const TemplateExportHooks& hooks) {
+  const Json report = step("чтение отчета", [&] { return db_get_report(report_id.value()); });
+  if (report.is_null()) throw TemplateExportRefused("Отчет не найден");
+  const Json receipts = step("чтение чеков", [&] { return db_get_receipts(report_id.value()); });
+  if (!receipts.is_array() || receipts.empty()) {
+    throw TemplateExportRefused("Нет чеков для экспорта");
+  }
   Json employee;
   const Json employee_id = field(report, "employee_id");
   if (employee_id.is_string() && !employee_id.get<std::string>().empty()) {
@@ -204,7 +206,7 @@ Json run_export(const Json& report_id, const Json& template_path,
   const Json company = step("чтение организации", [] { return db_get_company(); });
 
   const auto template_file = find_template(template_path);
-  if (!template_file) return failure_envelope("Шаблон не найден");
+  if (!template_file) throw TemplateExportRefused("Шаблон не найден");
   auto workbook = step("открытие шаблона " + template_file->string(), [&] {
     try {
       return open_template(*template_file);
@@ -218,9 +220,7 @@ Json run_export(const Json& report_id, const Json& template_path,
     return build_values(report, employee, company, receipts, read_totals(report, receipts));
   });
   step("заполнение листа", [&] { fill_template(*workbook, values, receipts, std::cout); });
-  const fs::path saved =
-      step("сохранение книги", [&] { return save_workbook(*workbook, report, hooks); });
-  return {{"success", true}, {"path", saved.string()}};
+  return step("сохранение книги", [&] { return save_workbook(*workbook, report, hooks); });
 }
 
 }  // namespace
@@ -234,41 +234,34 @@ const std::vector<std::string>& fixed_template_names() {
   return names;
 }
 
-Json export_to_template(const Json& report_id, const Json& template_path) {
+fs::path export_to_template(const RecordId& report_id,
+                            const std::optional<fs::path>& template_path) {
   return export_to_template(report_id, template_path, default_hooks());
 }
 
-Json export_to_template(const Json& report_id, const Json& template_path,
-                        const TemplateExportHooks& hooks) {
+fs::path export_to_template(const RecordId& report_id, const std::optional<fs::path>& template_path,
+                            const TemplateExportHooks& hooks) {
   try {
     return step("export_to_template", [&] { return run_export(report_id, template_path, hooks); });
+  } catch (const TemplateExportRefused&) {
+    throw;
   } catch (const std::exception& e) {
     print_trace(e, std::cerr);
-    return failure_envelope(root_message(e));
+    throw std::runtime_error(root_message(e));
   }
 }
 
-Json py_export_template(const Json& report_id) {
-  try {
-    const fs::path excel = program_paths().base_dir / "Excel.xlsx";
-    // The answer carries the file as saved: the bytes written are kept, not read back.
-    std::string saved;
-    TemplateExportHooks hooks = default_hooks();
-    hooks.save = [&saved](const xlsx::Workbook& wb, const fs::path& path) {
-      std::string bytes = wb.to_bytes();
-      xlsx::write_file_replacing(path, bytes);
-      saved = std::move(bytes);
-    };
-    Json result = export_to_template(report_id, excel.string(), hooks);
-    if (result.value("success", false) != true) return result;
-    const fs::path path = fs::path(result["path"].get<std::string>());
-    return {{"success", true},
-            {"file_data", base64_encode(saved)},
-            {"file_name", path.filename().string()},
-            {"path", result["path"]}};
-  } catch (const std::exception& e) {
-    return failure_envelope(e.what());
-  }
+SavedTemplateExport export_template_with_bytes(const RecordId& report_id) {
+  const fs::path excel = program_paths().base_dir / "Excel.xlsx";
+  SavedTemplateExport saved;
+  TemplateExportHooks hooks = default_hooks();
+  hooks.save = [&saved](const xlsx::Workbook& wb, const fs::path& path) {
+    std::string bytes = wb.to_bytes();
+    xlsx::write_file_replacing(path, bytes);
+    saved.bytes = std::move(bytes);
+  };
+  saved.path = export_to_template(report_id, excel, hooks);
+  return saved;
 }
 
 }  // namespace avans

@@ -7,9 +7,9 @@
 #include <optional>
 #include <regex>
 
-#include "common/base64.h"
 #include "common/json_text.h"
 #include "common/program_paths.h"
+#include "common/record_id.h"
 #include "export/openpyxl_readback.h"
 #include "export/template_fill.h"
 #include "store/company.h"
@@ -121,6 +121,18 @@ class TemplateExportTest : public ::testing::Test {
   ScopedEnv xdg_env_{"XDG_CONFIG_HOME", std::nullopt};
 };
 
+// The message an export failed with; a failure of the test when it did not fail.
+template <typename F>
+std::string failure_of(F&& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "the export did not fail";
+  return {};
+}
+
 const Json kPaper = {{"supplier_name", "ООО Канц"},
                      {"receipt_number", "Ч-1"},
                      {"receipt_date", "2024-03-01"},
@@ -135,9 +147,7 @@ const Json kNoItems = {{"supplier_name", "ООО Канц"},
 TEST_F(TemplateExportTest, FillsTheSmallTemplate) {
   write_template("template.xlsx");
   const std::string id = report("12/2024", "2024-03-05", 5000, {kPaper, kNoItems});
-  const Json result = export_to_template(id);
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-  const fs::path path = result["path"].get<std::string>();
+  const fs::path path = export_to_template(RecordId(id));
   EXPECT_EQ(path.parent_path(), downloads_);
   EXPECT_TRUE(
       std::regex_match(path.filename().string(), std::regex("АО-1_12_2024_\\d{8}_\\d{4}\\.xlsx")))
@@ -194,14 +204,25 @@ for ref in ("AJ11", "AX11", "Y63", "AK64", "A64", "D4", "A4", "AL72"):
             "AL72 s '5' 1\n");
 }
 
-TEST_F(TemplateExportTest, ExpectedFailuresComeBackAsEnvelopes) {
-  EXPECT_EQ(export_to_template("no-such-report"),
-            (Json{{"success", false}, {"error", "Отчет не найден"}}));
+// Refused in the user's words, with no trace: nothing went wrong.
+TEST_F(TemplateExportTest, ExpectedFailuresAreRefusedWithoutATrace) {
   const std::string empty = report("1", "2024-03-05", 0, {});
-  EXPECT_EQ(export_to_template(empty),
-            (Json{{"success", false}, {"error", "Нет чеков для экспорта"}}));
   const std::string id = report("1", "2024-03-05", 0, {kPaper});
-  EXPECT_EQ(export_to_template(id), (Json{{"success", false}, {"error", "Шаблон не найден"}}));
+  const std::pair<Json, const char*> cases[] = {
+      {"no-such-report", "Отчет не найден"},
+      {empty, "Нет чеков для экспорта"},
+      {id, "Шаблон не найден"},
+  };
+  for (const auto& [report_id, error] : cases) {
+    ::testing::internal::CaptureStderr();
+    try {
+      export_to_template(RecordId(report_id));
+      ADD_FAILURE() << "not refused: " << error;
+    } catch (const TemplateExportRefused& e) {
+      EXPECT_STREQ(e.what(), error);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << error;
+  }
   EXPECT_TRUE(exported().empty());
 }
 
@@ -209,22 +230,20 @@ TEST_F(TemplateExportTest, UnexpectedFailuresTraceAndWriteNothing) {
   std::ofstream(program_ / "template.xlsx") << "not a workbook";
   const std::string id = report("1", "2024-03-05", 0, {kPaper});
   ::testing::internal::CaptureStderr();
-  const Json broken = export_to_template(id);
+  const std::string broken = failure_of([&] { export_to_template(RecordId(id)); });
   const std::string trace = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(broken["success"].get<bool>());
-  EXPECT_NE(broken["error"].get<std::string>().find("не является книгой Excel"), std::string::npos);
+  EXPECT_NE(broken.find("не является книгой Excel"), std::string::npos) << broken;
   EXPECT_NE(trace.find("открытие шаблона"), std::string::npos) << trace;
-  EXPECT_NE(trace.find(broken["error"].get<std::string>()), std::string::npos) << trace;
+  EXPECT_NE(trace.find(broken), std::string::npos) << trace;
 
   write_template("template.xlsx");
   Json huge = kPaper;
   huge["total_amount"] = 1e12;
   const std::string big = report("2", "2024-03-05", 0, {huge});
   ::testing::internal::CaptureStderr();
-  const Json too_big = export_to_template(big);
+  const std::string too_big = failure_of([&] { export_to_template(RecordId(big)); });
   ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(too_big["success"].get<bool>());
-  EXPECT_NE(too_big["error"].get<std::string>().find("999 999 999 999"), std::string::npos);
+  EXPECT_NE(too_big.find("999 999 999 999"), std::string::npos) << too_big;
   EXPECT_TRUE(exported().empty());
 }
 
@@ -252,10 +271,9 @@ TEST_F(TemplateExportTest, AHostileTemplateFailsTheExportWithNothingWritten) {
   for (const auto& c : cases) {
     c.plant();
     ::testing::internal::CaptureStderr();
-    const Json result = export_to_template(id, path.string());
+    const std::string error = failure_of([&] { export_to_template(RecordId(id), path); });
     ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(result["success"].get<bool>()) << c.error;
-    EXPECT_EQ(result["error"].get<std::string>().rfind(c.error, 0), 0u) << result.dump();
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     EXPECT_TRUE(exported().empty()) << c.error;
   }
 }
@@ -274,12 +292,11 @@ TEST_F(TemplateExportTest, RetriesWithSecondsWhenTheSaveIsRefused) {
                               if (attempts.size() == 1) throw xlsx::SaveRefusedError("занят");
                               wb.save(path);
                             }};
-  const Json result = export_to_template(id, nullptr, hooks);
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  const fs::path saved = export_to_template(RecordId(id), std::nullopt, hooks);
   ASSERT_EQ(attempts.size(), 2u);
   EXPECT_EQ(attempts[0].filename(), "АО-1_АО_15_ март_20240305_1430.xlsx");
   EXPECT_EQ(attempts[1].filename(), "АО-1_АО_15_ март_20240305_143007.xlsx");
-  EXPECT_EQ(result["path"], attempts[1].string());
+  EXPECT_EQ(saved, attempts[1]);
 
   // A second refusal is an unexpected failure; other failures are not retried.
   attempts.clear();
@@ -288,12 +305,13 @@ TEST_F(TemplateExportTest, RetriesWithSecondsWhenTheSaveIsRefused) {
     throw xlsx::SaveRefusedError("занят");
   };
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(export_to_template(id, nullptr, hooks)["error"], "занят");
+  EXPECT_EQ(failure_of([&] { export_to_template(RecordId(id), std::nullopt, hooks); }), "занят");
   hooks.save = [&](const xlsx::Workbook&, const fs::path& path) {
     attempts.push_back(path);
     throw xlsx::XlsxError("диск полон");
   };
-  EXPECT_EQ(export_to_template(id, nullptr, hooks)["error"], "диск полон");
+  EXPECT_EQ(failure_of([&] { export_to_template(RecordId(id), std::nullopt, hooks); }),
+            "диск полон");
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(attempts.size(), 3u);
 }
@@ -305,9 +323,7 @@ TEST_F(TemplateExportTest, AVeryLongNumberIsShortenedInTheFileName) {
   std::string number;
   for (int i = 0; i < 300; ++i) number += "ж";
   const std::string id = report(number, "05.03.2024", 1000, {kPaper});
-  const Json result = export_to_template(id, nullptr);
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-  const fs::path path = result["path"].get<std::string>();
+  const fs::path path = export_to_template(RecordId(id), std::nullopt);
   EXPECT_TRUE(fs::exists(path));
   const std::string name = path.filename().string();
   EXPECT_LE(name.size(), 255u);
@@ -328,14 +344,12 @@ TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
       report(nullptr, nullptr, 0, {exact, longer, no_supplier, russian}, /*with_people=*/false);
   // A null report number cannot name the file.
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(export_to_template(id)["success"].get<bool>());
+  EXPECT_NE(failure_of([&] { export_to_template(RecordId(id)); }), "");
   ::testing::internal::GetCapturedStderr();
   db_update_report(id, {{"report_number", ""}});
-  const Json result = export_to_template(id);
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-  EXPECT_TRUE(std::regex_match(fs::path(result["path"].get<std::string>()).filename().string(),
-                               std::regex("АО-1__\\d{8}_\\d{4}\\.xlsx")));
-  xlsx::Workbook wb(result["path"].get<std::string>());
+  const fs::path path = export_to_template(RecordId(id));
+  EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("АО-1__\\d{8}_\\d{4}\\.xlsx")));
+  xlsx::Workbook wb(path);
   auto& s = wb.active_sheet();
   EXPECT_EQ(s.value(63, 16).text, fifty.substr(0, 24) + ", " + fifty.substr(0, 24));
   EXPECT_EQ(s.value(64, 16).text, fifty.substr(0, 47) + "...");
@@ -347,20 +361,17 @@ TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
   EXPECT_EQ(s.value(72, 38).text, "д");
 }
 
-TEST_F(TemplateExportTest, PyExportTemplatePrefersExcelXlsxAndReturnsTheFile) {
+TEST_F(TemplateExportTest, TheBytesExportPrefersExcelXlsxAndKeepsTheFile) {
   write_template("template.xlsx");
   auto parts = small_template();
   parts[4].second.replace(parts[4].second.find("top"), 3, "из Excel.xlsx");
   xlsx::testing::write_zip(program_ / "Excel.xlsx", parts);
   const std::string id = report("7", "2024-03-05", 0, {kPaper});
-  const Json result = py_export_template(id);
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-  const fs::path path = result["path"].get<std::string>();
-  EXPECT_EQ(result["file_name"], path.filename().string());
-  EXPECT_EQ(result["file_data"], base64_encode(testing::read_file(path)));
-  EXPECT_EQ(xlsx::Workbook(path).active_sheet().value(5, 1).text, "из Excel.xlsx");
-  EXPECT_EQ(py_export_template("missing"),
-            (Json{{"success", false}, {"error", "Отчет не найден"}}));
+  const SavedTemplateExport saved = export_template_with_bytes(RecordId(id));
+  EXPECT_EQ(saved.path.parent_path(), downloads_);
+  EXPECT_EQ(saved.bytes, testing::read_file(saved.path));
+  EXPECT_EQ(xlsx::Workbook(saved.path).active_sheet().value(5, 1).text, "из Excel.xlsx");
+  EXPECT_EQ(failure_of([] { export_template_with_bytes(RecordId("missing")); }), "Отчет не найден");
 }
 
 // A template of the program's own placeholders: each in longer text, the money ones alone in
@@ -442,8 +453,7 @@ TEST_F(TemplateExportTest, TheProgramsOwnPlaceholders) {
     }
     const std::string id = report("1", "2024-03-05", c.advance, receipts);
     db_save_company({{"okpo", "12345678"}});
-    const Json result = export_to_template(id);
-    ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+    const fs::path path = export_to_template(RecordId(id));
     const auto py = testing::run_python(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
@@ -452,7 +462,7 @@ for ref in ("A1", "B1", "E2", "A3"):
 for ref in ("A2", "B2", "C2", "D2"):
     print(ws[ref].data_type, repr(float(ws[ref].value)), ws[ref].style_id)
 )",
-                                        {result["path"].get<std::string>()});
+                                        {path.string()});
     ASSERT_EQ(py.status, 0) << py.output;
     const auto repr = [](double v) { return python_float_repr(v); };
     EXPECT_EQ(py.output, std::string("s ") + c.own_text +
@@ -476,9 +486,7 @@ TEST_F(TemplateExportTest, ADebitAccountGoesIntoItsReceiptsRow) {
   const std::string emptied = db_add_receipt(id, kPaper);
   set_debit_account(with_account, "26");
   set_debit_account(emptied, "");
-  const Json result = export_to_template(id);
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-  xlsx::Workbook wb(result["path"].get<std::string>());
+  xlsx::Workbook wb(export_to_template(RecordId(id)));
   auto& s = wb.active_sheet();
   EXPECT_EQ(s.value(63, 49).kind, CellKind::kText);
   EXPECT_EQ(s.value(63, 49).text, "26");
@@ -505,9 +513,7 @@ class ShippedTemplateTest : public TemplateExportTest {
       receipts.push_back(r);
     }
     const std::string id = report("12/2024", "2024-03-05", 5000, receipts);
-    const Json result = export_to_template(id);
-    EXPECT_TRUE(result["success"].get<bool>()) << result.dump();
-    return result.value("path", "");
+    return export_to_template(RecordId(id));
   }
 
   fs::path shipped_;
@@ -575,9 +581,7 @@ TEST_F(ShippedTemplateTest, AnOverspentReportAsAnotherProgramReadsIt) {
   const std::string id = report("15/2024", "2024-03-05", 5000, {first, second});
   db_save_company({{"name", "ООО Ромашка"}, {"okpo", "12345678"}});
   db_update_employee(db_get_report(id)["employee_id"], {{"full_name", "Иванов Иван Иванович"}});
-  const Json result = export_to_template(id);
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-  const Json cells = openpyxl_readback(result["path"].get<std::string>())["cells"];
+  const Json cells = openpyxl_readback(export_to_template(RecordId(id)))["cells"];
   const struct {
     const char* ref;
     double value;

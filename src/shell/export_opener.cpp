@@ -10,7 +10,6 @@
 #include <system_error>
 #include <thread>
 
-#include "common/envelope.h"
 #include "shell/quiet_spawn.h"
 
 namespace avans {
@@ -60,43 +59,33 @@ std::string start_opener(const std::string& target) {
 
 }  // namespace
 
-Json remember_export(Json result) {
-  if (result.is_object() && result.value("success", false) == true && result.contains("path") &&
-      result["path"].is_string()) {
-    std::lock_guard<std::mutex> lock(g_saved_mutex);
-    saved_paths().insert(result["path"].get<std::string>());
-  }
-  return result;
+void remember_export(const fs::path& saved) {
+  std::lock_guard<std::mutex> lock(g_saved_mutex);
+  saved_paths().insert(saved.string());
 }
 
-Json py_open_export(const Json& path, const Json& what) try {
+void open_export(const std::string& path, std::string_view what) {
   // Only the very text an export answered with counts: no path is resolved or tidied, so no
   // other spelling can lead anywhere else.
-  if (!path.is_string() || !saved_in_this_run(path.get<std::string>())) {
-    return failure_envelope("Этот файл не был сохранён программой");
-  }
-  const fs::path file = path.get<std::string>();
+  if (!saved_in_this_run(path)) throw std::runtime_error("Этот файл не был сохранён программой");
+  const fs::path file = path;
   std::string target;
   std::error_code ec;
   if (what == "file") {
     if (!fs::is_regular_file(file, ec)) {
-      return failure_envelope("Файл не найден: его переместили или удалили");
+      throw std::runtime_error("Файл не найден: его переместили или удалили");
     }
     target = file.string();
   } else if (what == "folder") {
     if (!fs::is_directory(file.parent_path(), ec)) {
-      return failure_envelope("Папка не найдена: её переместили или удалили");
+      throw std::runtime_error("Папка не найдена: её переместили или удалили");
     }
     target = file.parent_path().string();
   } else {
-    return failure_envelope("Открыть можно папку (\"folder\") или файл (\"file\")");
+    throw std::runtime_error("Открыть можно папку (\"folder\") или файл (\"file\")");
   }
   const std::string failure = start_opener(target);
-  if (!failure.empty()) return failure_envelope(failure);
-  return Json{{"success", true}};
-} catch (const std::exception& error) {
-  // Out of memory or threads: the page gets the message as for every other operation.
-  return failure_envelope(error.what());
+  if (!failure.empty()) throw std::runtime_error(failure);
 }
 
 }  // namespace avans

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "common/record_id.h"
 #include "export/reverse_sheet.h"
+#include "shell/operations/export_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "testing/scoped_env.h"
@@ -41,10 +43,10 @@ class OpenExport : public testing::ScratchUser {
     init_db();
     const std::string report = db_create_report("7", "2024-03-05");
     db_add_receipt(report, {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
-    // As the operations table's adapter hands the export's result on.
-    const Json exported = remember_export(py_export_excel(report));
-    ASSERT_EQ(exported["success"], true) << exported;
-    saved_ = exported["path"].get<std::string>();
+    // As the export's adapter hands the saved path on.
+    const fs::path exported = export_reverse_sheet(RecordId(report));
+    remember_export(exported);
+    saved_ = exported.string();
   }
   void TearDown() override {
     path_.reset();
@@ -85,7 +87,7 @@ TEST_F(OpenExport, TheSavedFileOrItsFolderGoesToXdgOpenAsTheOnlyArgument) {
   };
   for (const Case& c : cases) {
     fs::remove(record());
-    EXPECT_EQ(py_open_export(saved_, c.what), Json({{"success", true}})) << c.what;
+    EXPECT_EQ(shell::py_open_export(saved_, c.what), Json({{"success", true}})) << c.what;
     EXPECT_EQ(recorded_runs(), std::vector<std::string>{"[" + c.argument + "]"}) << c.what;
   }
 }
@@ -108,27 +110,24 @@ TEST_F(OpenExport, APathThisRunDidNotSaveIsRefusedAndNothingStarts) {
       {saved_, "File", "Открыть можно папку (\"folder\") или файл (\"file\")"},
       {saved_, nullptr, "Открыть можно папку (\"folder\") или файл (\"file\")"},
   };
-  // A failure envelope that carries a path saved nothing.
-  EXPECT_EQ(remember_export({{"success", false}, {"error", "x"}, {"path", other.string()}}),
-            Json({{"success", false}, {"error", "x"}, {"path", other.string()}}));
   for (const Case& c : cases) {
-    EXPECT_EQ(py_open_export(c.path, c.what), Json({{"success", false}, {"error", c.error}}))
+    EXPECT_EQ(shell::py_open_export(c.path, c.what), Json({{"success", false}, {"error", c.error}}))
         << c.path << " " << c.what;
   }
   // The fake appends a line per run: the one allowed call below must be the only one there.
-  ASSERT_EQ(py_open_export(saved_, "file")["success"], true);
+  ASSERT_EQ(shell::py_open_export(saved_, "file")["success"], true);
   EXPECT_EQ(recorded_runs(), std::vector<std::string>{"[" + saved_ + "]"});
 }
 
 TEST_F(OpenExport, AFileGoneSinceTheExportOrAMissingXdgOpenIsTold) {
   const testing::ScopedEnv no_opener("PATH", (home() / "empty").string());
-  const Json missing = py_open_export(saved_, "folder");
+  const Json missing = shell::py_open_export(saved_, "folder");
   EXPECT_EQ(missing["success"], false);
   EXPECT_EQ(missing["error"],
             "Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)");
 
   fs::remove(saved_);
-  EXPECT_EQ(py_open_export(saved_, "file"),
+  EXPECT_EQ(shell::py_open_export(saved_, "file"),
             Json({{"success", false}, {"error", "Файл не найден: его переместили или удалили"}}));
 }
 

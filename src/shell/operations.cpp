@@ -1,11 +1,9 @@
 #include "shell/operations.h"
 
-#include "export/reverse_sheet.h"
-#include "export/template_export.h"
 #include "settings/settings.h"
-#include "shell/export_opener.h"
 #include "shell/operations/ai_operations.h"
 #include "shell/operations/correction_operations.h"
+#include "shell/operations/export_operations.h"
 #include "shell/operations/intake_operations.h"
 #include "store/store_operations.h"
 
@@ -30,10 +28,7 @@ const std::vector<Operation>& exposed_operations() {
       {"py_update_employee", 2, {}, [](A a) { return py_update_employee(a[0], a[1]); }},
       {"py_delete_employee", 1, {}, [](A a) { return py_delete_employee(a[0]); }},
       // The two exports record the path they saved, which py_open_export may then open.
-      runs_long({"py_export_template",
-                 1,
-                 {},
-                 [](A a) { return remember_export(py_export_template(a[0])); }}),
+      runs_long({"py_export_template", 1, {}, [](A a) { return shell::py_export_template(a[0]); }}),
       {"py_get_report",
        1,
        {},
@@ -49,8 +44,7 @@ const std::vector<Operation>& exposed_operations() {
                  [](Arguments&& a) {
                    return shell::py_add_receipt_to_report(a[0], std::move(a[1]), a[2]);
                  }}),
-      runs_long(
-          {"py_export_excel", 1, {}, [](A a) { return remember_export(py_export_excel(a[0])); }}),
+      runs_long({"py_export_excel", 1, {}, [](A a) { return shell::py_export_excel(a[0]); }}),
       // Receipt review: the photo beside the fields, corrections, receipts typed by hand and
       // the checks of a report.
       {"py_get_receipt_image", 1, {}, [](A a) { return py_get_receipt_image(a[0]); }},
@@ -62,7 +56,7 @@ const std::vector<Operation>& exposed_operations() {
                  [](A a) { return shell::py_add_manual_receipt(a[0], a[1]); }}),
       {"py_check_report", 1, {}, [](A a) { return py_check_report(a[0]); }},
       // The desktop opens a workbook an export saved in this run, or its folder.
-      {"py_open_export", 2, {}, [](A a) { return py_open_export(a[0], a[1]); }},
+      {"py_open_export", 2, {}, [](A a) { return shell::py_open_export(a[0], a[1]); }},
       // "Проверить подключение" on the settings page.
       runs_long(
           {"py_test_ai_connection", 1, {}, [](A a) { return shell::py_test_ai_connection(a[0]); }}),

@@ -6,12 +6,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "export/reverse_sheet.h"
-#include "export/template_export.h"
 #include "settings/settings.h"
-#include "shell/export_opener.h"
 #include "shell/operations/ai_operations.h"
 #include "shell/operations/correction_operations.h"
+#include "shell/operations/export_operations.h"
 #include "shell/operations/intake_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -90,18 +88,18 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_add_employee", json_counts(CALLABLE(py_add_employee))},
       {"py_update_employee", json_counts(CALLABLE(py_update_employee))},
       {"py_delete_employee", json_counts(CALLABLE(py_delete_employee))},
-      {"py_export_template", json_counts(CALLABLE(py_export_template))},
+      {"py_export_template", json_counts(CALLABLE(shell::py_export_template))},
       {"py_get_report", json_counts(CALLABLE(py_get_report))},
       {"py_update_report", json_counts(CALLABLE(py_update_report))},
       {"py_delete_report", json_counts(CALLABLE(py_delete_report))},
       {"py_delete_receipt", json_counts(CALLABLE(py_delete_receipt))},
       {"py_add_receipt_to_report", json_counts(CALLABLE(shell::py_add_receipt_to_report))},
-      {"py_export_excel", json_counts(CALLABLE(py_export_excel))},
+      {"py_export_excel", json_counts(CALLABLE(shell::py_export_excel))},
       {"py_get_receipt_image", json_counts(CALLABLE(py_get_receipt_image))},
       {"py_update_receipt", json_counts(CALLABLE(shell::py_update_receipt))},
       {"py_add_manual_receipt", json_counts(CALLABLE(shell::py_add_manual_receipt))},
       {"py_check_report", json_counts(CALLABLE(py_check_report))},
-      {"py_open_export", json_counts(CALLABLE(py_open_export))},
+      {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
