@@ -7,7 +7,6 @@
 #include "common/base64.h"
 #include "common/envelope.h"
 #include "common/local_time.h"
-#include "common/program_paths.h"
 #include "export/amount_in_words.h"
 #include "export/amount_value.h"
 #include "export/date_parts.h"
@@ -17,6 +16,7 @@
 #include "export/safe_number.h"
 #include "export/template_cache.h"
 #include "export/template_fill.h"
+#include "platform/environment.h"
 #include "store/company.h"
 #include "store/reports.h"
 #include "xlsx/xlsx_errors.h"
@@ -75,7 +75,7 @@ std::optional<fs::path> find_template(const Json& template_path) {
     if (fs::exists(given, ec)) return given;
   }
   for (const auto& name : fixed_template_names()) {
-    const fs::path candidate = program_paths().base_dir / fs::path(name);
+    const fs::path candidate = platform::program_paths().base_dir / fs::path(name);
     std::error_code ec;
     if (fs::exists(candidate, ec)) return candidate;
   }
@@ -250,7 +250,7 @@ Json export_to_template(const Json& report_id, const Json& template_path,
 
 Json py_export_template(const Json& report_id) {
   try {
-    const fs::path excel = program_paths().base_dir / "Excel.xlsx";
+    const fs::path excel = platform::program_paths().base_dir / "Excel.xlsx";
     // The answer carries the file as saved: the bytes written are kept, not read back.
     std::string saved;
     TemplateExportHooks hooks = default_hooks();

@@ -9,9 +9,9 @@
 
 #include "common/base64.h"
 #include "common/json_text.h"
-#include "common/program_paths.h"
 #include "export/openpyxl_readback.h"
 #include "export/template_fill.h"
+#include "platform/environment.h"
 #include "store/company.h"
 #include "store/connection.h"
 #include "store/database.h"
@@ -80,7 +80,7 @@ class TemplateExportTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(program_);
     fs::create_directories(downloads_);
-    set_program_folder(program_);
+    platform::set_program_folder(program_);
     init_db();
   }
 
@@ -490,8 +490,8 @@ TEST_F(TemplateExportTest, ADebitAccountGoesIntoItsReceiptsRow) {
 class ShippedTemplateTest : public TemplateExportTest {
  protected:
   void SetUp() override {
-    const char* dist = std::getenv("AVANS_DIST_DIR");
-    shipped_ = fs::path(dist ? dist : "") / "template.xlsx";
+    const auto dist = platform::process_variable("AVANS_DIST_DIR");
+    shipped_ = fs::path(dist.value_or("")) / "template.xlsx";
     if (!fs::exists(shipped_)) GTEST_SKIP() << "the shipped template is not built";
     TemplateExportTest::SetUp();
     fs::copy_file(shipped_, program_ / "template.xlsx");

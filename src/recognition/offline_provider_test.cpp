@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "common/base64.h"
-#include "common/program_paths.h"
 #include "images/picture_fixtures.h"
 #include "offline/test_pictures.h"
+#include "platform/environment.h"
 #include "recognition/receipt_intake.h"
 #include "recognition/receipt_reading.h"
 #include "recognition/receipt_upload.h"
@@ -59,10 +59,12 @@ class OfflineIntake : public testing::ScratchUser {
     std::filesystem::create_directories(program_folder() / "uploads");
     init_db();
     report_id_ = db_create_report("АО-1", "2024-03-05");
-    std::ofstream(program_paths().settings_path, std::ios::binary)
+    std::ofstream(platform::program_paths().settings_path, std::ios::binary)
         << Json{{"ai_provider", "offline"}}.dump();
   }
-  bool uploads_empty() const { return std::filesystem::is_empty(program_paths().upload_dir); }
+  bool uploads_empty() const {
+    return std::filesystem::is_empty(platform::program_paths().upload_dir);
+  }
 
   std::string report_id_;
 };

@@ -12,8 +12,9 @@
 #include <system_error>
 
 #include "common/envelope.h"
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "recognition/ai_service.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
@@ -49,9 +50,9 @@ class ScratchFile {
 
   // The same file under another name in the same folder.
   void rename(std::filesystem::path path) {
-    if (::rename(path_.c_str(), path.c_str()) != 0) {
+    if (const int error = platform::rename_file(path_, path); error != 0) {
       throw std::runtime_error("Не удалось переименовать временный файл «" + path_.string() +
-                               "»: " + std::generic_category().message(errno));
+                               "»: " + std::generic_category().message(error));
     }
     path_ = std::move(path);
     file_.moved_to(path_);
@@ -126,7 +127,7 @@ struct Recognition {
 };
 
 std::filesystem::path new_scratch_path(const std::string& extension) {
-  return program_paths().upload_dir / (new_record_id() + extension);
+  return platform::program_paths().upload_dir / (new_record_id() + extension);
 }
 
 // The buffer the upload is decoded into a piece at a time: a few hundred kilobytes, which stay

@@ -12,8 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "settings/replace_file.h"
-#include "settings/user_folders.h"
 
 namespace avans {
 namespace {
@@ -53,7 +54,7 @@ std::optional<Key> read_key() {
 // and the other takes it up. A damaged key file can open nothing, so it is replaced.
 Key obtain_key() {
   if (auto key = read_key()) return *key;
-  make_private_folder(key_file_path().parent_path());
+  platform::make_private_folder(key_file_path().parent_path());
   Key key;
   randombytes_buf(key.bytes.data(), key.bytes.size());
   std::string_view bytes(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size());
@@ -84,7 +85,7 @@ std::optional<std::vector<unsigned char>> from_base64(std::string_view text) {
 
 }  // namespace
 
-fs::path key_file_path() { return user_config_folder() / "key"; }
+fs::path key_file_path() { return platform::user_config_folder() / "key"; }
 
 bool is_sealed(const std::string& stored) { return stored.starts_with(kMark); }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "common/atomic_file.h"
+#include "platform/atomic_file.h"
 
 namespace avans {
 namespace {

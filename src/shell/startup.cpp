@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 
 namespace avans {
 
@@ -23,7 +23,7 @@ fs::path running_program_folder() {
 }
 
 void create_upload_folder() {
-  const fs::path& dir = program_paths().upload_dir;
+  const fs::path& dir = platform::program_paths().upload_dir;
   // The receipt images are the user's data (names, ИНН, amounts): only the user may list or
   // read them. A folder made by an earlier version is closed to others too; what cannot be
   // changed (a folder of another owner) stays as it is and does not stop the program.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 #include "store/connection.h"
 #include "store/database_schema.h"
 #include "store/receipt_keys.h"
@@ -156,7 +156,7 @@ void run_row_step(Step step) {
 }  // namespace
 
 void init_db() {
-  keep_private(program_paths().db_path);
+  keep_private(platform::program_paths().db_path);
   Connection db;
   // Write-ahead logging: a reading operation never holds a writing one back (in the rollback
   // journal a long read kept every write waiting past its 5 seconds). The mode stays with the

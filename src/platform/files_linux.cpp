@@ -1,0 +1,77 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace avans::platform {
+
+namespace fs = std::filesystem;
+
+int rename_file(const fs::path& from, const fs::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int link_file(const fs::path& existing, const fs::path& link) {
+  return ::link(existing.c_str(), link.c_str()) == 0 ? 0 : errno;
+}
+
+int flush_file_to_disk(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+void make_private_folder(const fs::path& dir) {
+  if (fs::is_directory(dir)) return;
+  if (dir.has_parent_path() && dir.parent_path() != dir) make_private_folder(dir.parent_path());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " +
+                             std::generic_category().message(errno));
+  }
+  if (!fs::is_directory(dir)) {
+    throw std::runtime_error("Не удалось создать папку " + dir.string() + ": на её месте файл");
+  }
+}
+
+int create_private_file(const fs::path& path, std::string_view bytes) {
+  // O_EXCL and O_NOFOLLOW: never write through a file or link someone else put there.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  ::close(fd);
+  if (n == static_cast<ssize_t>(bytes.size())) return 0;
+  ::unlink(path.c_str());
+  return n < 0 ? error : EIO;
+}
+
+InUseMark::InUseMark(const fs::path& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)) {
+  if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+InUseMark::~InUseMark() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool marked_in_use(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return true;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);  // lets go of our lock too
+  return !free;
+}
+
+}  // namespace avans::platform
