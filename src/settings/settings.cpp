@@ -9,8 +9,8 @@
 #include "common/envelope.h"
 #include "common/json_parse.h"
 #include "platform/environment.h"
+#include "platform/replace_file.h"
 #include "settings/key_store.h"
-#include "settings/replace_file.h"
 
 namespace avans {
 namespace {

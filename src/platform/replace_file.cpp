@@ -1,4 +1,4 @@
-#include "settings/replace_file.h"
+#include "platform/replace_file.h"
 
 #include <string>
 #include <system_error>
