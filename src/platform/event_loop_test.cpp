@@ -133,8 +133,7 @@ TEST_F(EventLoop, APortIsNeverShared) {
     listen_on("127.0.0.1", port_);
     FAIL() << "a second listener took the port";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Не удалось занять порт " + std::to_string(port_), 0),
-              0u)
+    EXPECT_EQ(std::string(e.what()).rfind("Не удалось занять порт " + std::to_string(port_), 0), 0u)
         << e.what();
   }
   EXPECT_THROW(listen_on("not an address", 0), std::runtime_error);
