@@ -28,6 +28,10 @@ struct ProgramPaths {
   std::filesystem::path image_dir;      // "receipt_images": the photos kept beside receipts
 };
 
+// The folder of the running program file, absolute, with links resolved. Throws
+// std::runtime_error when the system does not tell it.
+std::filesystem::path running_program_folder();
+
 // Fixes every path under `base_dir` (made absolute with links resolved when it exists).
 void set_program_folder(const std::filesystem::path& base_dir);
 

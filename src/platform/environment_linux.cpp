@@ -77,6 +77,13 @@ std::optional<std::string> process_variable(const char* name) {
   return std::string(value);
 }
 
+fs::path running_program_folder() {
+  std::error_code ec;
+  const fs::path program = fs::canonical("/proc/self/exe", ec);
+  if (ec) throw std::runtime_error("Не удалось определить папку программы: " + ec.message());
+  return program.parent_path();
+}
+
 fs::path home_folder() {
   if (auto home = found_home()) return *home;
   throw std::runtime_error("Не удалось определить домашнюю папку пользователя");

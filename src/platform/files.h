@@ -25,6 +25,13 @@ int flush_file_to_disk(const std::filesystem::path& path);
 // An existing folder is left as it is. Throws std::runtime_error on failure.
 void make_private_folder(const std::filesystem::path& dir);
 
+// Takes away every right of other users (group and others) on the file or folder at `path`,
+// for files that earlier versions made open to them: a regular file or a folder only (a link
+// counts as what it names); what cannot be changed (another owner's) stays as it is.
+void close_to_others(const std::filesystem::path& path);
+// As close_to_others, for a regular file only.
+void close_file_to_others(const std::filesystem::path& path);
+
 // Creates `path` with `bytes`, readable by the user alone, never through a file or link that is
 // there already (it fails then). 0 or the error number; a short write removes the file.
 int create_private_file(const std::filesystem::path& path, std::string_view bytes);

@@ -42,6 +42,25 @@ void make_private_folder(const fs::path& dir) {
   }
 }
 
+namespace {
+
+void close_if(const fs::path& path, bool (*right_kind)(mode_t)) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && right_kind(st.st_mode) && (st.st_mode & 077) != 0) {
+    ::chmod(path.c_str(), st.st_mode & 07700);
+  }
+}
+
+}  // namespace
+
+void close_to_others(const fs::path& path) {
+  close_if(path, [](mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); });
+}
+
+void close_file_to_others(const fs::path& path) {
+  close_if(path, [](mode_t mode) { return S_ISREG(mode); });
+}
+
 int create_private_file(const fs::path& path, std::string_view bytes) {
   // O_EXCL and O_NOFOLLOW: never write through a file or link someone else put there.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -68,6 +68,23 @@ TEST_F(Files, PrivateFolderClosesOnlyTheLevelsItMakes) {
   EXPECT_THROW(make_private_folder(root_ / "file"), std::runtime_error);
 }
 
+TEST_F(Files, ClosesToOthersOnlyWhatItMay) {
+  const fs::path file = root_ / "file", folder = root_ / "folder", fifo = root_ / "fifo";
+  write_file(file, "");
+  fs::create_directory(folder);
+  ::mkfifo(fifo.c_str(), 0666);
+  for (const fs::path& path : {file, folder, fifo}) fs::permissions(path, fs::perms(0764));
+  close_file_to_others(folder);  // a folder is no file
+  EXPECT_EQ(mode_of(folder), 0764u);
+  close_to_others(file);
+  close_to_others(folder);
+  close_to_others(fifo);  // neither file nor folder: left alone
+  EXPECT_EQ(mode_of(file), 0700u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(fifo), 0764u);
+  close_to_others(root_ / "missing");  // nothing there: no failure
+}
+
 TEST_F(Files, InUseMarkHoldsForItsLifeOnly) {
   const fs::path file = root_ / "marked";
   write_file(file, "");

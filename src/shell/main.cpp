@@ -53,7 +53,7 @@ int main() {
   mallopt(M_ARENA_MAX, kHeaps);
   std::unique_ptr<WebShell> shell;
   try {
-    platform::set_program_folder(running_program_folder());
+    platform::set_program_folder(platform::running_program_folder());
     create_upload_folder();
     init_db();
     shell = std::make_unique<WebShell>(platform::program_paths().web_dir, kPort);

@@ -10,17 +10,11 @@
 #include <system_error>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 
 namespace avans {
 
 namespace fs = std::filesystem;
-
-fs::path running_program_folder() {
-  std::error_code ec;
-  const fs::path program = fs::canonical("/proc/self/exe", ec);
-  if (ec) throw std::runtime_error("Не удалось определить папку программы: " + ec.message());
-  return program.parent_path();
-}
 
 void create_upload_folder() {
   const fs::path& dir = platform::program_paths().upload_dir;
@@ -31,10 +25,7 @@ void create_upload_folder() {
   const int error = errno;
   std::error_code ec;
   if (error == EEXIST && fs::is_directory(dir, ec)) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
-      ::chmod(dir.c_str(), st.st_mode & 07700);
-    }
+    platform::close_to_others(dir);
     return;
   }
   const std::string reason =

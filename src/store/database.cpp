@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "store/connection.h"
 #include "store/database_schema.h"
 #include "store/receipt_keys.h"
@@ -136,10 +137,7 @@ void run_step(Connection& db, const char* sql) {
 void keep_private(const std::filesystem::path& db_path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
     const std::string path = db_path.string() + suffix;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
-      ::chmod(path.c_str(), st.st_mode & 07700);
-    }
+    platform::close_file_to_others(path);
   }
 }
 
