@@ -16,8 +16,8 @@
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "testing/fake_environment.h"
 #include "testing/python_run.h"
-#include "testing/scoped_env.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_test_fixture.h"
@@ -27,7 +27,6 @@ namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
 using testing::ScratchFolder;
 using xlsx::CellKind;
 
@@ -117,8 +116,8 @@ class TemplateExportTest : public ::testing::Test {
   fs::path program_ = root_ / "program";
   fs::path home_ = root_ / "home";
   fs::path downloads_ = home_ / "Downloads";
-  ScopedEnv home_env_{"HOME", home_.string()};
-  ScopedEnv xdg_env_{"XDG_CONFIG_HOME", std::nullopt};
+  // The folder rules read only HOME: the exports land in its Downloads.
+  testing::FakeEnvironment environment_ = testing::FakeEnvironment({{"HOME", home_.string()}});
 };
 
 const Json kPaper = {{"supplier_name", "ООО Канц"},

@@ -15,7 +15,9 @@ namespace avans::testing {
 
 class FakeEnvironment : public platform::Environment {
  public:
-  FakeEnvironment() : in_force_(*this) {}
+  // In force with `variables` set and no account home.
+  explicit FakeEnvironment(std::map<std::string, std::string> variables = {})
+      : variables_(std::move(variables)), in_force_(*this) {}
 
   // Sets `name` to `value`, or unsets it when `value` is empty.
   void set(const std::string& name, std::optional<std::string> value);
