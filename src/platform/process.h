@@ -23,6 +23,12 @@ enum class SpawnLead {
 int spawn_quietly(const std::string& program, const std::vector<std::string>& args, SpawnLead lead,
                   ProcessId& pid);
 
+// True while a process with id `pid` runs on this machine, another user's too.
+bool process_exists(ProcessId pid);
+
+// The name of this machine; empty when the system does not tell it.
+std::string host_name();
+
 // Collects the exit of `pid` on a thread of its own, whenever it comes, so that no zombie is
 // left; the caller does not wait.
 void reap_in_background(ProcessId pid);

@@ -169,6 +169,14 @@ int spawn_quietly(const std::string& program, const std::vector<std::string>& ar
   return error;
 }
 
+bool process_exists(ProcessId pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+std::string host_name() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return {};
+  return host;
+}
+
 void reap_in_background(ProcessId pid) {
   std::thread([pid] {
     int status = 0;

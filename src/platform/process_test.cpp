@@ -29,6 +29,16 @@ TEST(Process, AProgramThatCannotStartGivesTheSystemsReason) {
   EXPECT_EQ(spawn_quietly("/no/such/program", {}, SpawnLead::kGroup, pid), ENOENT);
 }
 
+TEST(Process, TellsWhetherAProcessRuns) {
+  EXPECT_TRUE(process_exists(1));  // the system's first process, not our child
+  ProcessId pid = 0;
+  ASSERT_EQ(spawn_quietly("/bin/sh", {"-c", "exit 0"}, SpawnLead::kGroup, pid), 0);
+  EXPECT_TRUE(process_exists(pid));  // ended but not yet reaped: its id is still taken
+  wait_for_group(pid, {});
+  EXPECT_FALSE(process_exists(pid));
+  EXPECT_FALSE(host_name().empty());
+}
+
 TEST(Process, TheLeadersExitIsTold) {
   struct Case {
     const char* script;

@@ -1,7 +1,5 @@
 #include "shell/leftovers.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "settings/key_store.h"
 
 namespace avans {
@@ -97,9 +96,8 @@ bool used_by_a_running_browser(const fs::path& profile) {
   if (ec) return false;  // no mark: no browser ran to the point of using it, or it ended well
   const std::string text = target.string();
   const std::size_t dash = text.rfind('-');
-  char host[256] = {};
-  if (dash == std::string::npos || ::gethostname(host, sizeof host - 1) != 0 ||
-      text.substr(0, dash) != host) {
+  const std::string host = platform::host_name();
+  if (dash == std::string::npos || host.empty() || text.substr(0, dash) != host) {
     return true;
   }
   const std::string pid_text = text.substr(dash + 1);
@@ -107,8 +105,8 @@ bool used_by_a_running_browser(const fs::path& profile) {
       pid_text.find_first_not_of("0123456789") != std::string::npos) {
     return true;
   }
-  const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
-  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+  const platform::ProcessId pid = static_cast<platform::ProcessId>(std::stol(pid_text));
+  return pid > 0 && platform::process_exists(pid);
 }
 
 template <typename Matches, typename Remove>
