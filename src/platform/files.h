@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace avans::platform {
@@ -31,6 +32,14 @@ void make_private_folder(const std::filesystem::path& dir);
 void close_to_others(const std::filesystem::path& path);
 // As close_to_others, for a regular file only.
 void close_file_to_others(const std::filesystem::path& path);
+
+// `path` made absolute with every link resolved; empty when it names nothing.
+std::string real_path(const std::string& path);
+
+// Reads the whole regular file at `path` into `content`, never through a link in its last
+// place and never waiting on a device or pipe; false when it is anything else or cannot be
+// read whole.
+bool read_plain_file(const std::string& path, std::string& content);
 
 // Creates `path` with `bytes`, readable by the user alone, never through a file or link that is
 // there already (it fails then). 0 or the error number; a short write removes the file.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -59,6 +61,30 @@ void close_to_others(const fs::path& path) {
 
 void close_file_to_others(const fs::path& path) {
   close_if(path, [](mode_t mode) { return S_ISREG(mode); });
+}
+
+std::string real_path(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return {};
+  return resolved;
+}
+
+bool read_plain_file(const std::string& path, std::string& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (whole) {
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    content.resize(size);
+    for (std::size_t got = 0; whole && got < size;) {
+      const ssize_t n = ::read(fd, content.data() + got, size - got);
+      whole = n > 0;
+      if (whole) got += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return whole;
 }
 
 int create_private_file(const fs::path& path, std::string_view bytes) {

@@ -85,6 +85,28 @@ TEST_F(Files, ClosesToOthersOnlyWhatItMay) {
   close_to_others(root_ / "missing");  // nothing there: no failure
 }
 
+TEST_F(Files, ReadsOnlyPlainFilesByTheirRealPath) {
+  const fs::path file = root_ / "page.html", link = root_ / "link.html";
+  write_file(file, "<p>");
+  fs::create_symlink(file, link);
+  fs::create_directory(root_ / "folder");
+  ::mkfifo((root_ / "fifo").c_str(), 0600);
+  const std::string real = fs::canonical(file).string();
+  EXPECT_EQ(real_path(link.string()), real);
+  EXPECT_EQ(real_path((root_ / "missing").string()), "");
+
+  std::string content;
+  ASSERT_TRUE(read_plain_file(real, content));
+  EXPECT_EQ(content, "<p>");
+  write_file(root_ / "empty", "");
+  EXPECT_TRUE(read_plain_file((root_ / "empty").string(), content));
+  EXPECT_EQ(content, "");
+  // A link, a folder, a pipe (which must not block the read) and nothing at all are refused.
+  for (const char* name : {"link.html", "folder", "fifo", "missing"}) {
+    EXPECT_FALSE(read_plain_file((root_ / name).string(), content)) << name;
+  }
+}
+
 TEST_F(Files, InUseMarkHoldsForItsLifeOnly) {
   const fs::path file = root_ / "marked";
   write_file(file, "");
