@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/environment.h"
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/duplicate_checks.h"
@@ -61,7 +61,7 @@ struct Row {
 // The receipts as an earlier version stored them, without keys: init_db writes those.
 void fill_fixture() {
   sqlite3* db = nullptr;
-  check(sqlite3_open(program_paths().db_path.c_str(), &db), db);
+  check(sqlite3_open(platform::program_paths().db_path.c_str(), &db), db);
   check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   std::vector<std::string> reports = {kBigReport, kOrdinaryReport, kAlikeReport, kAlikeOtherReport};
   while (reports.size() < kReports) reports.push_back(new_record_id());
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   const fs::path folder =
       fs::temp_directory_path() / ("avans-bench-checks-" + avans::new_record_id());
   fs::create_directories(folder);
-  avans::set_program_folder(folder);
+  avans::platform::set_program_folder(folder);
   int status = 0;
   try {
     avans::init_db();

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "common/base64.h"
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/environment.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
 #include "shell/operations/intake_operations.h"
@@ -64,7 +64,7 @@ class PeakMemory {
 
 void BM_LowerBound(benchmark::State& state) {
   PeakMemory peak;
-  const auto path = program_paths().upload_dir / "lower-bound.jpg";
+  const auto path = platform::program_paths().upload_dir / "lower-bound.jpg";
   for (auto _ : state) {
     peak.start();
     write_new_file(path, base64_decode_lenient(g_input.get_ref<const std::string&>()));
@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(root / "program" / "uploads");
   std::filesystem::create_directories(root / "home");
   setenv("HOME", (root / "home").c_str(), 1);
-  set_program_folder(root / "program");
-  std::ofstream(program_paths().settings_path)
+  platform::set_program_folder(root / "program");
+  std::ofstream(platform::program_paths().settings_path)
       << R"({"ai_provider": "openai", "ai_endpoint": "http://127.0.0.1:)" << port << R"(/v1"})";
   init_db();
   g_report_id = db_create_report("АО-1", "2024-03-01");

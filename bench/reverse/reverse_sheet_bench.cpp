@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/json_text.h"
-#include "common/program_paths.h"
 #include "export/reverse_sheet_writer.h"
+#include "platform/environment.h"
 #include "shell/operations/export_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -87,7 +87,7 @@ const std::string& stored_report() {
   static const std::string id = [] {
     const fs::path program = scratch() / "program";
     fs::create_directories(program);
-    set_program_folder(program);
+    platform::set_program_folder(program);
     setenv("HOME", (scratch() / "home").c_str(), 1);  // no Downloads: saves into the program folder
     init_db();
     const std::string report = db_create_report("12/2024", "2024-03-05");

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/environment.h"
 #include "shell/operations.h"
 #include "shell/web_shell.h"
 #include "store/company.h"
@@ -26,7 +26,7 @@ class BenchServer {
   BenchServer()
       : folder_(fs::temp_directory_path() / ("avans-bench-shell-" + avans::new_record_id())) {
     fs::create_directories(folder_ / "web");
-    avans::set_program_folder(folder_);
+    avans::platform::set_program_folder(folder_);
     avans::init_db();
     avans::db_save_company(Json{{"name", "ООО «Ромашка»"}, {"inn", "7701234567"}});
     shell_ = std::make_unique<avans::WebShell>(folder_ / "web", 0);

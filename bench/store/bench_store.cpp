@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/environment.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "store/store_operations.h"
@@ -50,7 +50,7 @@ std::string report_id(int n) {
 
 void fill_fixture() {
   sqlite3* db = nullptr;
-  check(sqlite3_open(program_paths().db_path.c_str(), &db), db);
+  check(sqlite3_open(platform::program_paths().db_path.c_str(), &db), db);
   check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   std::vector<std::string> reports;
   sqlite3_stmt* report = nullptr;
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   const fs::path folder =
       fs::temp_directory_path() / ("avans-bench-store-" + avans::new_record_id());
   fs::create_directories(folder);
-  avans::set_program_folder(folder);
+  avans::platform::set_program_folder(folder);
   int status = 0;
   try {
     avans::init_db();

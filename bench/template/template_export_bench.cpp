@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/program_paths.h"
 #include "common/record_id.h"
 #include "export/template_export.h"
+#include "platform/environment.h"
 #include "store/database.h"
 #include "store/reports.h"
 
@@ -32,7 +32,7 @@ struct Folder {
     fs::copy_file(fs::path(AVANS_DIST_DIR) / "template.xlsx", program / "template.xlsx");
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-    avans::set_program_folder(program);
+    avans::platform::set_program_folder(program);
     avans::init_db();
   }
   ~Folder() { fs::remove_all(root); }

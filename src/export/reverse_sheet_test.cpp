@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/program_paths.h"
 #include "common/record_id.h"
 #include "export/openpyxl_readback.h"
 #include "export/reverse_sheet_writer.h"
+#include "platform/environment.h"
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -220,7 +220,7 @@ TEST_F(ReverseSheetExportTest, FallsBackToTheProgramFolder) {
   const std::string id = db_create_report("7", "2024-03-05");
   db_add_receipt(id, receipt(Json::array(), 1));
   EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()),
-            program_paths().base_dir / "Авансовый_отчет_7_20240305.xlsx");
+            platform::program_paths().base_dir / "Авансовый_отчет_7_20240305.xlsx");
   // The program's own clock gives today's date, whichever day that is.
   const fs::path path = export_reverse_sheet(RecordId(id));
   EXPECT_TRUE(
@@ -236,8 +236,8 @@ namespace {
 
 // The views of the fixture's workbooks, read by openpyxl from those of the earlier writer.
 Json fixture_views() {
-  const char* source = std::getenv("AVANS_SOURCE_DIR");
-  std::ifstream in(fs::path(source ? source : ".") / "src" / "export" /
+  const auto source = platform::process_variable("AVANS_SOURCE_DIR");
+  std::ifstream in(fs::path(source.value_or(".")) / "src" / "export" /
                    "reverse_sheet_fixture_views.json");
   if (!in) throw std::runtime_error("no reverse_sheet_fixture_views.json");
   return Json::parse(in);

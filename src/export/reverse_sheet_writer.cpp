@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/atomic_file.h"
 #include "common/utf8.h"
 #include "export/amount_value.h"
 #include "export/safe_number.h"
+#include "platform/atomic_file.h"
 #include "store/narrow_receipts.h"
 
 namespace avans {

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "common/local_time.h"
-#include "common/program_paths.h"
 #include "export/amount_in_words.h"
 #include "export/amount_value.h"
 #include "export/date_parts.h"
@@ -15,6 +14,7 @@
 #include "export/safe_number.h"
 #include "export/template_cache.h"
 #include "export/template_fill.h"
+#include "platform/environment.h"
 #include "store/company.h"
 #include "store/reports.h"
 #include "xlsx/xlsx_errors.h"
@@ -75,7 +75,7 @@ std::optional<fs::path> find_template(const std::optional<fs::path>& template_pa
     if (fs::exists(*template_path, ec)) return *template_path;
   }
   for (const auto& name : fixed_template_names()) {
-    const fs::path candidate = program_paths().base_dir / fs::path(name);
+    const fs::path candidate = platform::program_paths().base_dir / fs::path(name);
     std::error_code ec;
     if (fs::exists(candidate, ec)) return candidate;
   }
@@ -252,7 +252,7 @@ fs::path export_to_template(const RecordId& report_id, const std::optional<fs::p
 }
 
 SavedTemplateExport export_template_with_bytes(const RecordId& report_id) {
-  const fs::path excel = program_paths().base_dir / "Excel.xlsx";
+  const fs::path excel = platform::program_paths().base_dir / "Excel.xlsx";
   SavedTemplateExport saved;
   TemplateExportHooks hooks = default_hooks();
   hooks.save = [&saved](const xlsx::Workbook& wb, const fs::path& path) {

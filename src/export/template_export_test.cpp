@@ -8,16 +8,16 @@
 #include <regex>
 
 #include "common/json_text.h"
-#include "common/program_paths.h"
 #include "common/record_id.h"
 #include "export/openpyxl_readback.h"
 #include "export/template_fill.h"
+#include "platform/environment.h"
 #include "store/company.h"
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/reports.h"
+#include "testing/fake_environment.h"
 #include "testing/python_run.h"
-#include "testing/scoped_env.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_test_fixture.h"
@@ -27,7 +27,6 @@ namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
 using testing::ScratchFolder;
 using xlsx::CellKind;
 
@@ -80,7 +79,7 @@ class TemplateExportTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(program_);
     fs::create_directories(downloads_);
-    set_program_folder(program_);
+    platform::set_program_folder(program_);
     init_db();
   }
 
@@ -117,8 +116,8 @@ class TemplateExportTest : public ::testing::Test {
   fs::path program_ = root_ / "program";
   fs::path home_ = root_ / "home";
   fs::path downloads_ = home_ / "Downloads";
-  ScopedEnv home_env_{"HOME", home_.string()};
-  ScopedEnv xdg_env_{"XDG_CONFIG_HOME", std::nullopt};
+  // The folder rules read only HOME: the exports land in its Downloads.
+  testing::FakeEnvironment environment_ = testing::FakeEnvironment({{"HOME", home_.string()}});
 };
 
 // The message an export failed with; a failure of the test when it did not fail.
@@ -498,8 +497,8 @@ TEST_F(TemplateExportTest, ADebitAccountGoesIntoItsReceiptsRow) {
 class ShippedTemplateTest : public TemplateExportTest {
  protected:
   void SetUp() override {
-    const char* dist = std::getenv("AVANS_DIST_DIR");
-    shipped_ = fs::path(dist ? dist : "") / "template.xlsx";
+    const auto dist = platform::process_variable("AVANS_DIST_DIR");
+    shipped_ = fs::path(dist.value_or("")) / "template.xlsx";
     if (!fs::exists(shipped_)) GTEST_SKIP() << "the shipped template is not built";
     TemplateExportTest::SetUp();
     fs::copy_file(shipped_, program_ / "template.xlsx");

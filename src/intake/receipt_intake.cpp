@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "common/program_paths.h"
 #include "intake/receipt_upload.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "recognition/ai_service.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
@@ -41,9 +42,9 @@ class ScratchFile {
 
   // The same file under another name in the same folder.
   void rename(std::filesystem::path path) {
-    if (::rename(path_.c_str(), path.c_str()) != 0) {
+    if (const int error = platform::rename_file(path_, path); error != 0) {
       throw std::runtime_error("Не удалось переименовать временный файл «" + path_.string() +
-                               "»: " + std::generic_category().message(errno));
+                               "»: " + std::generic_category().message(error));
     }
     path_ = std::move(path);
     file_.moved_to(path_);
@@ -112,7 +113,7 @@ struct Recognition {
 };
 
 std::filesystem::path new_scratch_path(const std::string& extension) {
-  return program_paths().upload_dir / (new_record_id() + extension);
+  return platform::program_paths().upload_dir / (new_record_id() + extension);
 }
 
 // The buffer the upload is decoded into a piece at a time: a few hundred kilobytes, which stay

@@ -1,14 +1,13 @@
 #include "probe/probe_settings.h"
 
-#include <cstdlib>
+#include "platform/environment.h"
 
 namespace probe {
 
 namespace {
 
 std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+  return avans::platform::process_variable(name).value_or("");
 }
 
 }  // namespace

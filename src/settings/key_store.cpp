@@ -1,19 +1,14 @@
 #include "settings/key_store.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "settings/replace_file.h"
-#include "settings/user_folders.h"
+#include "platform/key_protection.h"
 
 namespace avans {
 namespace {
@@ -36,30 +31,22 @@ void init_sodium() {
   if (sodium_init() < 0) throw std::runtime_error("Не удалось запустить библиотеку шифрования");
 }
 
-// The key, or nothing when the file is missing, unreadable or not exactly one key long.
+// The key, or nothing when none is kept or it is not exactly one key long.
 std::optional<Key> read_key() {
-  const int fd = ::open(key_file_path().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   Key key;
-  unsigned char extra;
-  ssize_t n = ::read(fd, key.bytes.data(), key.bytes.size());
-  const bool exact = n == static_cast<ssize_t>(key.bytes.size()) && ::read(fd, &extra, 1) == 0;
-  ::close(fd);
-  if (!exact) return std::nullopt;
+  if (!platform::user_key_protection().read(key.bytes)) return std::nullopt;
   return key;
 }
 
-// The existing key, or a new one. Of two first seals at the same moment one publishes its key
-// and the other takes it up. A damaged key file can open nothing, so it is replaced.
+// The existing key, or a new one. Of two first seals at the same moment one keeps its key and
+// the other takes it up. A damaged key can open nothing, so it is replaced.
 Key obtain_key() {
   if (auto key = read_key()) return *key;
-  make_private_folder(key_file_path().parent_path());
   Key key;
   randombytes_buf(key.bytes.data(), key.bytes.size());
-  std::string_view bytes(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size());
-  if (create_file_once(key_file_path(), bytes, 0600)) return key;
+  if (platform::user_key_protection().keep_once(key.bytes)) return key;
   if (auto existing = read_key()) return *existing;
-  replace_file(key_file_path(), bytes, 0600);
+  platform::user_key_protection().replace(key.bytes);
   return key;
 }
 
@@ -84,7 +71,7 @@ std::optional<std::vector<unsigned char>> from_base64(std::string_view text) {
 
 }  // namespace
 
-fs::path key_file_path() { return user_config_folder() / "key"; }
+fs::path key_file_path() { return platform::key_file_path(); }
 
 bool is_sealed(const std::string& stored) { return stored.starts_with(kMark); }
 

@@ -1,6 +1,7 @@
 // The API key at rest. A secret is sealed with libsodium's secretbox (XSalsa20-Poly1305) under
-// a random 32-byte key of the user's own, kept in the file "key" (mode 0600) of the private
-// configuration folder, outside the program folder. A sealed value reads "enc:v1:<base64 of
+// a random 32-byte key of the user's own, kept by the system's key protection
+// (platform/key_protection.h: on Linux the file "key", mode 0600, of the private configuration
+// folder), outside the program folder. A sealed value reads "enc:v1:<base64 of
 // nonce and box>", so a load tells it from a plain key left by an older file.
 // Thread-safe: concurrent first seals agree on one key file.
 #pragma once

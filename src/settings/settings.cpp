@@ -8,9 +8,9 @@
 
 #include "common/envelope.h"
 #include "common/json_parse.h"
-#include "common/program_paths.h"
+#include "platform/environment.h"
+#include "platform/replace_file.h"
 #include "settings/key_store.h"
-#include "settings/replace_file.h"
 
 namespace avans {
 namespace {
@@ -22,7 +22,7 @@ constexpr const char* kKeyName = "ai_api_key";
 // byte-order mark is refused on purpose: the file is plain UTF-8, and the parser would
 // otherwise skip the mark silently.
 std::optional<Json> read_settings_file() {
-  std::ifstream in(program_paths().settings_path, std::ios::binary);
+  std::ifstream in(platform::program_paths().settings_path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream buffer;
   buffer << in.rdbuf();
@@ -93,7 +93,7 @@ Json load_settings() {
 
 void save_settings_to_file(const Json& data) {
   const std::string text = to_json_indented(seal_stored_key(data), 2);
-  replace_file(program_paths().settings_path, text, 0600);
+  replace_file(platform::program_paths().settings_path, text, 0600);
 }
 
 Json py_get_settings() { return load_settings(); }

@@ -1,17 +1,17 @@
 // The browser that shows the window. BrowserProcess is the seam: the window call hands it the
 // switches and waits on it, and tests replace it with a fake. SystemBrowser finds Chrome or
-// Chromium on this machine, starts it and waits until its process ends, which is when the
-// window is closed (the private profile keeps Chrome from handing the window to another
-// running Chrome and exiting at once).
+// Chromium on this machine (platform/window.h), starts it and waits until its process group
+// ends (platform/process.h), which is when the window is closed (the private profile keeps
+// Chrome from handing the window to another running Chrome and exiting at once).
 #pragma once
 
-#include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/process.h"
+#include "platform/window.h"
 
 namespace avans {
 
@@ -23,29 +23,15 @@ class BrowserProcess {
   virtual void run(const std::vector<std::string>& args) = 0;
 };
 
-// The names looked up on PATH, in order, and the absolute paths tried after them.
-const std::vector<std::string>& browser_names();
-const std::vector<std::filesystem::path>& well_known_browser_paths();
-
-// The first name of `browser_names()` that resolves to an executable file on `path_env` (a
-// colon-separated PATH), else the first of `well_known` that is one, else nothing.
-std::optional<std::filesystem::path> find_browser(
-    std::string_view path_env, const std::vector<std::filesystem::path>& well_known);
-
-// How long the helpers of a browser whose main process has ended may go on before they are
-// asked to end (SIGTERM), and how long each later step waits: SIGTERM unheeded brings SIGKILL,
-// and what SIGKILL has not ended after that is left behind.
-struct HelperGrace {
-  std::chrono::milliseconds before_term{3000};
-  std::chrono::milliseconds before_kill{2000};
-  std::chrono::milliseconds after_kill{2000};
-};
+// How long the browser's helpers may outlive it (see platform/process.h).
+using platform::HelperGrace;
 
 class SystemBrowser : public BrowserProcess {
  public:
   // Looks on PATH first, then at `well_known`.
-  explicit SystemBrowser(std::vector<std::filesystem::path> well_known = well_known_browser_paths(),
-                         HelperGrace grace = {})
+  explicit SystemBrowser(
+      std::vector<std::filesystem::path> well_known = platform::well_known_browser_paths(),
+      HelperGrace grace = {})
       : well_known_(std::move(well_known)), grace_(grace) {}
 
   // The browser runs in a process group of its own, and run() returns only when the whole

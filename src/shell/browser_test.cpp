@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/environment.h"
 #include "testing/scoped_env.h"
 #include "testing/scratch_folder.h"
 
@@ -70,31 +71,8 @@ class BrowserTest : public ::testing::Test {
   const testing::ScopedEnv saved_path_{"PATH", current_path()};
 
  private:
-  static std::optional<std::string> current_path() {
-    const char* path = std::getenv("PATH");
-    return path ? std::optional<std::string>(path) : std::nullopt;
-  }
+  static std::optional<std::string> current_path() { return platform::process_variable("PATH"); }
 };
-
-TEST_F(BrowserTest, FirstNameThatResolvesWinsOverPathOrder) {
-  script("a", "chromium", "");
-  const fs::path stable = script("b", "google-chrome-stable", "");
-  const std::string path_env = (root_ / "a").string() + ":" + (root_ / "b").string();
-  EXPECT_EQ(find_browser(path_env, {}), stable);
-
-  const fs::path chrome = script("c", "google-chrome", "");
-  EXPECT_EQ(find_browser(path_env + ":" + (root_ / "c").string(), {}), chrome);
-}
-
-TEST_F(BrowserTest, SkipsWhatCannotRunThenTriesWellKnownPaths) {
-  fs::create_directories(root_ / "a" / "google-chrome");  // a folder, not a program
-  std::ofstream(root_ / "a" / "chromium") << "not executable";
-  const fs::path fallback = script("opt", "chrome", "");
-  const std::string path_env = "::" + (root_ / "a").string() + ":" + (root_ / "missing").string();
-  EXPECT_EQ(find_browser(path_env, {root_ / "nowhere", fallback}), fallback);
-  EXPECT_EQ(find_browser(path_env, {root_ / "nowhere"}), std::nullopt);
-  EXPECT_EQ(find_browser("", {}), std::nullopt);
-}
 
 TEST_F(BrowserTest, RunsTheBrowserWithTheArgumentsAndWaitsForIt) {
   const fs::path out = root_ / "args";

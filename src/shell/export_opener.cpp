@@ -1,16 +1,13 @@
 #include "shell/export_opener.h"
 
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
-#include "shell/quiet_spawn.h"
+#include "platform/process.h"
 
 namespace avans {
 namespace {
@@ -30,30 +27,21 @@ bool saved_in_this_run(const std::string& path) {
   return saved_paths().count(path) > 0;
 }
 
-// The opener may run as long as the application it starts (some desktops' fallbacks wait for
-// it), so the call never waits for it; this thread only collects its exit status so that no
-// zombie is left.
-void reap_later(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-}
-
 // Starts xdg-open with `target` as its only argument, in a session of its own (so closing the
 // program's terminal or window does not end what it opened). Returns the failure's message, or
 // an empty text once it has started.
 std::string start_opener(const std::string& target) {
-  pid_t pid = 0;
-  const int error = spawn_quietly(kOpener, {target}, SpawnLead::kSession, pid);
+  platform::ProcessId pid = 0;
+  const int error = platform::spawn_quietly(kOpener, {target}, platform::SpawnLead::kSession, pid);
   if (error == ENOENT) {
     return "Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)";
   }
   if (error != 0) {
     return "Не удалось запустить xdg-open: " + std::generic_category().message(error);
   }
-  reap_later(pid);
+  // The opener may run as long as the application it starts (some desktops' fallbacks wait for
+  // it), so the call never waits for it, and its exit is only collected.
+  platform::reap_in_background(pid);
   return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/record_id.h"
 #include "export/reverse_sheet.h"
+#include "platform/environment.h"
 #include "shell/operations/export_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -38,7 +39,7 @@ class OpenExport : public testing::ScratchUser {
                         << "printf '%s\\n' \"$line\" >> '" << record().string() << "'\n";
     fs::permissions(fake, fs::perms::owner_all);
     path_ = std::make_unique<testing::ScopedEnv>(
-        "PATH", bin().string() + ":" + std::string(std::getenv("PATH")));
+        "PATH", bin().string() + ":" + platform::process_variable("PATH").value_or(""));
 
     init_db();
     const std::string report = db_create_report("7", "2024-03-05");

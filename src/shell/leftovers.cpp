@@ -1,8 +1,5 @@
 #include "shell/leftovers.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +10,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/atomic_file.h"
-#include "common/program_paths.h"
+#include "platform/atomic_file.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "settings/key_store.h"
-#include "settings/user_folders.h"
 
 namespace avans {
 namespace {
@@ -89,16 +87,6 @@ bool old_enough(const fs::path& path, Kind kind, std::time_t cutoff) {
   return right_kind && st.st_mtime < cutoff;
 }
 
-// True unless we can take the lock that a running program holds on `path` for its whole life.
-// Whatever keeps us from telling (no such locks on this file system) counts as held.
-bool locked_by_a_running_program(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return true;
-  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);  // lets go of our lock too
-  return !free;
-}
-
 // Chrome marks the profile it runs on with the link SingletonLock -> "<host>-<pid>", and
 // leaves it behind when it is killed. A profile is in use while that browser runs; on another
 // host (a shared home folder) we cannot tell, and leave it alone.
@@ -108,9 +96,8 @@ bool used_by_a_running_browser(const fs::path& profile) {
   if (ec) return false;  // no mark: no browser ran to the point of using it, or it ended well
   const std::string text = target.string();
   const std::size_t dash = text.rfind('-');
-  char host[256] = {};
-  if (dash == std::string::npos || ::gethostname(host, sizeof host - 1) != 0 ||
-      text.substr(0, dash) != host) {
+  const std::string host = platform::host_name();
+  if (dash == std::string::npos || host.empty() || text.substr(0, dash) != host) {
     return true;
   }
   const std::string pid_text = text.substr(dash + 1);
@@ -118,8 +105,8 @@ bool used_by_a_running_browser(const fs::path& profile) {
       pid_text.find_first_not_of("0123456789") != std::string::npos) {
     return true;
   }
-  const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
-  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+  const platform::ProcessId pid = static_cast<platform::ProcessId>(std::stol(pid_text));
+  return pid > 0 && platform::process_exists(pid);
 }
 
 template <typename Matches, typename Remove>
@@ -138,7 +125,7 @@ void remove_file(const fs::path& path) { ::unlink(path.c_str()); }
 
 LeftoverPlaces program_leftover_places(std::vector<fs::path> export_folders) {
   LeftoverPlaces places;
-  const ProgramPaths& paths = program_paths();
+  const platform::ProgramPaths& paths = platform::program_paths();
   places.replaced_files.push_back(paths.settings_path);
   places.upload_folder = paths.upload_dir;
   // Each folder once: the program folder is often an export folder too.
@@ -152,7 +139,7 @@ LeftoverPlaces program_leftover_places(std::vector<fs::path> export_folders) {
   for (const fs::path& folder : export_folders) save_folder(folder);
   places.export_folders = std::move(export_folders);
   try {
-    places.cache_folder = user_cache_folder();
+    places.cache_folder = platform::user_cache_folder();
     places.replaced_files.push_back(key_file_path());
     save_folder(key_file_path().parent_path());
   } catch (const std::exception&) {
@@ -167,10 +154,10 @@ void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age
     const auto old_file = [cutoff](const fs::path& p) { return old_enough(p, Kind::file, cutoff); };
 
     sweep(places.cache_folder, start_file_name, [&](const fs::path& p) {
-      if (old_file(p) && !locked_by_a_running_program(p)) remove_file(p);
+      if (old_file(p) && !platform::marked_in_use(p)) remove_file(p);
     });
     sweep(places.cache_folder, profile_name, [&](const fs::path& p) {
-      if (old_enough(p, Kind::folder, cutoff) && !locked_by_a_running_program(p) &&
+      if (old_enough(p, Kind::folder, cutoff) && !platform::marked_in_use(p) &&
           !used_by_a_running_browser(p)) {
         std::error_code ignored;  // a part that cannot go stays for a later start
         fs::remove_all(p, ignored);
@@ -201,18 +188,6 @@ void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age
   } catch (...) {
     // Cleaning is a courtesy: whatever goes wrong here must not keep the window from opening.
   }
-}
-
-InUseLock::InUseLock(const fs::path& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)) {
-  if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
-
-InUseLock::~InUseLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace avans

@@ -10,8 +10,8 @@
 // therefore cleans only once it holds the port (a second copy cannot get it, so none of ours
 // is writing here), and on top of that never removes:
 // - a start file or profile whose running program still holds it: the window call keeps a
-//   lock (flock) on each for as long as it lives, which the kernel drops however the program
-//   ends, so a pid in the name and its reuse never come into it;
+//   lock (platform::InUseMark) on each for as long as it lives, which the kernel drops however the
+//   program ends, so a pid in the name and its reuse never come into it;
 // - a profile whose browser still runs (Chrome's SingletonLock names its host and pid): a
 //   window that outlived its killed program;
 // - anything changed in the last minute, which covers a copy that has just made a file and
@@ -34,7 +34,7 @@ struct LeftoverPlaces {
   std::filesystem::path upload_folder;
   // Workbooks that earlier versions were saving: .<32 hex>.xlsx.tmp.
   std::vector<std::filesystem::path> export_folders;
-  // Folders that files are saved into whole (see common/atomic_file.h), whose temporaries are
+  // Folders that files are saved into whole (see platform/atomic_file.h), whose temporaries are
   // .avans-<16 hex>.tmp: the program folder, the receipt photos' folder, the key's folder, the
   // export folders.
   std::vector<std::filesystem::path> atomic_save_folders;
@@ -49,20 +49,5 @@ LeftoverPlaces program_leftover_places(std::vector<std::filesystem::path> export
 // program. Never throws: what cannot be removed stays for a later start.
 void remove_leftovers(const LeftoverPlaces& places,
                       std::chrono::seconds min_age = std::chrono::minutes(1));
-
-// Marks a file or folder as in use by this running program until destroyed: a shared flock on
-// a close-on-exec descriptor (the browser must not inherit it and outlive us holding it). Best
-// effort: where no lock can be taken the mark is missing, and the file still looks held to
-// remove_leftovers anyway: on a file system without locks it cannot take one either.
-class InUseLock {
- public:
-  explicit InUseLock(const std::filesystem::path& path);
-  ~InUseLock();
-  InUseLock(const InUseLock&) = delete;
-  InUseLock& operator=(const InUseLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace avans

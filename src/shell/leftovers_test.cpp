@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "shell/start_file.h"
 #include "testing/scratch_user.h"
 
@@ -182,7 +183,7 @@ TEST_F(Leftovers, WhatARunningProgramHoldsStays) {
   const fs::path start = old_file(cache() / ("start-" + kHex16 + ".html"));
   const fs::path profile = old_profile("profile-held01");
   {
-    const InUseLock start_lock(start), profile_lock(profile);
+    const platform::InUseMark start_lock(start), profile_lock(profile);
     remove_leftovers(places());
     EXPECT_TRUE(fs::exists(start));
     EXPECT_TRUE(fs::exists(profile / "Default" / "Preferences"));

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/program_paths.h"
 #include "export/export_folder.h"
+#include "platform/environment.h"
 #include "shell/browser.h"
 #include "shell/leftovers.h"
 #include "shell/operations.h"
@@ -53,10 +53,10 @@ int main() {
   mallopt(M_ARENA_MAX, kHeaps);
   std::unique_ptr<WebShell> shell;
   try {
-    set_program_folder(running_program_folder());
+    platform::set_program_folder(platform::running_program_folder());
     create_upload_folder();
     init_db();
-    shell = std::make_unique<WebShell>(program_paths().web_dir, kPort);
+    shell = std::make_unique<WebShell>(platform::program_paths().web_dir, kPort);
     for (const Operation& op : exposed_operations()) shell->register_operation(op);
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
@@ -70,7 +70,7 @@ int main() {
     run_window(*shell, WindowOptions{}, browser, [] {
       // A workbook may have been half saved into the export folder or its fallback, the
       // program folder. Cleaning never keeps the window from opening.
-      std::vector<std::filesystem::path> exports = {program_paths().base_dir};
+      std::vector<std::filesystem::path> exports = {platform::program_paths().base_dir};
       try {
         exports.push_back(export_folder());
       } catch (const std::exception&) {

@@ -1,15 +1,14 @@
 #include "shell/start_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
 #include "common/percent_encoding.h"
 #include "common/random_hex.h"
-#include "settings/user_folders.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace avans {
 namespace {
@@ -33,8 +32,8 @@ std::string page_for(const std::string& url) {
 
 fs::path new_start_path() {
   const std::string hex = random_hex(8);
-  const fs::path folder = user_cache_folder();
-  make_private_folder(folder);
+  const fs::path folder = platform::user_cache_folder();
+  platform::make_private_folder(folder);
   return folder / ("start-" + hex + ".html");
 }
 
@@ -45,16 +44,7 @@ fs::path new_start_path() {
 
 // Returns `path`, so that the file is written before the members that follow are made.
 fs::path write_private(const fs::path& path, const std::string& text) {
-  // O_EXCL and O_NOFOLLOW: never write through a file or link someone else put there.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) fail(path, errno);
-  const ssize_t n = ::write(fd, text.data(), text.size());
-  const int error = errno;
-  ::close(fd);
-  if (n != static_cast<ssize_t>(text.size())) {
-    ::unlink(path.c_str());
-    fail(path, n < 0 ? error : EIO);
-  }
+  if (const int error = platform::create_private_file(path, text)) fail(path, error);
   return path;
 }
 

@@ -3,13 +3,13 @@
 // is opened on this file rather than on the address itself because a process command line is
 // readable by every local user, and the token must not be. The file holds the full address.
 // The file is removed when the object goes; while it lives, it is marked in use (see
-// leftovers.h), so that another start never takes it for a leftover.
+// shell/leftovers.h), so that another start never takes it for a leftover.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "shell/leftovers.h"
+#include "platform/files.h"
 
 namespace avans {
 
@@ -28,7 +28,7 @@ class StartFile {
 
  private:
   std::filesystem::path path_;
-  InUseLock lock_;
+  platform::InUseMark lock_;
 };
 
 // "file://" followed by the absolute `path` with every byte outside the unreserved characters

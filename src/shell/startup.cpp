@@ -9,21 +9,15 @@
 #include <string>
 #include <system_error>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace avans {
 
 namespace fs = std::filesystem;
 
-fs::path running_program_folder() {
-  std::error_code ec;
-  const fs::path program = fs::canonical("/proc/self/exe", ec);
-  if (ec) throw std::runtime_error("Не удалось определить папку программы: " + ec.message());
-  return program.parent_path();
-}
-
 void create_upload_folder() {
-  const fs::path& dir = program_paths().upload_dir;
+  const fs::path& dir = platform::program_paths().upload_dir;
   // The receipt images are the user's data (names, ИНН, amounts): only the user may list or
   // read them. A folder made by an earlier version is closed to others too; what cannot be
   // changed (a folder of another owner) stays as it is and does not stop the program.
@@ -31,10 +25,7 @@ void create_upload_folder() {
   const int error = errno;
   std::error_code ec;
   if (error == EEXIST && fs::is_directory(dir, ec)) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
-      ::chmod(dir.c_str(), st.st_mode & 07700);
-    }
+    platform::close_to_others(dir);
     return;
   }
   const std::string reason =

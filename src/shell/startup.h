@@ -1,14 +1,11 @@
-// The steps of start-up that are more than one call: finding the program folder, making the
-// scratch folder, and the console prompt after a failed window call.
+// The steps of start-up that are more than one call: making the scratch folder, and the
+// console prompt after a failed window call.
 #pragma once
 
 #include <filesystem>
 #include <iosfwd>
 
 namespace avans {
-
-// The folder of the running program file, absolute, with links resolved.
-std::filesystem::path running_program_folder();
 
 // Creates the uploads folder of the program folder when it is missing: that one level only,
 // mode 0700, an existing folder left alone with its contents but closed to other users.

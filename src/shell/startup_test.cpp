@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 #include "testing/scratch_user.h"
 
 namespace avans {
@@ -44,7 +44,8 @@ TEST_F(UploadFolder, AnOpenFolderOfAnEarlierVersionIsClosedToOthers) {
 TEST_F(UploadFolder, FileOfThatNameOrMissingProgramFolderFails) {
   write_file(program_folder() / "uploads", "");
   EXPECT_THROW(create_upload_folder(), std::runtime_error);
-  set_program_folder(program_folder() / "not" / "there");  // only one level is ever created
+  platform::set_program_folder(program_folder() / "not" /
+                               "there");  // only one level is ever created
   EXPECT_THROW(create_upload_folder(), std::runtime_error);
   EXPECT_FALSE(fs::exists(program_folder() / "not"));
 }

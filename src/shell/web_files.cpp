@@ -1,12 +1,8 @@
 #include "shell/web_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
 #include <utility>
+
+#include "platform/files.h"
 
 namespace avans {
 namespace {
@@ -25,26 +21,9 @@ bool plain_relative(std::string_view path) {
   return true;
 }
 
-std::string real_path(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return {};
-  return resolved;
-}
-
-bool read_whole(int fd, std::size_t size, std::string& out) {
-  out.resize(size);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, out.data() + got, size - got);
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
-WebFiles::WebFiles(const std::filesystem::path& root) : root_(real_path(root.string())) {}
+WebFiles::WebFiles(const std::filesystem::path& root) : root_(platform::real_path(root.string())) {}
 
 std::string WebFiles::content_type_of(std::string_view name) {
   static const std::pair<std::string_view, std::string_view> kTypes[] = {
@@ -76,19 +55,13 @@ std::optional<WebFile> WebFiles::read(std::string_view url_path) const {
   if (relative.empty() || relative.back() == '/') relative += "index.html";
   if (!plain_relative(relative)) return std::nullopt;
 
-  const std::string real = real_path(root_ + "/" + relative);
+  const std::string real = platform::real_path(root_ + "/" + relative);
   if (real.size() <= root_.size() + 1 || real.compare(0, root_.size(), root_) != 0 ||
       real[root_.size()] != '/')
     return std::nullopt;
-  // Opened by its real path without following a link, so what is read is what was checked.
-  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
+  // Read by its real path without following a link, so what is read is what was checked.
   WebFile file;
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                  read_whole(fd, static_cast<std::size_t>(st.st_size), file.content);
-  ::close(fd);
-  if (!ok) return std::nullopt;
+  if (!platform::read_plain_file(real, file.content)) return std::nullopt;
   file.content_type = content_type_of(real);
   return file;
 }

@@ -1,19 +1,10 @@
 #include "shell/web_server.h"
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +18,7 @@
 #include <unordered_map>
 
 #include "common/json_text.h"
+#include "platform/event_loop.h"
 
 namespace avans {
 namespace {
@@ -176,9 +168,8 @@ struct WebServer::Impl {
   Handler handler;
   RunsLong runs_long;
 
-  int listen_fd = -1;
-  int epoll_fd = -1;
-  int wake_fd = -1;  // eventfd: a worker finished, or stop was asked
+  platform::Socket listen_fd = platform::kNoSocket;
+  std::optional<platform::Poller> poller;  // woken when a worker finished, or stop was asked
   int bound_port = 0;
   std::atomic<bool> stopping{false};
   std::thread loop_thread;
@@ -207,8 +198,7 @@ struct WebServer::Impl {
   bool quit = false;
 
   ~Impl() {
-    for (int fd : {listen_fd, epoll_fd, wake_fd})
-      if (fd >= 0) ::close(fd);
+    if (listen_fd != platform::kNoSocket) platform::close_socket(listen_fd);
   }
 
   // --- workers -------------------------------------------------------------------------------
@@ -245,8 +235,7 @@ struct WebServer::Impl {
         std::lock_guard lock(mutex);
         done.push_back(Done{job.fd, job.id, std::move(response)});
       }
-      const std::uint64_t one = 1;
-      [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
+      poller->wake();
       // The answer is on its way meanwhile; the walk takes milliseconds after a large call.
       if (large) give_back_freed_memory();
     }
@@ -254,38 +243,30 @@ struct WebServer::Impl {
 
   // --- the loop ------------------------------------------------------------------------------
 
-  void watch(int fd, std::uint32_t events, int op) {
-    epoll_event ev{};
-    ev.events = events;
-    ev.data.fd = fd;
-    epoll_ctl(epoll_fd, op, fd, &ev);
-  }
-
   void close_connection(int fd) {
-    epoll_ctl(epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
-    ::close(fd);
+    poller->remove(fd);
+    platform::close_socket(fd);
     connections.erase(fd);
   }
 
   void enter(Connection& c, State state) {
     c.state = state;
     c.since = Clock::now();
-    std::uint32_t events = 0;
+    platform::Interest interest = platform::Interest::kNothing;
     switch (state) {
       case State::kIdle:
       case State::kReadingHead:
       case State::kReadingBody:
       case State::kDraining:
-        events = EPOLLIN | EPOLLRDHUP;
+        interest = platform::Interest::kRead;
         break;
       case State::kWriting:
-        events = EPOLLOUT;
+        interest = platform::Interest::kWrite;
         break;
       case State::kCalling:
-        events = 0;
         break;
     }
-    watch(c.fd, events, EPOLL_CTL_MOD);
+    poller->modify(c.fd, interest);
   }
 
   // The oldest connection that is not in a call or answering one, to make room for a new one.
@@ -300,21 +281,17 @@ struct WebServer::Impl {
 
   void accept_all() {
     for (;;) {
-      const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) return;  // EAGAIN, or a connection that vanished before we took it
+      const platform::Socket fd = platform::accept_connection(listen_fd);
+      if (fd == platform::kNoSocket) return;  // none waits, or one vanished before we took it
       if (connections.size() >= options.max_connections) shed_one();
       if (connections.size() >= options.max_connections) {
-        ::close(fd);  // every slot is in a call: the newcomer waits for none of them
+        platform::close_socket(fd);  // every slot is in a call: the newcomer waits for none
         continue;
       }
-      // A reply goes out as head then body; with Nagle's algorithm the body would wait for the
-      // client's delayed acknowledgement, some 40 ms per call.
-      int yes = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       Connection& c = connections[fd];
       c.fd = fd;
       c.id = next_id++;
-      watch(fd, 0, EPOLL_CTL_ADD);
+      poller->add(fd, platform::Interest::kNothing);
       enter(c, State::kIdle);
     }
   }
@@ -392,7 +369,7 @@ struct WebServer::Impl {
                      [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
       if (expect == "100-continue") {
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        [[maybe_unused]] auto n = ::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
+        platform::send_parts(c.fd, {&kContinue, 1});
       }
       enter(c, State::kReadingBody);
       c.body_began = c.since;
@@ -442,13 +419,13 @@ struct WebServer::Impl {
         c.in.resize(old + room);
         into = c.in.data() + old;
       }
-      const ssize_t n = ::recv(c.fd, into, room, 0);
-      if (c.state != State::kReadingBody) c.in.resize(c.in.size() - room + std::max<ssize_t>(n, 0));
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      const long n = platform::receive(c.fd, into, room);
+      if (c.state != State::kReadingBody) c.in.resize(c.in.size() - room + std::max<long>(n, 0));
+      if (n == 0 || n == platform::kBroken) {
         close_connection(c.fd);
         return false;
       }
-      if (n < 0) return true;
+      if (n == platform::kWouldBlock) return true;
       switch (c.state) {
         case State::kDraining:
           c.drained += static_cast<std::size_t>(n);
@@ -485,22 +462,17 @@ struct WebServer::Impl {
     const int fd = c.fd;
     const std::size_t total = c.out_head.size() + c.out_body.size();
     while (c.out_sent < total) {
-      iovec parts[2];
-      int count = 0;
+      std::string_view parts[2];
+      std::size_t count = 0;
       if (c.out_sent < c.out_head.size()) {
-        parts[count++] = {c.out_head.data() + c.out_sent, c.out_head.size() - c.out_sent};
-        if (!c.out_body.empty()) parts[count++] = {c.out_body.data(), c.out_body.size()};
+        parts[count++] = std::string_view(c.out_head).substr(c.out_sent);
+        if (!c.out_body.empty()) parts[count++] = c.out_body;
       } else {
-        const std::size_t at = c.out_sent - c.out_head.size();
-        parts[count++] = {c.out_body.data() + at, c.out_body.size() - at};
+        parts[count++] = std::string_view(c.out_body).substr(c.out_sent - c.out_head.size());
       }
-      msghdr message{};
-      message.msg_iov = parts;
-      message.msg_iovlen = static_cast<std::size_t>(count);
-      const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
+      const long n = platform::send_parts(fd, {parts, count});
+      if (n == platform::kWouldBlock) return true;
+      if (n == platform::kBroken) {
         close_connection(fd);
         return false;
       }
@@ -510,7 +482,7 @@ struct WebServer::Impl {
     c.out_head = std::string();
     c.out_body = std::string();
     if (c.close_after) {
-      ::shutdown(c.fd, SHUT_WR);
+      platform::shut_down_sending(c.fd);
       c.in.clear();
       c.drained = 0;
       enter(c, State::kDraining);
@@ -526,8 +498,6 @@ struct WebServer::Impl {
   }
 
   void collect_done() {
-    std::uint64_t count;
-    [[maybe_unused]] auto n = ::read(wake_fd, &count, sizeof count);
     std::deque<Done> finished;
     {
       std::lock_guard lock(mutex);
@@ -558,17 +528,14 @@ struct WebServer::Impl {
   }
 
   void loop() {
-    std::vector<epoll_event> events(64);
     auto last_check = Clock::now();
     while (!stopping) {
-      const int n = epoll_wait(epoll_fd, events.data(), static_cast<int>(events.size()),
-                               static_cast<int>(kTick.count()));
-      for (int i = 0; i < n; ++i) {
-        const int fd = events[i].data.fd;
-        if (fd == listen_fd) {
-          accept_all();
-        } else if (fd == wake_fd) {
+      for (const platform::PollEvent& event : poller->wait(kTick)) {
+        const int fd = event.socket;
+        if (event.woken) {
           collect_done();
+        } else if (fd == listen_fd) {
+          accept_all();
         } else {
           auto it = connections.find(fd);
           if (it == connections.end()) continue;
@@ -577,7 +544,7 @@ struct WebServer::Impl {
             write_some(c);
           } else if (c.state != State::kCalling) {
             read_some(c);
-          } else if (events[i].events & (EPOLLHUP | EPOLLERR)) {
+          } else if (event.hung_up) {
             // Reset while its call runs. Watched for nothing, it is still reported, on every
             // wait, until closed; its answer is dropped when it comes.
             close_connection(fd);
@@ -593,31 +560,6 @@ struct WebServer::Impl {
     for (auto& [fd, c] : connections) open.push_back(fd);
     for (int fd : open) close_connection(fd);
   }
-
-  void open_socket(const std::string& address, int port) {
-    listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listen_fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    // SO_REUSEADDR alone still refuses a second listener on Linux (SO_REUSEPORT would let a
-    // second program take half of the calls), and lets a restart bind while old connections
-    // linger in TIME_WAIT.
-    int yes = 1;
-    setsockopt(listen_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
-        ::bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd, 128) != 0) {
-      const int error = errno;
-      ::close(listen_fd);
-      listen_fd = -1;
-      throw std::runtime_error("Не удалось занять порт " + std::to_string(port) + " на " + address +
-                               ": " + std::strerror(error));
-    }
-    socklen_t len = sizeof addr;
-    getsockname(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    bound_port = ntohs(addr.sin_port);
-  }
 };
 
 WebServer::WebServer(WebServerOptions options, Screen screen, Handler handler, RunsLong runs_long)
@@ -632,13 +574,10 @@ WebServer::~WebServer() { stop(); }
 
 void WebServer::listen(const std::string& address, int port) {
   Impl& d = *impl_;
-  d.open_socket(address, port);
-  d.epoll_fd = epoll_create1(EPOLL_CLOEXEC);
-  d.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (d.epoll_fd < 0 || d.wake_fd < 0)
-    throw std::runtime_error(std::string("epoll: ") + std::strerror(errno));
-  d.watch(d.listen_fd, EPOLLIN, EPOLL_CTL_ADD);
-  d.watch(d.wake_fd, EPOLLIN, EPOLL_CTL_ADD);
+  d.listen_fd = platform::listen_on(address, port);
+  d.bound_port = platform::bound_port(d.listen_fd);
+  d.poller.emplace();
+  d.poller->add(d.listen_fd, platform::Interest::kRead);
   for (std::size_t i = 0; i < std::max<std::size_t>(1, d.options.workers); ++i)
     d.workers.emplace_back([&d] { d.work(d.pools[kPlain]); });
   // Without a test that picks long calls their pool would stay empty.
@@ -655,8 +594,7 @@ void WebServer::stop() {
   Impl& d = *impl_;
   if (!d.loop_thread.joinable()) return;
   d.stopping = true;
-  const std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(d.wake_fd, &one, sizeof one);
+  d.poller->wake();
   d.loop_thread.join();
   {
     std::lock_guard lock(d.mutex);
@@ -669,8 +607,8 @@ void WebServer::stop() {
   for (std::thread& t : d.workers) t.join();
   for (Impl::Pool& pool : d.pools) pool.idle.clear();
   d.workers.clear();
-  ::close(d.listen_fd);
-  d.listen_fd = -1;
+  platform::close_socket(d.listen_fd);
+  d.listen_fd = platform::kNoSocket;
 }
 
 }  // namespace avans

@@ -1,7 +1,8 @@
 // A small HTTP/1.1 server for the program's own window, made to stay answerable whatever a
-// hostile page or a stuck client does to it. One event-loop thread (epoll) owns every socket
-// and does all reading and writing, so a slow or idle connection costs a few bytes of state and
-// never a thread; the requests that pass the screen run on a fixed pool of worker threads.
+// hostile page or a stuck client does to it. One event-loop thread owns every socket (the
+// sockets and the poller are platform/event_loop.h's) and does all reading and writing, so a
+// slow or idle connection costs a few bytes of state and never a thread; the requests that pass the
+// screen run on a fixed pool of worker threads.
 //
 // Limits, each chosen so that a browser never meets it:
 //  - the head (request line and fields) is capped in bytes and fields, and must arrive within a

@@ -8,8 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "settings/user_folders.h"
-#include "shell/leftovers.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/window.h"
 #include "shell/start_file.h"
 
 namespace avans {
@@ -24,15 +25,15 @@ namespace fs = std::filesystem;
 class BrowserProfile {
  public:
   BrowserProfile() {
-    const fs::path folder = user_cache_folder();
-    make_private_folder(folder);
+    const fs::path folder = platform::user_cache_folder();
+    platform::make_private_folder(folder);
     std::string pattern = (folder / "profile-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("Не удалось создать папку профиля браузера в " + folder.string() +
                                ": " + std::generic_category().message(errno));
     }
     path_ = pattern;
-    lock_ = std::make_unique<InUseLock>(path_);
+    lock_ = std::make_unique<platform::InUseMark>(path_);
   }
   ~BrowserProfile() {
     std::error_code ignored;  // a profile left behind harms nothing; the call's result stands
@@ -42,7 +43,7 @@ class BrowserProfile {
 
  private:
   fs::path path_;
-  std::unique_ptr<InUseLock> lock_;
+  std::unique_ptr<platform::InUseMark> lock_;
 };
 
 class StopServing {
@@ -80,7 +81,7 @@ void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& b
   if (once_serving) once_serving();
   const StartFile start(shell.page_url(options.start_page));
   const BrowserProfile profile;
-  browser.run(browser_arguments(start.url(), options, profile.path(), ::geteuid() == 0));
+  browser.run(browser_arguments(start.url(), options, profile.path(), platform::running_as_root()));
 }
 
 }  // namespace avans

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 #include "store/receipt_keys.h"
 
 namespace avans {
@@ -210,7 +210,7 @@ KeptConnections& kept_connections() {
 }  // namespace
 
 Connection::Connection() : keep_(true), exceptions_(std::uncaught_exceptions()) {
-  const std::filesystem::path& path = program_paths().db_path;
+  const std::filesystem::path& path = platform::program_paths().db_path;
   open_ = kept_connections().take(path.string());
   if (!open_) open_ = open_database(path);
 }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
 #include "store/reports.h"
@@ -91,7 +91,7 @@ TEST_F(KeptConnection, ATransactionLeftOpenIsRolledBackAndReleased) {
   EXPECT_FALSE(sees_temp_table("open_marker"));
   EXPECT_TRUE(db_get_report(id)["notes"].is_null());
   // The write lock is free again: another connection writes without waiting on it.
-  Connection other(program_paths().db_path);
+  Connection other(platform::program_paths().db_path);
   sqlite3_busy_timeout(other.handle(), 0);
   EXPECT_NO_THROW(other.exec("BEGIN IMMEDIATE; ROLLBACK"));
 }
@@ -99,7 +99,7 @@ TEST_F(KeptConnection, ATransactionLeftOpenIsRolledBackAndReleased) {
 // A receipts.db replaced under the program, or deleted, is opened afresh, as at a start: the
 // kept connection still has the old file open and must not answer from it.
 TEST_F(KeptConnection, AReplacedOrDeletedFileIsOpenedAfresh) {
-  const std::filesystem::path db_path = program_paths().db_path;
+  const std::filesystem::path db_path = platform::program_paths().db_path;
   const std::string old_report = db_create_report("old", "d");
   {
     Connection db;
@@ -124,7 +124,7 @@ TEST_F(KeptConnection, AReplacedOrDeletedFileIsOpenedAfresh) {
 // A long reading (the review of a big report, an export) holds no writer back: the write goes
 // at once, and the reading goes on seeing the receipts as they were when it began.
 TEST_F(KeptConnection, AWriteGoesOnWhileALongReadIsOpen) {
-  Connection reader(program_paths().db_path);
+  Connection reader(platform::program_paths().db_path);
   reader.exec("BEGIN");
   const auto reports = [&] {
     Statement count(reader, "SELECT count(*) FROM reports");
@@ -141,7 +141,7 @@ TEST_F(KeptConnection, AWriteGoesOnWhileALongReadIsOpen) {
 // A writer waits for another one to finish; one that still finds the lock taken when its wait
 // is over says so in Russian.
 TEST_F(KeptConnection, AWriterWaitsForTheLockAndAFailedWaitIsToldInRussian) {
-  Connection holder(program_paths().db_path);
+  Connection holder(platform::program_paths().db_path);
   holder.exec("BEGIN IMMEDIATE");
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -151,7 +151,7 @@ TEST_F(KeptConnection, AWriterWaitsForTheLockAndAFailedWaitIsToldInRussian) {
   release.join();
 
   holder.exec("BEGIN IMMEDIATE");
-  Connection waiting(program_paths().db_path);
+  Connection waiting(platform::program_paths().db_path);
   sqlite3_busy_timeout(waiting.handle(), 50);
   try {
     waiting.exec("BEGIN IMMEDIATE");
@@ -168,7 +168,7 @@ TEST_F(KeptConnection, AWriterWaitsForTheLockAndAFailedWaitIsToldInRussian) {
 // holds every row, as a copy of it would.
 TEST_F(KeptConnection, TheLastCloseWritesTheLogBackAndRemovesItsFiles) {
   const std::string id = db_create_report("1", "d");
-  const std::string db_path = program_paths().db_path.string();
+  const std::string db_path = platform::program_paths().db_path.string();
   ASSERT_TRUE(std::filesystem::exists(db_path + "-wal"));
   close_kept_connections();
   EXPECT_FALSE(std::filesystem::exists(db_path + "-wal"));

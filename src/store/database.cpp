@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "store/connection.h"
 #include "store/database_schema.h"
 #include "store/receipt_keys.h"
@@ -136,10 +137,7 @@ void run_step(Connection& db, const char* sql) {
 void keep_private(const std::filesystem::path& db_path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
     const std::string path = db_path.string() + suffix;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
-      ::chmod(path.c_str(), st.st_mode & 07700);
-    }
+    platform::close_file_to_others(path);
   }
 }
 
@@ -156,7 +154,7 @@ void run_row_step(Step step) {
 }  // namespace
 
 void init_db() {
-  keep_private(program_paths().db_path);
+  keep_private(platform::program_paths().db_path);
   Connection db;
   // Write-ahead logging: a reading operation never holds a writing one back (in the rollback
   // journal a long read kept every write waiting past its 5 seconds). The mode stays with the

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 #include "store/database_fixture.h"
 #include "store/database_schema.h"
 #include "store/reports_sql.h"
@@ -45,9 +45,9 @@ const Names kEmployees = {"id",        "full_name", "position", "department", "p
                           "is_active", "created_at"};
 
 TEST_F(Database, FirstStartCreatesFourTablesInColumnOrder) {
-  ASSERT_FALSE(std::filesystem::exists(program_paths().db_path));
+  ASSERT_FALSE(std::filesystem::exists(platform::program_paths().db_path));
   init_db();
-  EXPECT_TRUE(std::filesystem::exists(program_paths().db_path));
+  EXPECT_TRUE(std::filesystem::exists(platform::program_paths().db_path));
   EXPECT_EQ(columns("reports"), kReports);
   EXPECT_EQ(columns("receipts"), kReceipts);
   EXPECT_EQ(columns("company"), kCompany);
@@ -114,7 +114,7 @@ TEST_F(Database, AddedColumnsFollowWhateverAnOldTableHad) {
 }
 
 TEST_F(Database, AFileThatIsNoDatabaseStopsTheStart) {
-  std::ofstream(program_paths().db_path) << std::string(4096, 'x');
+  std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
   try {
     init_db();
     FAIL() << "init_db accepted a file that is not a database";
@@ -149,7 +149,7 @@ class PrivateDatabase : public Database {
 
 TEST_F(PrivateDatabase, NewFileAndItsLogAreTheUsersAlone) {
   init_db();
-  const std::filesystem::path db = program_paths().db_path;
+  const std::filesystem::path db = platform::program_paths().db_path;
   EXPECT_EQ(mode_of(db), 0600u);
 
   Connection writer;
@@ -165,7 +165,7 @@ TEST_F(PrivateDatabase, NewFileAndItsLogAreTheUsersAlone) {
 
 TEST_F(PrivateDatabase, FilesOfAnEarlierVersionAreClosedAtStart) {
   init_db();
-  const std::filesystem::path db = program_paths().db_path;
+  const std::filesystem::path db = platform::program_paths().db_path;
   const std::filesystem::path journal = db.string() + "-journal";
   std::ofstream(journal).close();  // an empty journal is no hot journal: the engine ignores it
   ::chmod(db.c_str(), 0664);
@@ -178,7 +178,7 @@ TEST_F(PrivateDatabase, FilesOfAnEarlierVersionAreClosedAtStart) {
 }
 
 TEST_F(Database, AnUnopenableFolderStopsTheStart) {
-  set_program_folder(folder() / "missing" / "folder");
+  platform::set_program_folder(folder() / "missing" / "folder");
   EXPECT_THROW(init_db(), StoreError);
 }
 

@@ -11,9 +11,10 @@
 #include <system_error>
 #include <utility>
 
-#include "common/atomic_file.h"
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/atomic_file.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "store/connection.h"
 
 namespace avans {
@@ -44,7 +45,8 @@ const ImageType& type_of(std::string_view mime_type) {
 }
 
 fs::path image_path(std::string_view receipt_id, const ImageType& type) {
-  return program_paths().image_dir / (std::string(receipt_id) + std::string(type.extension));
+  return platform::program_paths().image_dir /
+         (std::string(receipt_id) + std::string(type.extension));
 }
 
 // The record identifier a photo's file name carries, or empty for any other name.
@@ -59,7 +61,7 @@ std::string_view photo_stem(std::string_view name) {
 }
 
 void make_image_folder() {
-  const fs::path& dir = program_paths().image_dir;
+  const fs::path& dir = platform::program_paths().image_dir;
   if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return;
   throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " +
                            std::generic_category().message(errno));
@@ -158,7 +160,7 @@ ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_vie
     temporary_ = atomic_temporary_beside(target_);
     // The link shares the file's data, which a flush through any descriptor of it writes out.
     // Where there can be no link, a file of the photo's own is made and filled.
-    if (::link(file.c_str(), temporary_.c_str()) != 0) {
+    if (platform::link_file(file, temporary_) != 0) {
       out = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (out < 0) {
         const int error = errno;
@@ -216,8 +218,7 @@ void ReceiptImageSave::commit() {
     discard();
     throw AtomicSaveError(AtomicSaveStep::kWrite, *error_, target_);
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const int error = errno;
+  if (const int error = platform::rename_file(temporary_, target_); error != 0) {
     discard();
     throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
   }
@@ -251,7 +252,7 @@ void remove_receipt_images(const std::vector<std::string>& receipt_ids) noexcept
 
 void remove_orphan_receipt_images(std::chrono::seconds min_age) noexcept {
   try {
-    const fs::path& dir = program_paths().image_dir;
+    const fs::path& dir = platform::program_paths().image_dir;
     const std::time_t cutoff = std::time(nullptr) - static_cast<std::time_t>(min_age.count());
     std::vector<fs::path> candidates;
     std::error_code ec;

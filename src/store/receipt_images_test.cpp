@@ -9,8 +9,8 @@
 #include <set>
 
 #include "common/base64.h"
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/environment.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
 #include "store/reports.h"
@@ -29,7 +29,7 @@ class ReceiptImages : public DatabaseFixture {
     DatabaseFixture::SetUp();
     init_db();
   }
-  static fs::path dir() { return program_paths().image_dir; }
+  static fs::path dir() { return platform::program_paths().image_dir; }
   static std::set<std::string> files() {
     std::set<std::string> names;
     std::error_code ec;

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 #include "store/company.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
@@ -150,8 +150,8 @@ TEST_F(StoreOperations, CompanyAndEmployeeEnvelopes) {
 }
 
 TEST_F(StoreOperations, PlainReadsLetFailuresPass) {
-  std::filesystem::remove(program_paths().db_path);
-  std::ofstream(program_paths().db_path) << std::string(4096, 'x');
+  std::filesystem::remove(platform::program_paths().db_path);
+  std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
   EXPECT_THROW(py_get_reports(), StoreError);
   EXPECT_THROW(py_get_company(), StoreError);
   EXPECT_THROW(py_get_employees(), StoreError);

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "platform/environment.h"
+
 namespace avans::testing {
 
 namespace {
@@ -17,7 +19,7 @@ void set_or_unset(const char* name, const std::optional<std::string>& value) {
 }  // namespace
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-  if (const char* old = getenv(name)) old_ = old;
+  old_ = platform::process_variable(name);
   set_or_unset(name, value);
 }
 

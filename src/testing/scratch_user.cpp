@@ -1,6 +1,6 @@
 #include "testing/scratch_user.h"
 
-#include "common/program_paths.h"
+#include "platform/environment.h"
 
 namespace avans::testing {
 
@@ -10,7 +10,7 @@ void ScratchUser::SetUp() {
   environment_.push_back(std::make_unique<ScopedEnv>("HOME", home().string()));
   environment_.push_back(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", std::nullopt));
   environment_.push_back(std::make_unique<ScopedEnv>("XDG_CACHE_HOME", std::nullopt));
-  set_program_folder(program_folder());
+  platform::set_program_folder(program_folder());
 }
 
 void ScratchUser::TearDown() {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/json_text.h"
+#include "platform/environment.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
@@ -21,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path corpus_dir() {
-  const char* source = std::getenv("AVANS_SOURCE_DIR");
-  return fs::path(source ? source : ".") / "tests" / "xlsx-corpus";
+  const auto source = platform::process_variable("AVANS_SOURCE_DIR");
+  return fs::path(source.value_or(".")) / "tests" / "xlsx-corpus";
 }
 
 // The used range, bounded so that a sheet with a stray far cell stays quick to walk.

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_xml.h"
 

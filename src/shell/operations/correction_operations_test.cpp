@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/base64.h"
-#include "common/program_paths.h"
 #include "common/record_id.h"
+#include "platform/environment.h"
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/receipt_images.h"
@@ -265,7 +265,7 @@ TEST_F(ReceiptEdit, APhotoAttachedToAReceiptTypedByHandIsKeptWithoutAskingTheMod
     EXPECT_EQ(py_add_manual_receipt(report_, data)["success"], false) << data.dump();
   }
   EXPECT_EQ(db_get_receipts(report_).size(), 1u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program_paths().image_dir),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::program_paths().image_dir),
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_EQ(totals(), Json::array({10.0, 1}));

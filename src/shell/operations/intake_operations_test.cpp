@@ -7,7 +7,7 @@
 #include <random>
 
 #include "common/base64.h"
-#include "common/program_paths.h"
+#include "platform/environment.h"
 #include "recognition/base64_decode.h"
 #include "recognition/unicode_pattern.h"
 #include "store/database.h"
@@ -57,9 +57,9 @@ class ReceiptIntake : public testing::ScratchUser {
     write_settings({{"ai_provider", "openai"}, {"ai_endpoint", model_.url() + "/v1"}});
   }
   void write_settings(const Json& settings) {
-    std::ofstream(program_paths().settings_path, std::ios::binary) << settings.dump();
+    std::ofstream(platform::program_paths().settings_path, std::ios::binary) << settings.dump();
   }
-  std::filesystem::path uploads() const { return program_paths().upload_dir; }
+  std::filesystem::path uploads() const { return platform::program_paths().upload_dir; }
   bool uploads_empty() const { return std::filesystem::is_empty(uploads()); }
   Json sent_body() const { return Json::parse(model_.requests().back().body); }
   // The data address of the image the model was last sent, split into its type and its bytes.
@@ -121,7 +121,8 @@ TEST_F(ReceiptIntake, OnlyAStoredReceiptKeepsAPhoto) {
   ASSERT_EQ(stored.size(), 1u);
   const std::string id = stored[0]["id"];
   std::vector<std::string> kept;
-  for (const auto& entry : std::filesystem::directory_iterator(program_paths().image_dir)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(platform::program_paths().image_dir)) {
     kept.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(kept, std::vector<std::string>{id + ".png"});
@@ -381,7 +382,7 @@ TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
 // The photo is the receipt's evidence: a receipt whose photo cannot be saved is not stored, and
 // the call says why. A reply without a receipt needs no photo and is answered as ever.
 TEST_F(ReceiptIntake, AReceiptWhosePhotoCannotBeSavedIsNotStored) {
-  std::ofstream(program_paths().image_dir) << "a file in the folder's place";
+  std::ofstream(platform::program_paths().image_dir) << "a file in the folder's place";
   const Json failed = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
   EXPECT_EQ(failed["success"], false);
   EXPECT_NE(failed["error"].get<std::string>().find("receipt_images"), std::string::npos) << failed;
@@ -409,7 +410,7 @@ TEST_F(ReceiptIntake, AReadingWithATotalBeyondATrillionIsAFailureThatStoresNothi
   EXPECT_TRUE(uploads_empty());
   EXPECT_TRUE(db_get_receipts(report_id_).empty());
   EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
-  const std::filesystem::path photos = program_paths().image_dir;
+  const std::filesystem::path photos = platform::program_paths().image_dir;
   EXPECT_TRUE(!std::filesystem::exists(photos) || std::filesystem::is_empty(photos));
 }
 
@@ -514,10 +515,12 @@ class OfflineIntake : public testing::ScratchUser {
     std::filesystem::create_directories(program_folder() / "uploads");
     init_db();
     report_id_ = db_create_report("АО-1", "2024-03-05");
-    std::ofstream(program_paths().settings_path, std::ios::binary)
+    std::ofstream(platform::program_paths().settings_path, std::ios::binary)
         << Json{{"ai_provider", "offline"}}.dump();
   }
-  bool uploads_empty() const { return std::filesystem::is_empty(program_paths().upload_dir); }
+  bool uploads_empty() const {
+    return std::filesystem::is_empty(platform::program_paths().upload_dir);
+  }
 
   std::string report_id_;
 };

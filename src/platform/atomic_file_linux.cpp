@@ -1,5 +1,3 @@
-#include "common/atomic_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <utility>
 
 #include "common/random_hex.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
 
 namespace avans {
 namespace {
@@ -94,15 +94,7 @@ void AtomicFile::flush() {
     fd_ = -1;
   }
   // A writer by path may have put another file at the temporary's name: flush that one too.
-  if (error == 0 && to_disk) {
-    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      error = errno;
-    } else {
-      if (::fsync(fd) != 0) error = errno;
-      ::close(fd);
-    }
-  }
+  if (error == 0 && to_disk) error = platform::flush_file_to_disk(temporary_);
   if (error != 0) {
     discard();
     throw AtomicSaveError(AtomicSaveStep::kWrite, error, target_);
@@ -111,8 +103,7 @@ void AtomicFile::flush() {
 
 void AtomicFile::commit() {
   flush();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const int error = errno;
+  if (const int error = platform::rename_file(temporary_, target_); error != 0) {
     discard();
     throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
   }
@@ -121,8 +112,8 @@ void AtomicFile::commit() {
 
 bool AtomicFile::commit_if_absent() {
   flush();
-  const bool linked = ::link(temporary_.c_str(), target_.c_str()) == 0;
-  const int error = errno;
+  const int error = platform::link_file(temporary_, target_);
+  const bool linked = error == 0;
   discard();
   if (!linked && error != EEXIST) throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
   return linked;

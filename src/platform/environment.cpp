@@ -1,12 +1,14 @@
-#include "common/program_paths.h"
+#include "platform/environment.h"
 
-#include <optional>
 #include <stdexcept>
 
-namespace avans {
+namespace avans::platform {
 namespace {
+
 std::optional<ProgramPaths> g_paths;
-}
+const Environment* g_replacement = nullptr;
+
+}  // namespace
 
 void set_program_folder(const std::filesystem::path& base_dir) {
   std::error_code ec;
@@ -25,4 +27,16 @@ const ProgramPaths& program_paths() {
   return *g_paths;
 }
 
-}  // namespace avans
+const Environment& environment() {
+  return g_replacement != nullptr ? *g_replacement : system_environment();
+}
+
+ScopedEnvironment::ScopedEnvironment(const Environment& replacement) : previous_(g_replacement) {
+  g_replacement = &replacement;
+}
+
+ScopedEnvironment::~ScopedEnvironment() { g_replacement = previous_; }
+
+std::optional<std::string> variable(const char* name) { return environment().variable(name); }
+
+}  // namespace avans::platform

@@ -1,5 +1,5 @@
 // The settings file's and the key file's whole-file writes, saved through AtomicFile (see
-// common/atomic_file.h), with their failures in the words the settings page shows.
+// platform/atomic_file.h), with their failures in the words the settings page shows.
 #pragma once
 
 #include <sys/types.h>

@@ -1,9 +1,9 @@
-#include "settings/replace_file.h"
+#include "platform/replace_file.h"
 
 #include <string>
 #include <system_error>
 
-#include "common/atomic_file.h"
+#include "platform/atomic_file.h"
 
 namespace avans {
 namespace {

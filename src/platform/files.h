@@ -1,0 +1,65 @@
+// The files seam: the file-system calls whose meaning differs between platforms, so that the
+// rest of the tree never spells them itself. Every rename and every hard link of the program
+// goes through here; so do private folders (only the user may list them), files created only
+// when no file or link has the name yet, flushing to disk, and the advisory locks that mark a
+// file as in use by a running program. Error numbers are the system's (errno on Linux), for
+// the callers to put in their own words.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace avans::platform {
+
+// Gives the file `from` the name `to`, replacing what had it in one step. 0 or the error number.
+int rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives the file `existing` the further name `link` only while no file has it. 0 or the error
+// number (EEXIST when the name is taken).
+int link_file(const std::filesystem::path& existing, const std::filesystem::path& link);
+
+// Writes what the system holds of the file at `path` to the disk. 0 or the error number.
+int flush_file_to_disk(const std::filesystem::path& path);
+
+// Creates `dir` with its missing parents; the levels it creates are the user's alone (0700).
+// An existing folder is left as it is. Throws std::runtime_error on failure.
+void make_private_folder(const std::filesystem::path& dir);
+
+// Takes away every right of other users (group and others) on the file or folder at `path`,
+// for files that earlier versions made open to them: a regular file or a folder only (a link
+// counts as what it names); what cannot be changed (another owner's) stays as it is.
+void close_to_others(const std::filesystem::path& path);
+// As close_to_others, for a regular file only.
+void close_file_to_others(const std::filesystem::path& path);
+
+// `path` made absolute with every link resolved; empty when it names nothing.
+std::string real_path(const std::string& path);
+
+// Reads the whole regular file at `path` into `content`, never through a link in its last
+// place and never waiting on a device or pipe; false when it is anything else or cannot be
+// read whole.
+bool read_plain_file(const std::string& path, std::string& content);
+
+// Creates `path` with `bytes`, readable by the user alone, never through a file or link that is
+// there already (it fails then). 0 or the error number; a short write removes the file.
+int create_private_file(const std::filesystem::path& path, std::string_view bytes);
+
+// A shared lock on a file or folder for as long as the object lives, which the system drops
+// however the process ends. Holding it does nothing when the path cannot be opened or locked.
+class InUseMark {
+ public:
+  explicit InUseMark(const std::filesystem::path& path);
+  ~InUseMark();
+  InUseMark(const InUseMark&) = delete;
+  InUseMark& operator=(const InUseMark&) = delete;
+
+ private:
+  int fd_;
+};
+
+// True unless no running process holds an InUseMark on `path`: whatever keeps us from telling
+// (a path that cannot be opened, a file system without such locks) counts as held.
+bool marked_in_use(const std::filesystem::path& path);
+
+}  // namespace avans::platform

@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace avans::platform {
+
+namespace fs = std::filesystem;
+
+int rename_file(const fs::path& from, const fs::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int link_file(const fs::path& existing, const fs::path& link) {
+  return ::link(existing.c_str(), link.c_str()) == 0 ? 0 : errno;
+}
+
+int flush_file_to_disk(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+void make_private_folder(const fs::path& dir) {
+  if (fs::is_directory(dir)) return;
+  if (dir.has_parent_path() && dir.parent_path() != dir) make_private_folder(dir.parent_path());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " +
+                             std::generic_category().message(errno));
+  }
+  if (!fs::is_directory(dir)) {
+    throw std::runtime_error("Не удалось создать папку " + dir.string() + ": на её месте файл");
+  }
+}
+
+namespace {
+
+void close_if(const fs::path& path, bool (*right_kind)(mode_t)) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && right_kind(st.st_mode) && (st.st_mode & 077) != 0) {
+    ::chmod(path.c_str(), st.st_mode & 07700);
+  }
+}
+
+}  // namespace
+
+void close_to_others(const fs::path& path) {
+  close_if(path, [](mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); });
+}
+
+void close_file_to_others(const fs::path& path) {
+  close_if(path, [](mode_t mode) { return S_ISREG(mode); });
+}
+
+std::string real_path(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return {};
+  return resolved;
+}
+
+bool read_plain_file(const std::string& path, std::string& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (whole) {
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    content.resize(size);
+    for (std::size_t got = 0; whole && got < size;) {
+      const ssize_t n = ::read(fd, content.data() + got, size - got);
+      whole = n > 0;
+      if (whole) got += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return whole;
+}
+
+int create_private_file(const fs::path& path, std::string_view bytes) {
+  // O_EXCL and O_NOFOLLOW: never write through a file or link someone else put there.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  ::close(fd);
+  if (n == static_cast<ssize_t>(bytes.size())) return 0;
+  ::unlink(path.c_str());
+  return n < 0 ? error : EIO;
+}
+
+InUseMark::InUseMark(const fs::path& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)) {
+  if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+InUseMark::~InUseMark() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool marked_in_use(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return true;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);  // lets go of our lock too
+  return !free;
+}
+
+}  // namespace avans::platform

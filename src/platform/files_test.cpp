@@ -1,0 +1,126 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+
+#include "testing/scratch_folder.h"
+
+namespace avans::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using avans::testing::mode_of;
+using avans::testing::read_file;
+using avans::testing::write_file;
+
+class Files : public ::testing::Test {
+ protected:
+  avans::testing::ScratchFolder root_{"files"};
+};
+
+TEST_F(Files, CreatesAPrivateFileOnlyWhereNothingIs) {
+  const fs::path fresh = root_ / "fresh";
+  ASSERT_EQ(create_private_file(fresh, "text"), 0);
+  EXPECT_EQ(read_file(fresh), "text");
+  EXPECT_EQ(mode_of(fresh), 0600u);
+
+  EXPECT_EQ(create_private_file(fresh, "other"), EEXIST);
+  EXPECT_EQ(read_file(fresh), "text");
+
+  // A link in the name's place is not written through, even one that points nowhere.
+  const fs::path target = root_ / "target", link = root_ / "link";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(create_private_file(link, "x"), EEXIST);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(Files, RenamesAndLinks) {
+  const fs::path a = root_ / "a", b = root_ / "b", c = root_ / "c";
+  write_file(a, "one");
+  write_file(b, "old");
+  ASSERT_EQ(rename_file(a, b), 0);
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(read_file(b), "one");
+  EXPECT_EQ(rename_file(a, c), ENOENT);
+
+  ASSERT_EQ(link_file(b, c), 0);
+  EXPECT_EQ(read_file(c), "one");
+  EXPECT_EQ(link_file(b, c), EEXIST);
+  EXPECT_EQ(flush_file_to_disk(c), 0);
+  EXPECT_EQ(flush_file_to_disk(root_ / "missing"), ENOENT);
+}
+
+TEST_F(Files, PrivateFolderClosesOnlyTheLevelsItMakes) {
+  fs::create_directories(root_ / "open");
+  fs::permissions(root_ / "open", fs::perms(0755));
+  const fs::path deep = root_ / "open" / "one" / "two";
+  make_private_folder(deep);
+  EXPECT_EQ(mode_of(root_ / "open"), 0755u);
+  EXPECT_EQ(mode_of(root_ / "open" / "one"), 0700u);
+  EXPECT_EQ(mode_of(deep), 0700u);
+  make_private_folder(deep);  // there already: no failure
+
+  write_file(root_ / "file", "");
+  EXPECT_THROW(make_private_folder(root_ / "file"), std::runtime_error);
+}
+
+TEST_F(Files, ClosesToOthersOnlyWhatItMay) {
+  const fs::path file = root_ / "file", folder = root_ / "folder", fifo = root_ / "fifo";
+  write_file(file, "");
+  fs::create_directory(folder);
+  ::mkfifo(fifo.c_str(), 0666);
+  for (const fs::path& path : {file, folder, fifo}) fs::permissions(path, fs::perms(0764));
+  close_file_to_others(folder);  // a folder is no file
+  EXPECT_EQ(mode_of(folder), 0764u);
+  close_to_others(file);
+  close_to_others(folder);
+  close_to_others(fifo);  // neither file nor folder: left alone
+  EXPECT_EQ(mode_of(file), 0700u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(fifo), 0764u);
+  close_to_others(root_ / "missing");  // nothing there: no failure
+}
+
+TEST_F(Files, ReadsOnlyPlainFilesByTheirRealPath) {
+  const fs::path file = root_ / "page.html", link = root_ / "link.html";
+  write_file(file, "<p>");
+  fs::create_symlink(file, link);
+  fs::create_directory(root_ / "folder");
+  ::mkfifo((root_ / "fifo").c_str(), 0600);
+  const std::string real = fs::canonical(file).string();
+  EXPECT_EQ(real_path(link.string()), real);
+  EXPECT_EQ(real_path((root_ / "missing").string()), "");
+
+  std::string content;
+  ASSERT_TRUE(read_plain_file(real, content));
+  EXPECT_EQ(content, "<p>");
+  write_file(root_ / "empty", "");
+  EXPECT_TRUE(read_plain_file((root_ / "empty").string(), content));
+  EXPECT_EQ(content, "");
+  // A link, a folder, a pipe (which must not block the read) and nothing at all are refused.
+  for (const char* name : {"link.html", "folder", "fifo", "missing"}) {
+    EXPECT_FALSE(read_plain_file((root_ / name).string(), content)) << name;
+  }
+}
+
+TEST_F(Files, InUseMarkHoldsForItsLifeOnly) {
+  const fs::path file = root_ / "marked";
+  write_file(file, "");
+  EXPECT_FALSE(marked_in_use(file));
+  {
+    const InUseMark mark(file);
+    EXPECT_TRUE(marked_in_use(file));
+    const InUseMark second(file);  // marks are shared: another holder may mark it too
+    EXPECT_TRUE(marked_in_use(file));
+  }
+  EXPECT_FALSE(marked_in_use(file));
+  // What cannot be opened cannot be told free.
+  EXPECT_TRUE(marked_in_use(root_ / "missing"));
+}
+
+}  // namespace
+}  // namespace avans::platform
