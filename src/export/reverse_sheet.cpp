@@ -18,7 +18,7 @@ Json py_export_excel(const Json& report_id) {
 
 Json py_export_excel(const Json& report_id, const ExportClock& now) {
   try {
-    const Json report = db_get_report(report_id);
+    const Json report = db_get_report(RecordId(report_id));
     if (report.is_null()) return failure_envelope("Отчет не найден");
     // The date as eight digits, 20240315.
     const std::string file_name = reverse_sheet_file_name(report, local_time_text(now(), "%Y%m%d"));
@@ -28,7 +28,7 @@ Json py_export_excel(const Json& report_id, const ExportClock& now) {
     std::optional<std::filesystem::path> path =
         save_reverse_sheet_from_store(report_id, export_folder(), file_name);
     if (!path) {
-      const Json receipts = db_get_receipts(report_id);
+      const Json receipts = db_get_receipts(RecordId(report_id));
       if (receipts.empty()) return failure_envelope("Нет чеков для экспорта");
       const ReverseSheet sheet = reverse_sheet_from_receipts(receipts);
       path = save_reverse_sheet(sheet, export_folder(), file_name);

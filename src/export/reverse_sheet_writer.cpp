@@ -376,7 +376,7 @@ void read_into(const Json& report_id, LinePipe& pipe, std::stop_token stop) {
     part.lines.reserve(kChunk);
     int position = 0;
     const bool plain = db_each_narrow_receipt(
-        report_id, kNarrowColumns, kNarrowMembers, [&](const NarrowReceipt& receipt) {
+        RecordId(report_id), kNarrowColumns, kNarrowMembers, [&](const NarrowReceipt& receipt) {
           if (stop.stop_requested() || !add_narrow_receipt(receipt, ++position, part)) {
             return false;
           }
@@ -478,7 +478,7 @@ std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id) {
   ReverseSheet sheet;
   int position = 0;
   const bool plain = db_each_narrow_receipt(
-      report_id, kNarrowColumns, kNarrowMembers,
+      RecordId(report_id), kNarrowColumns, kNarrowMembers,
       [&](const NarrowReceipt& receipt) { return add_narrow_receipt(receipt, ++position, sheet); });
   if (!plain || position == 0) return std::nullopt;
   return sheet;

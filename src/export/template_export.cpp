@@ -192,14 +192,14 @@ TemplateExportHooks default_hooks() {
 
 Json run_export(const Json& report_id, const Json& template_path,
                 const TemplateExportHooks& hooks) {
-  const Json report = step("чтение отчета", [&] { return db_get_report(report_id); });
+  const Json report = step("чтение отчета", [&] { return db_get_report(RecordId(report_id)); });
   if (report.is_null()) return failure_envelope("Отчет не найден");
-  const Json receipts = step("чтение чеков", [&] { return db_get_receipts(report_id); });
+  const Json receipts = step("чтение чеков", [&] { return db_get_receipts(RecordId(report_id)); });
   if (!receipts.is_array() || receipts.empty()) return failure_envelope("Нет чеков для экспорта");
   Json employee;
   const Json employee_id = field(report, "employee_id");
   if (employee_id.is_string() && !employee_id.get<std::string>().empty()) {
-    employee = step("чтение сотрудника", [&] { return db_get_employee(employee_id); });
+    employee = step("чтение сотрудника", [&] { return db_get_employee(RecordId(employee_id)); });
   }
   const Json company = step("чтение организации", [] { return db_get_company(); });
 

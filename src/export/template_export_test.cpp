@@ -98,8 +98,9 @@ class TemplateExportTest : public ::testing::Test {
                                      {"department", "Отдел снабжения"},
                                      {"personnel_number", "0042"}});
     }
-    const std::string id = db_create_report(number, date, employee_id, "Канцтовары", advance);
-    for (const auto& r : receipts) db_add_receipt(id, r);
+    const std::string id =
+        db_create_report(number, date, RecordId(employee_id), "Канцтовары", advance);
+    for (const auto& r : receipts) db_add_receipt(RecordId(id), r);
     return id;
   }
 
@@ -330,7 +331,7 @@ TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(export_to_template(id)["success"].get<bool>());
   ::testing::internal::GetCapturedStderr();
-  db_update_report(id, {{"report_number", ""}});
+  db_update_report(RecordId(id), {{"report_number", ""}});
   const Json result = export_to_template(id);
   ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
   EXPECT_TRUE(std::regex_match(fs::path(result["path"].get<std::string>()).filename().string(),
@@ -471,9 +472,9 @@ for ref in ("A2", "B2", "C2", "D2"):
 TEST_F(TemplateExportTest, ADebitAccountGoesIntoItsReceiptsRow) {
   write_template("template.xlsx");
   const std::string id = report("1", "2024-03-05", 0, {});
-  const std::string with_account = db_add_receipt(id, kPaper);
-  const std::string without = db_add_receipt(id, kNoItems);
-  const std::string emptied = db_add_receipt(id, kPaper);
+  const std::string with_account = db_add_receipt(RecordId(id), kPaper);
+  const std::string without = db_add_receipt(RecordId(id), kNoItems);
+  const std::string emptied = db_add_receipt(RecordId(id), kPaper);
   set_debit_account(with_account, "26");
   set_debit_account(emptied, "");
   const Json result = export_to_template(id);
@@ -574,7 +575,8 @@ TEST_F(ShippedTemplateTest, AnOverspentReportAsAnotherProgramReadsIt) {
   second["total_amount"] = 1833;
   const std::string id = report("15/2024", "2024-03-05", 5000, {first, second});
   db_save_company({{"name", "ООО Ромашка"}, {"okpo", "12345678"}});
-  db_update_employee(db_get_report(id)["employee_id"], {{"full_name", "Иванов Иван Иванович"}});
+  db_update_employee(RecordId(db_get_report(RecordId(id))["employee_id"]),
+                     {{"full_name", "Иванов Иван Иванович"}});
   const Json result = export_to_template(id);
   ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
   const Json cells = openpyxl_readback(result["path"].get<std::string>())["cells"];

@@ -79,11 +79,11 @@ TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheTe
   EXPECT_EQ(receipt["total_amount"], 179.9);
   EXPECT_FALSE(receipt["items"].empty());
 
-  const Json stored = db_get_receipts(report_id_);
+  const Json stored = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_EQ(stored[0]["receipt_date"], "05.03.2024");
-  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 179.9);
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_amount"], 179.9);
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -96,14 +96,14 @@ TEST_F(OfflineIntake, APhotoWithAFiscalCodeIsStoredWithTheCodesDateAndTotalAndTh
           receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
       "чек.jpg");
   ASSERT_TRUE(result.contains("receipt")) << result.dump();
-  const Json stored = db_get_receipts(report_id_);
+  const Json stored = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["receipt_date"], "06.03.2024");
   EXPECT_EQ(stored[0]["total_amount"], 180.0);
   EXPECT_EQ(stored[0]["receipt_number"], "54321");
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_NE(stored[0]["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
-  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 180.0);
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_amount"], 180.0);
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(OfflineIntake, APhotoWithoutAReceiptGivesTheReplyWithoutAReceipt) {
   EXPECT_FALSE(result.contains("receipt")) << result.dump();
   ASSERT_TRUE(result["response"].is_string()) << result.dump();
   EXPECT_FALSE(result["response"].get<std::string>().empty());
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -123,7 +123,7 @@ TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
       py_add_receipt_to_report(report_id_, base64_encode("%PDF-1.4 не картинка"), "скан.pdf");
   EXPECT_EQ(result["success"], false) << result.dump();
   EXPECT_NE(result["error"].get<std::string>().find("изображение"), std::string::npos);
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -133,7 +133,7 @@ TEST_F(OfflineIntake, APictureBeyondTheSizeDecodedIsRefusedAndNothingIsStored) {
   ASSERT_LT(picture_bomb().size(), 1u << 20);
   const Json result = py_add_receipt_to_report(report_id_, base64_encode(picture_bomb()), "a.png");
   EXPECT_EQ(result, (Json{{"success", false}, {"error", kUnreadable}}));
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 
   const Json chat = OfflineProvider().chat("", base64_encode(picture_bomb()), "image/png");

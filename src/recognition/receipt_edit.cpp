@@ -136,11 +136,11 @@ Json py_update_receipt(const Json& receipt_id, const Json& data) {
     Json stored_total = nullptr;
     if (data.is_object() && !data.contains("total_amount") && data.contains("items") &&
         data["items"].is_array() && data["items"].empty()) {
-      const Json stored = db_get_receipt(receipt_id);
+      const Json stored = db_get_receipt(RecordId(receipt_id));
       if (stored.is_null()) return failure_envelope("Чек не найден");
       stored_total = stored["total_amount"];
     }
-    Json receipt = db_update_receipt(receipt_id, typed_fields(data, &stored_total));
+    Json receipt = db_update_receipt(RecordId(receipt_id), typed_fields(data, &stored_total));
     if (receipt.is_null()) return failure_envelope("Чек не найден");
     return receipt_envelope(std::move(receipt));
   } catch (const std::exception& e) {
@@ -153,8 +153,8 @@ Json py_add_manual_receipt(const Json& report_id, const Json& data) {
     Json receipt = typed_fields(data, nullptr);
     normalise_receipt(receipt);
     const ReceiptPhoto photo = attached_photo(data);
-    const std::string id = db_add_typed_receipt(report_id, receipt, photo);
-    return receipt_envelope(db_get_receipt(id));
+    const std::string id = db_add_typed_receipt(RecordId(report_id), receipt, photo);
+    return receipt_envelope(db_get_receipt(RecordId(id)));
   } catch (const std::exception& e) {
     return failure_envelope(e.what());
   }

@@ -245,9 +245,10 @@ Json py_add_receipt_to_report(const Json& report_id, Json base64_data, const Jso
     // The photo is typed as the model was told (by the extension of what it was sent).
     const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
     if (done.photo) {
-      db_add_receipt(report_id, result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
+      db_add_receipt(RecordId(report_id), result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
     } else {
-      db_add_receipt(report_id, result["data"], ReceiptPhoto{}, fiscal ? &*fiscal : nullptr);
+      db_add_receipt(RecordId(report_id), result["data"], ReceiptPhoto{},
+                     fiscal ? &*fiscal : nullptr);
     }
     Json stored = Json::object();
     stored["success"] = true;

@@ -40,7 +40,7 @@ class OpenExport : public testing::ScratchUser {
 
     init_db();
     const std::string report = db_create_report("7", "2024-03-05");
-    db_add_receipt(report, {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
+    db_add_receipt(RecordId(report), {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
     // As the operations table's adapter hands the export's result on.
     const Json exported = remember_export(py_export_excel(report));
     ASSERT_EQ(exported["success"], true) << exported;
