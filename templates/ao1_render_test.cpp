@@ -87,10 +87,10 @@ class FormRender : public testing::ScratchUser {
   // Exports a report and prints it; the printed text of each page.
   std::vector<std::string> print(const std::string& name, double advance,
                                  const std::vector<Json>& receipts) {
-    const std::string id =
-        db_create_report("15/2024", "2024-03-05", employee_, "Хозяйственные расходы", advance);
+    const std::string id = db_create_report("15/2024", "2024-03-05", RecordId(employee_),
+                                            "Хозяйственные расходы", advance);
     for (const Json& r : receipts) {
-      const std::string receipt_id = db_add_receipt(id, r);
+      const std::string receipt_id = db_add_receipt(RecordId(id), r);
       if (r.contains("debit_account")) {
         // Set apart from the intake, as the accountant does when checking the report.
         Connection db;

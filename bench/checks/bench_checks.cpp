@@ -15,10 +15,10 @@
 
 #include "common/record_id.h"
 #include "platform/environment.h"
+#include "shell/operations/report_operations.h"
 #include "store/connection.h"
 #include "store/database.h"
 #include "store/duplicate_checks.h"
-#include "store/store_operations.h"
 
 namespace avans {
 namespace {
@@ -135,7 +135,7 @@ void fill_fixture() {
 void review(benchmark::State& state, const char* report, std::size_t receipts) {
   std::size_t bytes = 0, findings = 0;
   for (auto _ : state) {
-    const Json result = py_check_report(report);
+    const Json result = shell::py_check_report(report);
     if (result["success"] != true) state.SkipWithError("review failed");
     findings = result["checks"].size();
     bytes = to_json_compact(result).size();
@@ -156,7 +156,7 @@ void BM_find_duplicates_20000_one_inn_and_date(benchmark::State& state) {
   for (auto _ : state) {
     Connection db;
     db.exec("BEGIN");
-    benchmark::DoNotOptimize(find_duplicates(db, kBigReport));
+    benchmark::DoNotOptimize(find_duplicates(db, RecordId(kBigReport)));
     db.exec("COMMIT");
   }
 }

@@ -91,7 +91,7 @@ const std::string& stored_report() {
     setenv("HOME", (scratch() / "home").c_str(), 1);  // no Downloads: saves into the program folder
     init_db();
     const std::string report = db_create_report("12/2024", "2024-03-05");
-    for (int r = 0; r < kReceipts; ++r) db_add_receipt(report, receipt_record(r));
+    for (int r = 0; r < kReceipts; ++r) db_add_receipt(RecordId(report), receipt_record(r));
     return report;
   }();
   return id;
@@ -101,13 +101,14 @@ const std::string& stored_report() {
 // read for what the sheet shows alone.
 void BM_LinesThroughRecords(benchmark::State& state) {
   const std::string& id = stored_report();
-  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_receipts(db_get_receipts(id)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(reverse_sheet_from_receipts(db_get_receipts(RecordId(id))));
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 
 void BM_LinesFromStore(benchmark::State& state) {
   const std::string& id = stored_report();
-  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_store(id));
+  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_store(RecordId(id)));
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 

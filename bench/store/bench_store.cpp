@@ -11,9 +11,9 @@
 
 #include "common/record_id.h"
 #include "platform/environment.h"
+#include "shell/operations/report_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
-#include "store/store_operations.h"
 
 namespace avans {
 namespace {
@@ -105,7 +105,7 @@ void fill_fixture() {
 
 void BM_py_get_report_100_receipts(benchmark::State& state) {
   for (auto _ : state) {
-    Json report = py_get_report(kTargetReport);
+    Json report = shell::py_get_report(kTargetReport);
     if (report["data"]["receipts"].size() != kTargetReceipts) state.SkipWithError("wrong fixture");
     benchmark::DoNotOptimize(report);
   }
@@ -115,7 +115,7 @@ BENCHMARK(BM_py_get_report_100_receipts)->Unit(benchmark::kMicrosecond);
 // The same answer as the page gets it: text written from the rows, against the value's dump.
 void BM_py_get_report_text_100_receipts(benchmark::State& state) {
   for (auto _ : state) {
-    std::string text = py_get_report_text(kTargetReport);
+    std::string text = shell::py_get_report_text(kTargetReport);
     if (text.size() < 2 || text[1] != '"') state.SkipWithError("no answer");
     benchmark::DoNotOptimize(text);
   }
@@ -124,7 +124,7 @@ BENCHMARK(BM_py_get_report_text_100_receipts)->Unit(benchmark::kMicrosecond);
 
 void BM_py_get_report_value_dumped_100_receipts(benchmark::State& state) {
   for (auto _ : state) {
-    std::string text = to_json_compact(py_get_report(kTargetReport));
+    std::string text = to_json_compact(shell::py_get_report(kTargetReport));
     benchmark::DoNotOptimize(text);
   }
 }
@@ -144,7 +144,7 @@ void BM_db_add_receipt(benchmark::State& state) {
   const Json receipt = {{"receipt_number", "0042"},        {"receipt_date", "01.02.2023"},
                         {"supplier_name", "ООО «Лукойл»"}, {"inn", "7708004767"},
                         {"total_amount", 2789.15},         {"items", Json::parse(kItems)}};
-  for (auto _ : state) benchmark::DoNotOptimize(db_add_receipt(kAddReport, receipt));
+  for (auto _ : state) benchmark::DoNotOptimize(db_add_receipt(RecordId(kAddReport), receipt));
 }
 BENCHMARK(BM_db_add_receipt)->Unit(benchmark::kMicrosecond);
 

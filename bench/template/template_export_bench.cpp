@@ -45,14 +45,15 @@ Folder& folder() {
 
 std::string report_with(int receipts) {
   folder();
-  const std::string id =
-      avans::db_create_report("12/2024", "2024-03-05", nullptr, "Канцтовары", 100000);
+  const std::string id = avans::db_create_report("12/2024", "2024-03-05", avans::RecordId(nullptr),
+                                                 "Канцтовары", 100000);
   for (int i = 0; i < receipts; ++i) {
-    avans::db_add_receipt(id, {{"supplier_name", "ООО Канц"},
-                               {"receipt_number", "Ч-" + std::to_string(i)},
-                               {"receipt_date", "2024-03-01"},
-                               {"total_amount", 123.45},
-                               {"items", {{{"name", "Бумага А4"}}, {{"name", "Ручки"}}}}});
+    avans::db_add_receipt(avans::RecordId(id),
+                          {{"supplier_name", "ООО Канц"},
+                           {"receipt_number", "Ч-" + std::to_string(i)},
+                           {"receipt_date", "2024-03-01"},
+                           {"total_amount", 123.45},
+                           {"items", {{{"name", "Бумага А4"}}, {{"name", "Ручки"}}}}});
   }
   return id;
 }

@@ -126,11 +126,11 @@ Json update_receipt(const RecordId& receipt_id, const Json& data) {
   Json stored_total = nullptr;
   if (data.is_object() && !data.contains("total_amount") && data.contains("items") &&
       data["items"].is_array() && data["items"].empty()) {
-    const Json stored = db_get_receipt(receipt_id.value());
+    const Json stored = db_get_receipt(receipt_id);
     if (stored.is_null()) throw std::runtime_error("Чек не найден");
     stored_total = stored["total_amount"];
   }
-  Json receipt = db_update_receipt(receipt_id.value(), typed_fields(data, &stored_total));
+  Json receipt = db_update_receipt(receipt_id, typed_fields(data, &stored_total));
   if (receipt.is_null()) throw std::runtime_error("Чек не найден");
   return receipt;
 }
@@ -139,8 +139,8 @@ Json add_manual_receipt(const RecordId& report_id, const Json& data) {
   Json receipt = typed_fields(data, nullptr);
   normalise_receipt(receipt);
   const ReceiptPhoto photo = attached_photo(data);
-  const std::string id = db_add_typed_receipt(report_id.value(), receipt, photo);
-  return db_get_receipt(id);
+  const std::string id = db_add_typed_receipt(report_id, receipt, photo);
+  return db_get_receipt(RecordId(id));
 }
 
 }  // namespace avans::editing

@@ -17,7 +17,7 @@ std::filesystem::path export_reverse_sheet(const RecordId& report_id) {
 }
 
 std::filesystem::path export_reverse_sheet(const RecordId& report_id, const ExportClock& now) {
-  const Json report = db_get_report(report_id.value());
+  const Json report = db_get_report(report_id);
   if (report.is_null()) throw std::runtime_error("Отчет не найден");
   // The date as eight digits, 20240315.
   const std::string file_name = reverse_sheet_file_name(report, local_time_text(now(), "%Y%m%d"));
@@ -25,9 +25,9 @@ std::filesystem::path export_reverse_sheet(const RecordId& report_id, const Expo
   // workbook is written; any others as whole records, every amount read before anything is
   // written. Either way a refused record leaves no file behind.
   std::optional<std::filesystem::path> path =
-      save_reverse_sheet_from_store(report_id.value(), export_folder(), file_name);
+      save_reverse_sheet_from_store(report_id, export_folder(), file_name);
   if (path) return *path;
-  const Json receipts = db_get_receipts(report_id.value());
+  const Json receipts = db_get_receipts(report_id);
   if (receipts.empty()) throw std::runtime_error("Нет чеков для экспорта");
   const ReverseSheet sheet = reverse_sheet_from_receipts(receipts);
   return save_reverse_sheet(sheet, export_folder(), file_name);

@@ -79,12 +79,12 @@ Json receipt(Json items, Json total) {
 TEST_F(ReverseSheetExportTest, TheDebitAccountOfAReceiptFillsColumnI) {
   const std::string id = db_create_report("12/2024", "2024-03-05");
   const std::string two_items =
-      db_add_receipt(id, receipt(Json::array({{{"name", "Бумага"}, {"amount", 30}},
-                                              {{"name", "Ручки"}, {"amount", 70}}}),
-                                 100));
-  const std::string no_items = db_add_receipt(id, receipt(Json::array(), 20));
-  const std::string empty = db_add_receipt(id, receipt(Json::array(), 5));
-  db_add_receipt(id, receipt(Json::array(), 7));
+      db_add_receipt(RecordId(id), receipt(Json::array({{{"name", "Бумага"}, {"amount", 30}},
+                                                        {{"name", "Ручки"}, {"amount", 70}}}),
+                                           100));
+  const std::string no_items = db_add_receipt(RecordId(id), receipt(Json::array(), 20));
+  const std::string empty = db_add_receipt(RecordId(id), receipt(Json::array(), 5));
+  db_add_receipt(RecordId(id), receipt(Json::array(), 7));
   {
     Connection db;
     const std::pair<std::string, const char*> accounts[] = {
@@ -108,10 +108,10 @@ TEST_F(ReverseSheetExportTest, TheDebitAccountOfAReceiptFillsColumnI) {
 
 TEST_F(ReverseSheetExportTest, SavesTheSheetInTheExportFolder) {
   const std::string id = db_create_report("12/2024", "2024-03-05");
-  db_add_receipt(id, receipt(Json::array({{{"name", "Бумага"}, {"amount", 30}},
-                                          {{"name", "Ручки"}, {"amount", "150.75"}}}),
-                             100));
-  db_add_receipt(id, receipt(Json::array(), 20));
+  db_add_receipt(RecordId(id), receipt(Json::array({{{"name", "Бумага"}, {"amount", 30}},
+                                                    {{"name", "Ручки"}, {"amount", "150.75"}}}),
+                                       100));
+  db_add_receipt(RecordId(id), receipt(Json::array(), 20));
 
   const fs::path expected = downloads_ / "Авансовый_отчет_12_2024_20240305.xlsx";
   EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()), expected);
@@ -131,7 +131,7 @@ TEST_F(ReverseSheetExportTest, SavesTheSheetInTheExportFolder) {
 TEST_F(ReverseSheetExportTest, NamesTheFileOfAReportWithoutANumber) {
   for (const Json& number : {Json(""), Json()}) {
     const std::string id = db_create_report(number, "2024-03-05");
-    db_add_receipt(id, receipt(Json::array(), 1));
+    db_add_receipt(RecordId(id), receipt(Json::array(), 1));
     EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()),
               downloads_ / "Авансовый_отчет__20240305.xlsx")
         << number.dump();
@@ -144,7 +144,7 @@ TEST_F(ReverseSheetExportTest, AVeryLongNumberIsShortenedInTheFileName) {
   std::string number;
   for (int i = 0; i < 300; ++i) number += "ж";
   const std::string id = db_create_report(number, "2024-03-05");
-  db_add_receipt(id, receipt(Json::array(), 1));
+  db_add_receipt(RecordId(id), receipt(Json::array(), 1));
   const std::string name =
       export_reverse_sheet(RecordId(id), late_on_march_5()).filename().string();
   EXPECT_EQ(downloads(), std::vector<std::string>{name});
@@ -158,8 +158,9 @@ TEST_F(ReverseSheetExportTest, AVeryLongNumberIsShortenedInTheFileName) {
 TEST_F(ReverseSheetExportTest, RefusesWithoutWritingAnything) {
   const std::string empty_report = db_create_report("1", "2024-03-05");
   const std::string bad_amount = db_create_report("2", "2024-03-05");
-  db_add_receipt(bad_amount, receipt(Json::array(), 5));
-  db_add_receipt(bad_amount, receipt(Json::array({{{"name", "x"}, {"amount", nullptr}}}), 5));
+  db_add_receipt(RecordId(bad_amount), receipt(Json::array(), 5));
+  db_add_receipt(RecordId(bad_amount),
+                 receipt(Json::array({{{"name", "x"}, {"amount", nullptr}}}), 5));
   struct Case {
     Json report_id;
     const char* error;
@@ -179,8 +180,8 @@ TEST_F(ReverseSheetExportTest, RefusesWithoutWritingAnything) {
 // each stands in the report.
 TEST_F(ReverseSheetExportTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount) {
   const std::string id = db_create_report("3", "2024-03-05");
-  db_add_receipt(id, receipt(Json::array({{{"name", "x"}, {"amount", "много"}}}), 5));
-  const std::string unreadable = db_add_receipt(id, receipt(Json::array(), 5));
+  db_add_receipt(RecordId(id), receipt(Json::array({{{"name", "x"}, {"amount", "много"}}}), 5));
+  const std::string unreadable = db_add_receipt(RecordId(id), receipt(Json::array(), 5));
   {
     Connection db;
     Statement(db, "UPDATE receipts SET items_json = NULL WHERE id = ?").bind(1, unreadable).run();
@@ -194,9 +195,9 @@ TEST_F(ReverseSheetExportTest, ItemsThatCannotBeReadAreNamedBeforeARefusedAmount
 // records were read with the workbook written or before it.
 TEST_F(ReverseSheetExportTest, AFailedSaveIsToldAndLeavesNoFile) {
   const std::string plain = db_create_report("4", "2024-03-05");
-  db_add_receipt(plain, receipt(Json::array({{{"name", "x"}, {"amount", 1}}}), 1));
+  db_add_receipt(RecordId(plain), receipt(Json::array({{{"name", "x"}, {"amount", 1}}}), 1));
   const std::string whole = db_create_report("5", "2024-03-05");
-  db_add_receipt(whole, receipt(Json::array({{{"name", "\x01"}, {"amount", 1}}}), 1));
+  db_add_receipt(RecordId(whole), receipt(Json::array({{{"name", "\x01"}, {"amount", 1}}}), 1));
   for (const auto& [id, number] : {std::pair{plain, "4"}, std::pair{whole, "5"}}) {
     // A folder of that name, not empty, where the file should go.
     const fs::path target =
@@ -218,7 +219,7 @@ TEST_F(ReverseSheetExportTest, AFailedSaveIsToldAndLeavesNoFile) {
 TEST_F(ReverseSheetExportTest, FallsBackToTheProgramFolder) {
   fs::remove(downloads_);
   const std::string id = db_create_report("7", "2024-03-05");
-  db_add_receipt(id, receipt(Json::array(), 1));
+  db_add_receipt(RecordId(id), receipt(Json::array(), 1));
   EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()),
             platform::program_paths().base_dir / "Авансовый_отчет_7_20240305.xlsx");
   // The program's own clock gives today's date, whichever day that is.
@@ -249,33 +250,35 @@ Json fixture_views() {
 // text and text in place of numbers, missing and null fields, a member named twice.
 void add_sheet_fixture(const std::string& report) {
   const auto item = [](Json name, Json amount) { return Json{{"name", name}, {"amount", amount}}; };
-  const std::string first =
-      db_add_receipt(report, {{"receipt_number", "0042"},
-                              {"receipt_date", "05.03.2024"},
-                              {"supplier_name", "ООО Ромашка"},
-                              {"total_amount", 100.49},
-                              {"items", Json::array({{{"name", "Бумага A4"},
-                                                      {"quantity", 2},
-                                                      {"unit", "пач"},
-                                                      {"price", 15},
-                                                      {"amount", 30}},
-                                                     item("  Ручки  ", 50.5),
-                                                     item("Скрепки\r\nканцелярские", "19.99")})}});
-  const std::string second = db_add_receipt(report, {{"receipt_number", 17},
-                                                     {"receipt_date", "2024-03-06"},
-                                                     {"supplier_name", "ИП Иванов И.И."},
-                                                     {"total_amount", 250}});
+  const std::string first = db_add_receipt(
+      RecordId(report), {{"receipt_number", "0042"},
+                         {"receipt_date", "05.03.2024"},
+                         {"supplier_name", "ООО Ромашка"},
+                         {"total_amount", 100.49},
+                         {"items", Json::array({{{"name", "Бумага A4"},
+                                                 {"quantity", 2},
+                                                 {"unit", "пач"},
+                                                 {"price", 15},
+                                                 {"amount", 30}},
+                                                item("  Ручки  ", 50.5),
+                                                item("Скрепки\r\nканцелярские", "19.99")})}});
+  const std::string second = db_add_receipt(RecordId(report), {{"receipt_number", 17},
+                                                               {"receipt_date", "2024-03-06"},
+                                                               {"supplier_name", "ИП Иванов И.И."},
+                                                               {"total_amount", 250}});
   db_add_receipt(
-      report, {{"receipt_number", "N-3"},
-               {"receipt_date", "07.03.2024"},
-               {"total_amount", "21.6"},
-               {"items", Json::array({item("<b>&amp;</b> \"Ёлка\" \U0001F600", 1.5), item(12345, 2),
-                                      item(2.5, 0.1), item(nullptr, 3), Json{{"amount", 4}},
-                                      item("_x0041_ в тексте", 5), item("a\tb/c\\d", -0.0),
-                                      item("\xEF\xBF\xBE|\xEF\xBF\xBF", 6)})}});
-  const std::string fourth = db_add_receipt(report, {{"receipt_number", "4"}, {"total_amount", 8}});
+      RecordId(report),
+      {{"receipt_number", "N-3"},
+       {"receipt_date", "07.03.2024"},
+       {"total_amount", "21.6"},
+       {"items",
+        Json::array({item("<b>&amp;</b> \"Ёлка\" \U0001F600", 1.5), item(12345, 2), item(2.5, 0.1),
+                     item(nullptr, 3), Json{{"amount", 4}}, item("_x0041_ в тексте", 5),
+                     item("a\tb/c\\d", -0.0), item("\xEF\xBF\xBE|\xEF\xBF\xBF", 6)})}});
+  const std::string fourth =
+      db_add_receipt(RecordId(report), {{"receipt_number", "4"}, {"total_amount", 8}});
   const std::string fifth = db_add_receipt(
-      report, {{"receipt_number", "5"}, {"receipt_date", nullptr}, {"total_amount", 0}});
+      RecordId(report), {{"receipt_number", "5"}, {"receipt_date", nullptr}, {"total_amount", 0}});
   Connection db;
   const auto set = [&](const char* sql, const Json& value, const std::string& id) {
     Statement(db, sql).bind(1, value).bind(2, id).run();
@@ -299,14 +302,15 @@ TEST_F(ReverseSheetExportTest, TheWorkbookReadsBackAsBefore) {
   // escaped as \u0001): read through the whole records.
   const std::string escaped = db_create_report("8/2024", "2024-03-05");
   add_sheet_fixture(escaped);
-  db_add_receipt(escaped, {{"receipt_number", "6"},
-                           {"total_amount", 9},
-                           {"items", Json::array({{{"name", "a\x01z\x1F"}, {"amount", 9}}})}});
+  db_add_receipt(RecordId(escaped),
+                 {{"receipt_number", "6"},
+                  {"total_amount", 9},
+                  {"items", Json::array({{{"name", "a\x01z\x1F"}, {"amount", 9}}})}});
   // And with text that holds the shared strings' escape of an underscore, which keeps the
   // table of shared strings.
   const std::string underscore = db_create_report("9/2024", "2024-03-05");
   add_sheet_fixture(underscore);
-  db_add_receipt(underscore,
+  db_add_receipt(RecordId(underscore),
                  {{"receipt_number", "7"},
                   {"total_amount", 1},
                   {"items", Json::array({{{"name", "_x005F_x0042_ и x005F_"}, {"amount", 1}}})}});

@@ -369,7 +369,7 @@ class LinePipe {
 };
 
 // reverse_sheet_from_store into `pipe`, until a stop is asked for.
-void read_into(const Json& report_id, LinePipe& pipe, std::stop_token stop) {
+void read_into(const RecordId& report_id, LinePipe& pipe, std::stop_token stop) {
   constexpr size_t kChunk = 512;
   try {
     ReverseSheet part;
@@ -474,7 +474,7 @@ ReverseSheet reverse_sheet_from_receipts(const Json& receipts) {
   return sheet;
 }
 
-std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id) {
+std::optional<ReverseSheet> reverse_sheet_from_store(const RecordId& report_id) {
   ReverseSheet sheet;
   int position = 0;
   const bool plain = db_each_narrow_receipt(
@@ -505,7 +505,8 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
   return target;
 }
 
-std::optional<fs::path> save_reverse_sheet_from_store(const Json& report_id, const fs::path& folder,
+std::optional<fs::path> save_reverse_sheet_from_store(const RecordId& report_id,
+                                                      const fs::path& folder,
                                                       const std::string& file_name) {
   const fs::path target = folder / file_name;
   LinePipe pipe;

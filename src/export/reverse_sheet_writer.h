@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 namespace avans {
 
@@ -41,7 +42,7 @@ ReverseSheet reverse_sheet_from_receipts(const Json& receipts);
 // their records; nothing when the report has no receipts or when some record is not as the
 // program writes its own or is refused (read db_get_receipts' records with the function above
 // then, which words the failure).
-std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id);
+std::optional<ReverseSheet> reverse_sheet_from_store(const RecordId& report_id);
 
 // The same content from the store saved as save_reverse_sheet saves a sheet, the workbook written
 // while the receipts are still being read; its path. Nothing is saved and nothing answered
@@ -49,7 +50,7 @@ std::optional<ReverseSheet> reverse_sheet_from_store(const Json& report_id);
 // the full way then (db_get_receipts, reverse_sheet_from_receipts, save_reverse_sheet), which
 // meets the failure again and words it.
 std::optional<std::filesystem::path> save_reverse_sheet_from_store(
-    const Json& report_id, const std::filesystem::path& folder, const std::string& file_name);
+    const RecordId& report_id, const std::filesystem::path& folder, const std::string& file_name);
 
 // "Авансовый_отчет_<safe number>_<date8>.xlsx", the number shortened when the name would be
 // too long; a report without `report_number` counts as having an empty one.

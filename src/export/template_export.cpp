@@ -192,16 +192,16 @@ TemplateExportHooks default_hooks() {
 
 fs::path run_export(const RecordId& report_id, const std::optional<fs::path>& template_path,
                     const TemplateExportHooks& hooks) {
-  const Json report = step("чтение отчета", [&] { return db_get_report(report_id.value()); });
+  const Json report = step("чтение отчета", [&] { return db_get_report(report_id); });
   if (report.is_null()) throw TemplateExportRefused("Отчет не найден");
-  const Json receipts = step("чтение чеков", [&] { return db_get_receipts(report_id.value()); });
+  const Json receipts = step("чтение чеков", [&] { return db_get_receipts(report_id); });
   if (!receipts.is_array() || receipts.empty()) {
     throw TemplateExportRefused("Нет чеков для экспорта");
   }
   Json employee;
   const Json employee_id = field(report, "employee_id");
   if (employee_id.is_string() && !employee_id.get<std::string>().empty()) {
-    employee = step("чтение сотрудника", [&] { return db_get_employee(employee_id); });
+    employee = step("чтение сотрудника", [&] { return db_get_employee(RecordId(employee_id)); });
   }
   const Json company = step("чтение организации", [] { return db_get_company(); });
 

@@ -97,8 +97,9 @@ class TemplateExportTest : public ::testing::Test {
                                      {"department", "Отдел снабжения"},
                                      {"personnel_number", "0042"}});
     }
-    const std::string id = db_create_report(number, date, employee_id, "Канцтовары", advance);
-    for (const auto& r : receipts) db_add_receipt(id, r);
+    const std::string id =
+        db_create_report(number, date, RecordId(employee_id), "Канцтовары", advance);
+    for (const auto& r : receipts) db_add_receipt(RecordId(id), r);
     return id;
   }
 
@@ -345,7 +346,7 @@ TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
   ::testing::internal::CaptureStderr();
   EXPECT_NE(failure_of([&] { export_to_template(RecordId(id)); }), "");
   ::testing::internal::GetCapturedStderr();
-  db_update_report(id, {{"report_number", ""}});
+  db_update_report(RecordId(id), {{"report_number", ""}});
   const fs::path path = export_to_template(RecordId(id));
   EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("АО-1__\\d{8}_\\d{4}\\.xlsx")));
   xlsx::Workbook wb(path);
@@ -480,9 +481,9 @@ for ref in ("A2", "B2", "C2", "D2"):
 TEST_F(TemplateExportTest, ADebitAccountGoesIntoItsReceiptsRow) {
   write_template("template.xlsx");
   const std::string id = report("1", "2024-03-05", 0, {});
-  const std::string with_account = db_add_receipt(id, kPaper);
-  const std::string without = db_add_receipt(id, kNoItems);
-  const std::string emptied = db_add_receipt(id, kPaper);
+  const std::string with_account = db_add_receipt(RecordId(id), kPaper);
+  const std::string without = db_add_receipt(RecordId(id), kNoItems);
+  const std::string emptied = db_add_receipt(RecordId(id), kPaper);
   set_debit_account(with_account, "26");
   set_debit_account(emptied, "");
   xlsx::Workbook wb(export_to_template(RecordId(id)));
@@ -579,7 +580,8 @@ TEST_F(ShippedTemplateTest, AnOverspentReportAsAnotherProgramReadsIt) {
   second["total_amount"] = 1833;
   const std::string id = report("15/2024", "2024-03-05", 5000, {first, second});
   db_save_company({{"name", "ООО Ромашка"}, {"okpo", "12345678"}});
-  db_update_employee(db_get_report(id)["employee_id"], {{"full_name", "Иванов Иван Иванович"}});
+  db_update_employee(RecordId(db_get_report(RecordId(id))["employee_id"]),
+                     {{"full_name", "Иванов Иван Иванович"}});
   const Json cells = openpyxl_readback(export_to_template(RecordId(id)))["cells"];
   const struct {
     const char* ref;

@@ -239,9 +239,9 @@ IntakeResult add_receipt_to_report(const RecordId& report_id, std::string base64
   // The photo is typed as the model was told (by the extension of what it was sent).
   const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
   if (done.photo) {
-    db_add_receipt(report_id.value(), result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
+    db_add_receipt(report_id, result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
   } else {
-    db_add_receipt(report_id.value(), result["data"], ReceiptPhoto{}, fiscal ? &*fiscal : nullptr);
+    db_add_receipt(report_id, result["data"], ReceiptPhoto{}, fiscal ? &*fiscal : nullptr);
   }
   intake.stored = true;
   intake.receipt = std::move(result["data"]);

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "common/envelope.h"
 #include "common/json_parse.h"
 #include "platform/environment.h"
 #include "platform/replace_file.h"
@@ -94,19 +93,6 @@ Json load_settings() {
 void save_settings_to_file(const Json& data) {
   const std::string text = to_json_indented(seal_stored_key(data), 2);
   replace_file(platform::program_paths().settings_path, text, 0600);
-}
-
-Json py_get_settings() { return load_settings(); }
-
-Json py_save_settings(const Json& data) {
-  try {
-    save_settings_to_file(data);
-    return Json{{"success", true}};
-  } catch (const std::exception& e) {
-    return failure_envelope(e.what());
-  } catch (...) {
-    return failure_envelope("Не удалось сохранить настройки");
-  }
 }
 
 }  // namespace avans

@@ -17,7 +17,4 @@ Json load_settings();
 // Writes `data` as it is (only ai_api_key is stored protected). Throws on failure.
 void save_settings_to_file(const Json& data);
 
-Json py_get_settings();
-Json py_save_settings(const Json& data);
-
 }  // namespace avans

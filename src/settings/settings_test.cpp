@@ -47,7 +47,7 @@ const std::vector<std::string> kSevenKeys = {
     "ai_endpoint_lmstudio", "ai_endpoint_llama", "timeout"};
 
 TEST_F(Settings, WithoutFileLoadsTheSevenDefaultsInOrderAndCreatesNothing) {
-  const Json settings = py_get_settings();
+  const Json settings = load_settings();
   EXPECT_EQ(keys_of(settings), kSevenKeys);
   EXPECT_EQ(settings["ai_provider"], "openai");
   EXPECT_EQ(settings["ai_api_key"], "");
@@ -121,7 +121,7 @@ TEST_F(Settings, SaveWritesExactlyWhatPythonWouldAndNothingMerged) {
   const std::string sent = R"({"ai_provider": "gigachat", "ai_model": "Модель «Про»",
       "timeout": 30.5, "nested": {"list": [1, -2, 0.1, true, null, "таб\tкав\""], "empty": {},
       "none": []}, "ai_endpoint": "http://x/\u0001"})";
-  ASSERT_TRUE(py_save_settings(Json::parse(sent))["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json::parse(sent)));
   const std::string written = read_file(settings_path());
   EXPECT_EQ(written, python_dump(sent));
   EXPECT_NE(written.find("Модель «Про»"), std::string::npos);  // Cyrillic as itself
@@ -131,7 +131,7 @@ TEST_F(Settings, SaveWritesExactlyWhatPythonWouldAndNothingMerged) {
 
 TEST_F(Settings, SavingOneKeyLeavesOneKeyAndTheNextLoadFillsTheRest) {
   write_file(settings_path(), R"({"ai_model": "old", "timeout": 5})");
-  ASSERT_EQ(py_save_settings(Json{{"ai_provider", "llama"}}), (Json{{"success", true}}));
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_provider", "llama"}}));
   EXPECT_EQ(read_file(settings_path()), "{\n  \"ai_provider\": \"llama\"\n}");
   Json expected = default_settings();
   expected["ai_provider"] = "llama";
@@ -139,17 +139,19 @@ TEST_F(Settings, SavingOneKeyLeavesOneKeyAndTheNextLoadFillsTheRest) {
 }
 
 TEST_F(Settings, ValueThatIsNotAMapIsWrittenAndLoadsAsDefaults) {
-  ASSERT_TRUE(py_save_settings(Json::array({1, 2}))["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json::array({1, 2})));
   EXPECT_EQ(read_file(settings_path()), "[\n  1,\n  2\n]");
   EXPECT_EQ(load_settings(), default_settings());
 }
 
 TEST_F(Settings, FailedSaveReturnsTheMessageAndLeavesNoScratchFile) {
   fs::create_directory(settings_path());  // rename cannot put a file over a folder
-  const Json result = py_save_settings(Json{{"ai_provider", "llama"}});
-  ASSERT_EQ(result.size(), 2u);
-  EXPECT_EQ(result["success"], false);
-  EXPECT_NE(result["error"].get<std::string>().find("ai_settings.json"), std::string::npos);
+  try {
+    save_settings_to_file(Json{{"ai_provider", "llama"}});
+    ADD_FAILURE() << "saved over a folder";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("ai_settings.json"), std::string::npos);
+  }
   EXPECT_TRUE(fs::is_directory(settings_path()));
   // No scratch file is left behind in the program folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(program_folder()), fs::directory_iterator()), 1);
@@ -159,13 +161,13 @@ TEST_F(Settings, ReadOnlySettingsFileIsNotReplaced) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   write_file(settings_path(), R"({"ai_provider": "llama"})");
   fs::permissions(settings_path(), fs::perms::owner_read);
-  EXPECT_EQ(py_save_settings(Json{{"ai_provider", "openai"}})["success"], false);
+  EXPECT_THROW(save_settings_to_file(Json{{"ai_provider", "openai"}}), std::runtime_error);
   EXPECT_EQ(read_file(settings_path()), R"({"ai_provider": "llama"})");
 }
 
 TEST_F(Settings, ApiKeyIsSealedInTheFileAndLoadsAsPlainText) {
   const std::string key = "sk-секрет-1234567890";
-  ASSERT_TRUE(py_save_settings(Json{{"ai_provider", "openai"}, {"ai_api_key", key}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_provider", "openai"}, {"ai_api_key", key}}));
   const std::string written = read_file(settings_path());
   EXPECT_EQ(written.find("sk-"), std::string::npos);
   EXPECT_EQ(written.find("1234567890"), std::string::npos);
@@ -177,7 +179,7 @@ TEST_F(Settings, ApiKeyIsSealedInTheFileAndLoadsAsPlainText) {
   EXPECT_EQ(mode_of(key_file_path()), 0600u);
   EXPECT_EQ(mode_of(key_file_path().parent_path()), 0700u);
   // Two seals of the same key differ (fresh nonce) and both open.
-  ASSERT_TRUE(py_save_settings(Json{{"ai_api_key", key}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", key}}));
   EXPECT_NE(Json::parse(read_file(settings_path()))["ai_api_key"], stored["ai_api_key"]);
   EXPECT_EQ(load_settings()["ai_api_key"], key);
 }
@@ -189,7 +191,7 @@ TEST_F(Settings, PlainKeyFromAnOlderFileIsStillTheKey) {
 }
 
 TEST_F(Settings, KeyThatCannotBeOpenedLoadsAsEmptyText) {
-  ASSERT_TRUE(py_save_settings(Json{{"ai_api_key", "sk-secret"}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", "sk-secret"}}));
   const std::string sealed = Json::parse(read_file(settings_path()))["ai_api_key"];
   struct Case {
     const char* what;
@@ -207,15 +209,15 @@ TEST_F(Settings, KeyThatCannotBeOpenedLoadsAsEmptyText) {
   // Another user's key (or a lost key file): a new key cannot open the old value.
   fs::remove(key_file_path());
   EXPECT_EQ(load_settings()["ai_api_key"], "");
-  ASSERT_TRUE(py_save_settings(Json{{"ai_api_key", "sk-other"}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", "sk-other"}}));
   write_file(settings_path(), Json{{"ai_api_key", sealed}}.dump());
   EXPECT_EQ(load_settings()["ai_api_key"], "");
 }
 
 TEST_F(Settings, EmptyOrNonTextKeyIsWrittenAsItCame) {
-  ASSERT_TRUE(py_save_settings(Json{{"ai_api_key", ""}, {"other", 1}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", ""}, {"other", 1}}));
   EXPECT_EQ(Json::parse(read_file(settings_path()))["ai_api_key"], "");
-  ASSERT_TRUE(py_save_settings(Json{{"ai_api_key", nullptr}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", nullptr}}));
   EXPECT_TRUE(load_settings()["ai_api_key"].is_null());
   EXPECT_FALSE(fs::exists(key_file_path()));
 }
@@ -223,7 +225,7 @@ TEST_F(Settings, EmptyOrNonTextKeyIsWrittenAsItCame) {
 TEST_F(Settings, DamagedKeyFileIsReplacedOnTheNextSave) {
   fs::create_directories(key_file_path().parent_path());
   write_file(key_file_path(), "short");
-  ASSERT_TRUE(py_save_settings(Json{{"ai_api_key", "sk-new"}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", "sk-new"}}));
   EXPECT_EQ(fs::file_size(key_file_path()), 32u);
   EXPECT_EQ(load_settings()["ai_api_key"], "sk-new");
 }
@@ -231,7 +233,7 @@ TEST_F(Settings, DamagedKeyFileIsReplacedOnTheNextSave) {
 TEST_F(Settings, ConfigFolderFollowsXdgConfigHome) {
   const fs::path config = home() / "elsewhere";
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  ASSERT_TRUE(py_save_settings(Json{{"ai_api_key", "sk-x"}})["success"]);
+  ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", "sk-x"}}));
   EXPECT_TRUE(fs::exists(config / "avans" / "key"));
   setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored: not absolute
   EXPECT_EQ(key_file_path(), home() / ".config" / "avans" / "key");

@@ -43,7 +43,7 @@ class OpenExport : public testing::ScratchUser {
 
     init_db();
     const std::string report = db_create_report("7", "2024-03-05");
-    db_add_receipt(report, {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
+    db_add_receipt(RecordId(report), {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
     // As the export's adapter hands the saved path on.
     const fs::path exported = export_reverse_sheet(RecordId(report));
     remember_export(exported);

@@ -7,13 +7,19 @@
 //    operation does not run.
 // Argument values are passed on unchanged, whatever their JSON type.
 //
-// Every operation runs on the server's workers, several calls at a time: the same operation
-// may run on two threads at once, beside any other. An operation must therefore be safe to
-// call from any thread and keep no shared mutable state of its own without a lock; what the
-// calls share lies in the store and in files, under their own rules. An operation that may
-// run for seconds or minutes (asks the model, reads a picture, writes a workbook of a big
-// report) is marked `runs_long`: it runs on workers of its own, so that however many of them
-// wait, the plain calls of the pages (store reads, lists) find a free worker.
+// Every operation runs concurrently on the server's worker pool: the same operation may run on
+// two threads at once, beside any other, and nothing orders calls that arrive together. That
+// asks of each operation (its adapter in shell/operations/ and everything it calls):
+//  - to be safe to call from any thread: no mutable state shared between calls unless a lock
+//    guards it; a cache that is a thread's own (thread_local) needs none;
+//  - to share only through the store and files, whose own rules make concurrent calls safe: a
+//    store call works on a connection of its own and commits in one transaction or not at
+//    all, and a file is replaced whole by a rename, so a reader sees the old or the new one;
+//  - never to wait for another call to finish, which may be queued behind it.
+// An operation that may run for seconds or minutes (asks the model, reads a picture, writes a
+// workbook of a big report) is marked `runs_long`: it runs on workers of its own, so that
+// however many of them wait, the plain calls of the pages (store reads, lists) find a free
+// worker.
 #pragma once
 
 #include <cstddef>

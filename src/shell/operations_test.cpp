@@ -8,12 +8,16 @@
 
 #include "settings/settings.h"
 #include "shell/operations/ai_operations.h"
+#include "shell/operations/company_operations.h"
 #include "shell/operations/correction_operations.h"
+#include "shell/operations/employee_operations.h"
 #include "shell/operations/export_operations.h"
 #include "shell/operations/intake_operations.h"
+#include "shell/operations/receipt_operations.h"
+#include "shell/operations/report_operations.h"
+#include "shell/operations/settings_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
-#include "store/store_operations.h"
 #include "testing/scratch_user.h"
 
 namespace avans {
@@ -78,27 +82,27 @@ std::vector<std::size_t> json_counts(F f) {
 // such as the HTTP client of the connection check, is not an argument of the page.
 TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
   const std::vector<std::pair<std::string, std::vector<std::size_t>>> functions = {
-      {"py_get_settings", json_counts(CALLABLE(py_get_settings))},
-      {"py_save_settings", json_counts(CALLABLE(py_save_settings))},
-      {"py_get_reports", json_counts(CALLABLE(py_get_reports))},
-      {"py_create_report", json_counts(CALLABLE(py_create_report))},
-      {"py_get_company", json_counts(CALLABLE(py_get_company))},
-      {"py_save_company", json_counts(CALLABLE(py_save_company))},
-      {"py_get_employees", json_counts(CALLABLE(py_get_employees))},
-      {"py_add_employee", json_counts(CALLABLE(py_add_employee))},
-      {"py_update_employee", json_counts(CALLABLE(py_update_employee))},
-      {"py_delete_employee", json_counts(CALLABLE(py_delete_employee))},
+      {"py_get_settings", json_counts(CALLABLE(shell::py_get_settings))},
+      {"py_save_settings", json_counts(CALLABLE(shell::py_save_settings))},
+      {"py_get_reports", json_counts(CALLABLE(shell::py_get_reports))},
+      {"py_create_report", json_counts(CALLABLE(shell::py_create_report))},
+      {"py_get_company", json_counts(CALLABLE(shell::py_get_company))},
+      {"py_save_company", json_counts(CALLABLE(shell::py_save_company))},
+      {"py_get_employees", json_counts(CALLABLE(shell::py_get_employees))},
+      {"py_add_employee", json_counts(CALLABLE(shell::py_add_employee))},
+      {"py_update_employee", json_counts(CALLABLE(shell::py_update_employee))},
+      {"py_delete_employee", json_counts(CALLABLE(shell::py_delete_employee))},
       {"py_export_template", json_counts(CALLABLE(shell::py_export_template))},
-      {"py_get_report", json_counts(CALLABLE(py_get_report))},
-      {"py_update_report", json_counts(CALLABLE(py_update_report))},
-      {"py_delete_report", json_counts(CALLABLE(py_delete_report))},
-      {"py_delete_receipt", json_counts(CALLABLE(py_delete_receipt))},
+      {"py_get_report", json_counts(CALLABLE(shell::py_get_report))},
+      {"py_update_report", json_counts(CALLABLE(shell::py_update_report))},
+      {"py_delete_report", json_counts(CALLABLE(shell::py_delete_report))},
+      {"py_delete_receipt", json_counts(CALLABLE(shell::py_delete_receipt))},
       {"py_add_receipt_to_report", json_counts(CALLABLE(shell::py_add_receipt_to_report))},
       {"py_export_excel", json_counts(CALLABLE(shell::py_export_excel))},
-      {"py_get_receipt_image", json_counts(CALLABLE(py_get_receipt_image))},
+      {"py_get_receipt_image", json_counts(CALLABLE(shell::py_get_receipt_image))},
       {"py_update_receipt", json_counts(CALLABLE(shell::py_update_receipt))},
       {"py_add_manual_receipt", json_counts(CALLABLE(shell::py_add_manual_receipt))},
-      {"py_check_report", json_counts(CALLABLE(py_check_report))},
+      {"py_check_report", json_counts(CALLABLE(shell::py_check_report))},
       {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
   };
@@ -149,7 +153,7 @@ TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {
   const Operation& op = find("py_create_report");
   const Json result = op.call(complete_arguments(op, {"АО-7", "2024-03-01"}));
   ASSERT_EQ(result["success"], true) << result;
-  const Json report = db_get_report(result["report_id"]);
+  const Json report = db_get_report(RecordId(result["report_id"]));
   EXPECT_EQ(report["report_number"], "АО-7");
   EXPECT_TRUE(report["employee_id"].is_null());
   EXPECT_TRUE(report["expense_purpose"].is_null());
@@ -160,7 +164,8 @@ TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {
 TEST_F(CreateReportCall, TextAnswersAreTheValuesAnswers) {
   init_db();
   const std::string id = db_create_report("АО-7", "2024-03-01");
-  db_add_receipt(id, {{"total_amount", 1}, {"items", Json::array({Json{{"name", "Хлеб"}}})}});
+  db_add_receipt(RecordId(id),
+                 {{"total_amount", 1}, {"items", Json::array({Json{{"name", "Хлеб"}}})}});
   for (const Operation& op : exposed_operations()) {
     if (!op.call_text) continue;
     for (const Json& arg : {Json(id), Json("missing")}) {

@@ -108,10 +108,10 @@ Json db_get_employees() {
   return select.all_rows();
 }
 
-Json db_get_employee(const Json& emp_id) {
+Json db_get_employee(const RecordId& emp_id) {
   Connection db;
   Statement select(db, "SELECT * FROM employees WHERE id = ?");
-  select.bind(1, emp_id, "emp_id");
+  select.bind(1, emp_id.value(), "emp_id");
   return select.step() ? select.row() : Json();
 }
 
@@ -134,21 +134,23 @@ std::string db_add_employee(const Json& data) {
   return id;
 }
 
-void db_update_employee(const Json& emp_id, const Json& data) {
+void db_update_employee(const RecordId& emp_id, const Json& data) {
   require_map(data, "Данные сотрудника");
   const std::vector<Assignment> taken = take_known(data, kEmployeeFields);
   if (taken.empty()) return;
   Connection db;
   Transaction tx(db);
   Statement update(db, "UPDATE employees SET " + join_assignments(taken) + " WHERE id = ?");
-  update.bind(bind_all(update, taken), emp_id, "emp_id").run();
+  update.bind(bind_all(update, taken), emp_id.value(), "emp_id").run();
   tx.commit();
 }
 
-void db_delete_employee(const Json& emp_id) {
+void db_delete_employee(const RecordId& emp_id) {
   Connection db;
   Transaction tx(db);
-  Statement(db, "UPDATE employees SET is_active = 0 WHERE id = ?").bind(1, emp_id, "emp_id").run();
+  Statement(db, "UPDATE employees SET is_active = 0 WHERE id = ?")
+      .bind(1, emp_id.value(), "emp_id")
+      .run();
   tx.commit();
 }
 

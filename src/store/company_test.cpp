@@ -84,7 +84,7 @@ TEST_F(Company, BadDataFailsAndWritesNothing) {
 
 TEST_F(Employees, AddFromAnEmptyMapGivesAnActiveRecordOfEmptyTexts) {
   const std::string id = db_add_employee({{"id", "mine"}, {"is_active", 0}, {"created_at", "x"}});
-  const Json e = db_get_employee(id);
+  const Json e = db_get_employee(RecordId(id));
   EXPECT_EQ(keys_of(e), columns("employees"));
   EXPECT_EQ(e["id"], id);
   EXPECT_NE(id, "mine");
@@ -98,7 +98,7 @@ TEST_F(Employees, AddFromAnEmptyMapGivesAnActiveRecordOfEmptyTexts) {
 
 TEST_F(Employees, APresentNullIsStoredAsNull) {
   const std::string id = db_add_employee({{"full_name", "Петров"}, {"position", nullptr}});
-  const Json e = db_get_employee(id);
+  const Json e = db_get_employee(RecordId(id));
   EXPECT_EQ(e["full_name"], "Петров");
   EXPECT_TRUE(e["position"].is_null());
   EXPECT_EQ(e["department"], "");
@@ -106,38 +106,39 @@ TEST_F(Employees, APresentNullIsStoredAsNull) {
 
 TEST_F(Employees, UpdateSetsOnlyAllowedFields) {
   const std::string id = db_add_employee({{"full_name", "Петров"}});
-  const Json before = db_get_employee(id);
-  db_update_employee(id, {{"id", "x"}, {"created_at", "y"}, {"Full_name", "z"}});
-  EXPECT_EQ(db_get_employee(id), before);
-  db_update_employee(id, {{"position", "инженер"},
-                          {"department", "ОТК"},
-                          {"personnel_number", 17},
-                          {"created_at", "y"}});
-  const Json e = db_get_employee(id);
+  const Json before = db_get_employee(RecordId(id));
+  db_update_employee(RecordId(id), {{"id", "x"}, {"created_at", "y"}, {"Full_name", "z"}});
+  EXPECT_EQ(db_get_employee(RecordId(id)), before);
+  db_update_employee(RecordId(id), {{"position", "инженер"},
+                                    {"department", "ОТК"},
+                                    {"personnel_number", 17},
+                                    {"created_at", "y"}});
+  const Json e = db_get_employee(RecordId(id));
   EXPECT_EQ(e["position"], "инженер");
   EXPECT_EQ(e["department"], "ОТК");
   EXPECT_EQ(e["personnel_number"], "17");
   EXPECT_EQ(e["created_at"], before["created_at"]);
-  db_update_employee("nobody", {{"full_name", "x"}});
-  db_delete_employee("nobody");
+  db_update_employee(RecordId("nobody"), {{"full_name", "x"}});
+  db_delete_employee(RecordId("nobody"));
   EXPECT_EQ(db_get_employees().size(), 1u);
-  EXPECT_THROW(db_update_employee(id, {{"full_name", Json{{"a", 1}}}}), std::runtime_error);
-  EXPECT_THROW(db_update_employee(id, Json::array()), std::runtime_error);
-  EXPECT_EQ(db_get_employee(id), e);
+  EXPECT_THROW(db_update_employee(RecordId(id), {{"full_name", Json{{"a", 1}}}}),
+               std::runtime_error);
+  EXPECT_THROW(db_update_employee(RecordId(id), Json::array()), std::runtime_error);
+  EXPECT_EQ(db_get_employee(RecordId(id)), e);
 }
 
 TEST_F(Employees, RemovalHidesFromTheListAndIsActiveBringsBack) {
   const std::string id = db_add_employee({{"full_name", "Петров"}});
-  db_delete_employee(id);
+  db_delete_employee(RecordId(id));
   EXPECT_EQ(db_get_employees(), Json::array());
-  const Json removed = db_get_employee(id);
+  const Json removed = db_get_employee(RecordId(id));
   EXPECT_EQ(removed["is_active"], 0);
   EXPECT_EQ(removed["full_name"], "Петров");
-  db_update_employee(id, {{"is_active", true}});
+  db_update_employee(RecordId(id), {{"is_active", true}});
   EXPECT_EQ(db_get_employees().size(), 1u);
-  db_update_employee(id, {{"is_active", 2}});
+  db_update_employee(RecordId(id), {{"is_active", 2}});
   EXPECT_EQ(db_get_employees().size(), 0u);  // active means exactly 1
-  EXPECT_TRUE(db_get_employee("nobody").is_null());
+  EXPECT_TRUE(db_get_employee(RecordId("nobody")).is_null());
 }
 
 TEST_F(Employees, ListIsInCodePointOrderWithNullNamesFirst) {

@@ -61,7 +61,7 @@ TEST_F(KeptConnection, AFailedOperationCommitsNothingAndItsConnectionIsClosed) {
         tx.commit();
       },
       StoreError);
-  EXPECT_TRUE(db_get_report(id)["notes"].is_null());
+  EXPECT_TRUE(db_get_report(RecordId(id))["notes"].is_null());
   EXPECT_FALSE(sees_temp_table("failed_marker"));
 
   // A failure of the operation's own after the engine's work is just as final.
@@ -74,7 +74,7 @@ TEST_F(KeptConnection, AFailedOperationCommitsNothingAndItsConnectionIsClosed) {
         throw std::runtime_error("refused");
       },
       std::runtime_error);
-  EXPECT_TRUE(db_get_report(id)["notes"].is_null());
+  EXPECT_TRUE(db_get_report(RecordId(id))["notes"].is_null());
   EXPECT_FALSE(sees_temp_table("own_failure_marker"));
 }
 
@@ -89,7 +89,7 @@ TEST_F(KeptConnection, ATransactionLeftOpenIsRolledBackAndReleased) {
     Statement(db, "UPDATE reports SET notes = 'changed' WHERE id = ?").bind(1, id).run();
   }
   EXPECT_FALSE(sees_temp_table("open_marker"));
-  EXPECT_TRUE(db_get_report(id)["notes"].is_null());
+  EXPECT_TRUE(db_get_report(RecordId(id))["notes"].is_null());
   // The write lock is free again: another connection writes without waiting on it.
   Connection other(platform::program_paths().db_path);
   sqlite3_busy_timeout(other.handle(), 0);
@@ -203,9 +203,9 @@ TEST_F(KeptConnection, ManyThreadsAtOnceWithFailuresAmongThem) {
             Statement(db, "INSERT INTO reports (id) VALUES (?)").bind(1, id).run();  // taken
             tx.commit();
           } else {
-            db_add_receipt(id, {{"total_amount", 1}});
+            db_add_receipt(RecordId(id), {{"total_amount", 1}});
             ++added[t];
-            db_get_receipts(id);
+            db_get_receipts(RecordId(id));
           }
         } catch (const StoreError&) {
           // the refused insert, or the busy error on a loaded machine
@@ -217,8 +217,8 @@ TEST_F(KeptConnection, ManyThreadsAtOnceWithFailuresAmongThem) {
   int total = 0;
   for (int n : added) total += n;
   EXPECT_GT(total, 0);
-  EXPECT_EQ(db_get_receipts(id).size(), static_cast<std::size_t>(total));
-  EXPECT_EQ(db_get_report(id)["total_count"], total);
+  EXPECT_EQ(db_get_receipts(RecordId(id)).size(), static_cast<std::size_t>(total));
+  EXPECT_EQ(db_get_report(RecordId(id))["total_count"], total);
 }
 
 }  // namespace

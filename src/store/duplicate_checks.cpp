@@ -296,8 +296,8 @@ class DuplicateSearch {
 
 }  // namespace
 
-Json find_duplicates(Connection& db, const Json& report_id) {
-  return DuplicateSearch(db, report_id).run();
+Json find_duplicates(Connection& db, const RecordId& report_id) {
+  return DuplicateSearch(db, report_id.value()).run();
 }
 
 }  // namespace avans

@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 namespace avans {
 
@@ -26,6 +27,6 @@ inline constexpr std::size_t kShownDuplicates = 10;
 
 // The findings by receipt identifier (text), each receipt's list in order, for the receipts of
 // `report_id` that have any; read on the caller's connection, within its reading.
-Json find_duplicates(Connection& db, const Json& report_id);
+Json find_duplicates(Connection& db, const RecordId& report_id);
 
 }  // namespace avans

@@ -105,7 +105,7 @@ Json every_pair(const Json& report_id) {
 
 Json reviewed(const Json& report_id) {
   Connection db;
-  return find_duplicates(db, report_id);
+  return find_duplicates(db, RecordId(report_id));
 }
 
 class DuplicateChecks : public DatabaseFixture {
@@ -145,17 +145,17 @@ TEST_F(DuplicateChecks, TheKeyFindsExactlyThePairsThatEveryPairOnceGave) {
     const std::string& report = pick(reports);
     const int fiscal = static_cast<int>(random() % 6);
     if (fiscal < 3) {
-      ids.push_back(db_add_receipt(report, receipt));
+      ids.push_back(db_add_receipt(RecordId(report), receipt));
     } else {
       const ReceiptFiscal code =
           fiscal == 3 ? document("1") : document("2", fiscal == 4 ? "77" : "78");
-      ids.push_back(db_add_receipt(report, receipt, ReceiptPhoto{}, &code));
+      ids.push_back(db_add_receipt(RecordId(report), receipt, ReceiptPhoto{}, &code));
     }
   }
   for (int n = 0; n < 14; ++n) {
     const ReceiptFiscal code = document("1");
-    db_add_receipt(reports[n % 2], {{"inn", "7707083893"}, {"total_amount", 5}}, ReceiptPhoto{},
-                   n % 3 == 0 ? &code : nullptr);
+    db_add_receipt(RecordId(reports[n % 2]), {{"inn", "7707083893"}, {"total_amount", 5}},
+                   ReceiptPhoto{}, n % 3 == 0 ? &code : nullptr);
   }
   // A code read without its document number.
   execute("UPDATE receipt_fiscal SET fd = NULL WHERE rowid % 7 = 0");
@@ -189,10 +189,11 @@ TEST_F(DuplicateChecks, AlikeReceiptsListTenEachAndCountTheRest) {
                       {"receipt_number", "1"},
                       {"total_amount", 100}};
   std::vector<std::string> ids;
-  for (int n = 0; n < 30; ++n) ids.push_back(db_add_receipt(other, alike));
-  for (int n = 0; n < 300; ++n) ids.push_back(db_add_receipt(report, alike));
+  for (int n = 0; n < 30; ++n) ids.push_back(db_add_receipt(RecordId(other), alike));
+  for (int n = 0; n < 300; ++n) ids.push_back(db_add_receipt(RecordId(report), alike));
   Json checks = Json::array();
-  for (const Json& finding : db_check_report(report, kToday)) {
+  const Json findings = db_check_report(RecordId(report), kToday).value().checks;
+  for (const Json& finding : findings) {
     if (finding["kind"] == "duplicate") checks.push_back(finding);
   }
   ASSERT_EQ(checks.size(), 300u * kShownDuplicates);
@@ -217,22 +218,23 @@ TEST_F(DuplicateChecks, KeysFollowEveryWriteAndAStartWritesTheMissingOnes) {
                         {"receipt_date", "05.03.2024"},
                         {"receipt_number", "1"},
                         {"total_amount", 100}};
-  const std::string first = db_add_receipt(report, receipt);
-  const std::string second = db_add_receipt(report, receipt);
+  const std::string first = db_add_receipt(RecordId(report), receipt);
+  const std::string second = db_add_receipt(RecordId(report), receipt);
   const auto pairs = [&] {
     Json found = Json::array();
-    for (const Json& f : db_check_report(report, kToday)) {
+    const Json findings = db_check_report(RecordId(report), kToday).value().checks;
+    for (const Json& f : findings) {
       if (f["kind"] == "duplicate") found.push_back({f["receipt_id"], f["other_receipt_id"]});
     }
     return found;
   };
   const Json both = Json::array({{first, second}, {second, first}});
   EXPECT_EQ(pairs(), both);
-  db_update_receipt(second, {{"receipt_number", "2"}});
+  db_update_receipt(RecordId(second), {{"receipt_number", "2"}});
   EXPECT_EQ(pairs(), Json::array());
-  db_update_receipt(second, {{"receipt_number", " 1 "}, {"total_amount", "100.001"}});
+  db_update_receipt(RecordId(second), {{"receipt_number", " 1 "}, {"total_amount", "100.001"}});
   EXPECT_EQ(pairs(), both);
-  db_update_receipt(second, {{"total_amount", 100.01}});
+  db_update_receipt(RecordId(second), {{"total_amount", 100.01}});
   EXPECT_EQ(pairs(), Json::array());
 
   // Another writer: the keys it changed are gone, never wrong, until the next start.
@@ -248,7 +250,7 @@ TEST_F(DuplicateChecks, KeysFollowEveryWriteAndAStartWritesTheMissingOnes) {
   init_db();
   EXPECT_EQ(pairs(), both);
   EXPECT_EQ(query("SELECT count(*) AS n FROM receipt_keys")[0]["n"], 2);
-  db_delete_receipt(first);
+  db_delete_receipt(RecordId(first));
   EXPECT_EQ(query("SELECT receipt_id FROM receipt_keys"), Json::array({{{"receipt_id", second}}}));
 }
 

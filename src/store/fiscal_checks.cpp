@@ -64,10 +64,10 @@ Json mismatch(const Json& id, const std::string& qr_date, double qr_total, const
 
 }  // namespace
 
-FiscalReview review_fiscal_data(Connection& db, const Json& report_id) {
+FiscalReview review_fiscal_data(Connection& db, const RecordId& report_id) {
   FiscalReview review;
   Statement fiscal(db, kSelectFiscal);
-  fiscal.bind(1, report_id, "report_id");
+  fiscal.bind(1, report_id.value(), "report_id");
   while (fiscal.step()) {
     const Json id = fiscal.column(0), date = fiscal.column(1), total = fiscal.column(2);
     const std::string qr_date = date_of(text_of(fiscal.column(3)));

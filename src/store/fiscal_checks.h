@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 namespace avans {
 
@@ -19,6 +20,6 @@ struct FiscalReview {
   Json receipts = Json::object();
 };
 
-FiscalReview review_fiscal_data(Connection& db, const Json& report_id);
+FiscalReview review_fiscal_data(Connection& db, const RecordId& report_id);
 
 }  // namespace avans

@@ -4,7 +4,6 @@
 #include "store/database_fixture.h"
 #include "store/report_checks.h"
 #include "store/reports.h"
-#include "store/store_operations.h"
 
 namespace avans {
 namespace {
@@ -32,7 +31,7 @@ class FiscalChecks : public DatabaseFixture {
     report_ = db_create_report("АО-7", "10.03.2024");
   }
   std::string add(const std::string& report, const Json& data, const ReceiptFiscal& fiscal) {
-    return db_add_receipt(report, data, ReceiptPhoto{}, &fiscal);
+    return db_add_receipt(RecordId(report), data, ReceiptPhoto{}, &fiscal);
   }
   std::string report_;
 };
@@ -60,15 +59,16 @@ TEST_F(FiscalChecks, TheQrCodesDateAndTotalAreHeldAgainstTheStoredOnes) {
     const std::string report = db_create_report("1", "10.03.2024");
     const std::string number = std::to_string(++document);
     const std::string id = add(report, receipt(c.date, c.total, number), qr(number));
-    Json fiscal;
+    const std::optional<ReportReview> review = db_check_report(RecordId(report), kToday);
+    ASSERT_TRUE(review);
     Json found = Json::array();
-    for (const Json& check : db_check_report(report, kToday, &fiscal)) {
+    for (const Json& check : review->checks) {
       if (check["kind"] == "fiscal_mismatch") found.push_back(check);
     }
-    EXPECT_EQ(fiscal, (Json{{id,
-                             {{"qr_date", "05.03.2024"},
-                              {"qr_total", 2000.0},
-                              {"agrees", c.message == nullptr}}}}));
+    EXPECT_EQ(review->fiscal, (Json{{id,
+                                     {{"qr_date", "05.03.2024"},
+                                      {"qr_total", 2000.0},
+                                      {"agrees", c.message == nullptr}}}}));
     if (c.message == nullptr) {
       EXPECT_TRUE(found.empty()) << found;
       continue;
@@ -96,7 +96,8 @@ TEST_F(FiscalChecks, TheSameFiscalDocumentIsADuplicateForCertain) {
   add(report_, receipt("05.03.2024", 2000), qr("1", 2000, "78"));
 
   Json duplicates = Json::array();
-  for (const Json& check : db_check_report(report_, kToday)) {
+  const Json checks = db_check_report(RecordId(report_), kToday).value().checks;
+  for (const Json& check : checks) {
     if (check["kind"] == "duplicate" && check["receipt_id"] == first) duplicates.push_back(check);
   }
   const auto certain = [](const std::string& other, const Json& report, const char* message) {
@@ -122,9 +123,8 @@ TEST_F(FiscalChecks, TheSameFiscalDocumentIsADuplicateForCertain) {
 
 TEST_F(FiscalChecks, TheReviewGivesThePageTheFiscalDataOfEachReceipt) {
   const std::string read = add(report_, receipt("05.03.2024", 2000), qr("1"));
-  db_add_receipt(report_, receipt("05.03.2024", 2000, "2"));
-  const Json result = py_check_report(report_);
-  EXPECT_EQ(result["fiscal"],
+  db_add_receipt(RecordId(report_), receipt("05.03.2024", 2000, "2"));
+  EXPECT_EQ(db_check_report(RecordId(report_)).value().fiscal,
             (Json{{read, {{"qr_date", "05.03.2024"}, {"qr_total", 2000.0}, {"agrees", true}}}}));
 }
 

@@ -8,12 +8,12 @@
 
 namespace avans {
 
-bool db_each_narrow_receipt(const Json& report_id, std::span<const std::string_view> columns,
+bool db_each_narrow_receipt(const RecordId& report_id, std::span<const std::string_view> columns,
                             std::span<const std::string_view> item_members,
                             const std::function<bool(const NarrowReceipt&)>& visit) {
   Connection db;
   Statement select(db, reports_sql::kSelectReceiptsOfReport);
-  select.bind(1, report_id, "report_id");
+  select.bind(1, report_id.value(), "report_id");
   // The asked-for columns and items_json by place, known once the first row is there (a
   // statement prepared earlier is prepared again by its first step when the schema changed).
   std::vector<int> places(columns.size(), -1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 namespace avans {
 
@@ -27,7 +28,7 @@ class NarrowReceipt {
   }
 
  private:
-  friend bool db_each_narrow_receipt(const Json&, std::span<const std::string_view>,
+  friend bool db_each_narrow_receipt(const RecordId&, std::span<const std::string_view>,
                                      std::span<const std::string_view>,
                                      const std::function<bool(const NarrowReceipt&)>&);
   std::vector<std::optional<Json>> columns_;
@@ -41,7 +42,7 @@ class NarrowReceipt {
 // returns false. Returns whether every receipt was visited: false too when one's items_json
 // is not text of the plain shape (see plain_items): NULL, a number, other JSON, no JSON. The
 // caller reads the report with db_get_receipts then, which words the failure if there is one.
-bool db_each_narrow_receipt(const Json& report_id, std::span<const std::string_view> columns,
+bool db_each_narrow_receipt(const RecordId& report_id, std::span<const std::string_view> columns,
                             std::span<const std::string_view> item_members,
                             const std::function<bool(const NarrowReceipt&)>& visit);
 

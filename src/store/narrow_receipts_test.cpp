@@ -27,11 +27,11 @@ class NarrowReceiptsTest : public DatabaseFixture {
   // the read gave no answer.
   Json narrow_records() const {
     Json records = Json::array();
-    const bool whole =
-        db_each_narrow_receipt(report_, kColumns, kMembers, [&](const NarrowReceipt& receipt) {
-          records.push_back(as_record(receipt));
-          return true;
-        });
+    const bool whole = db_each_narrow_receipt(RecordId(report_), kColumns, kMembers,
+                                              [&](const NarrowReceipt& receipt) {
+                                                records.push_back(as_record(receipt));
+                                                return true;
+                                              });
     return whole ? records : Json();
   }
 
@@ -55,7 +55,7 @@ class NarrowReceiptsTest : public DatabaseFixture {
   // db_get_receipts' records cut down to the same columns and members.
   Json full_records() const {
     Json records = Json::array();
-    for (const Json& receipt : db_get_receipts(report_)) {
+    for (const Json& receipt : db_get_receipts(RecordId(report_))) {
       Json record = Json::object();
       for (std::string_view column : kColumns) {
         auto it = receipt.find(std::string(column));
@@ -88,13 +88,13 @@ class NarrowReceiptsTest : public DatabaseFixture {
 };
 
 TEST_F(NarrowReceiptsTest, GivesWhatTheWholeRecordsHoldInTheirOrder) {
-  db_add_receipt(report_,
+  db_add_receipt(RecordId(report_),
                  {{"receipt_number", "0042"},
                   {"total_amount", 80.5},
                   {"items", Json::array({{{"name", "Бумага"}, {"quantity", 2}, {"amount", 30}},
                                          {{"name", "Ручки"}, {"amount", "50.5"}}})}});
-  db_add_receipt(report_, {{"receipt_number", 17}, {"total_amount", 20}});
-  const std::string third = db_add_receipt(report_, {{"total_amount", "7"}});
+  db_add_receipt(RecordId(report_), {{"receipt_number", 17}, {"total_amount", 20}});
+  const std::string third = db_add_receipt(RecordId(report_), {{"total_amount", "7"}});
   set_items_json(third, R"([{"name": "первое", "amount": 1, "name": "второе"}, {}])");
   execute("UPDATE receipts SET debit_account = '26'");
 
@@ -108,7 +108,7 @@ TEST_F(NarrowReceiptsTest, GivesWhatTheWholeRecordsHoldInTheirOrder) {
 
 TEST_F(NarrowReceiptsTest, GivesNoAnswerForItemsOtherThanThePlainText) {
   const std::string receipt =
-      db_add_receipt(report_, {{"items", Json::array({{{"name", "a"}, {"amount", 1}}})}});
+      db_add_receipt(RecordId(report_), {{"items", Json::array({{{"name", "a"}, {"amount", 1}}})}});
   ASSERT_FALSE(narrow_records().is_null());
   for (const Json& items_json : {Json(), Json(5), Json(R"([{"name": "\u0416"}])"), Json("[")}) {
     set_items_json(receipt, items_json);
@@ -117,13 +117,13 @@ TEST_F(NarrowReceiptsTest, GivesNoAnswerForItemsOtherThanThePlainText) {
 }
 
 TEST_F(NarrowReceiptsTest, StopsWhenTheReaderDoes) {
-  for (int i = 0; i < 3; ++i) db_add_receipt(report_, {{"total_amount", i}});
+  for (int i = 0; i < 3; ++i) db_add_receipt(RecordId(report_), {{"total_amount", i}});
   int visited = 0;
-  EXPECT_FALSE(db_each_narrow_receipt(report_, kColumns, kMembers,
+  EXPECT_FALSE(db_each_narrow_receipt(RecordId(report_), kColumns, kMembers,
                                       [&](const NarrowReceipt&) { return ++visited < 2; }));
   EXPECT_EQ(visited, 2);
-  EXPECT_TRUE(db_each_narrow_receipt(db_create_report("2", "2024-03-05"), kColumns, kMembers,
-                                     [](const NarrowReceipt&) { return false; }));
+  EXPECT_TRUE(db_each_narrow_receipt(RecordId(db_create_report("2", "2024-03-05")), kColumns,
+                                     kMembers, [](const NarrowReceipt&) { return false; }));
 }
 
 }  // namespace

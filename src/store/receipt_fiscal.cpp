@@ -20,10 +20,10 @@ void insert_receipt_fiscal(Connection& db, const std::string& receipt_id,
       .run();
 }
 
-Json db_get_receipt_fiscal(const Json& receipt_id) {
+Json db_get_receipt_fiscal(const RecordId& receipt_id) {
   Connection db;
   Statement select(db, "SELECT * FROM receipt_fiscal WHERE receipt_id = ?");
-  select.bind(1, receipt_id, "receipt_id");
+  select.bind(1, receipt_id.value(), "receipt_id");
   return select.step() ? select.row() : Json(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 namespace avans {
 
@@ -27,6 +28,6 @@ void insert_receipt_fiscal(Connection& db, const std::string& receipt_id,
                            const ReceiptFiscal& fiscal);
 
 // The row of `receipt_id` as a map in column order, or null when the receipt has none.
-Json db_get_receipt_fiscal(const Json& receipt_id);
+Json db_get_receipt_fiscal(const RecordId& receipt_id);
 
 }  // namespace avans

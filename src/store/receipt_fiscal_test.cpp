@@ -32,17 +32,17 @@ TEST_F(ReceiptFiscalStore, IsStoredWithItsReceipt) {
   const std::string report = db_create_report("1", "05.03.2024");
   const ReceiptFiscal data = fiscal("12345");
   const std::string receipt =
-      db_add_receipt(report, {{"total_amount", 2000.5}}, ReceiptPhoto{}, &data);
-  EXPECT_EQ(db_get_receipt_fiscal(receipt), (Json{{"receipt_id", receipt},
-                                                  {"fn", "9960440300000000"},
-                                                  {"fd", "12345"},
-                                                  {"fp", "1234567890"},
-                                                  {"time", "2024-03-05T14:30:00"},
-                                                  {"sum", 2000.5},
-                                                  {"operation", 1},
-                                                  {"raw_text", data.raw_text}}));
-  const std::string without = db_add_receipt(report, {{"total_amount", 1}});
-  EXPECT_TRUE(db_get_receipt_fiscal(without).is_null());
+      db_add_receipt(RecordId(report), {{"total_amount", 2000.5}}, ReceiptPhoto{}, &data);
+  EXPECT_EQ(db_get_receipt_fiscal(RecordId(receipt)), (Json{{"receipt_id", receipt},
+                                                            {"fn", "9960440300000000"},
+                                                            {"fd", "12345"},
+                                                            {"fp", "1234567890"},
+                                                            {"time", "2024-03-05T14:30:00"},
+                                                            {"sum", 2000.5},
+                                                            {"operation", 1},
+                                                            {"raw_text", data.raw_text}}));
+  const std::string without = db_add_receipt(RecordId(report), {{"total_amount", 1}});
+  EXPECT_TRUE(db_get_receipt_fiscal(RecordId(without)).is_null());
 }
 
 // A fiscal row left behind would make a later receipt of the same document look a duplicate.
@@ -50,12 +50,13 @@ TEST_F(ReceiptFiscalStore, GoesWithItsReceiptAndNeverStaysWithoutOne) {
   const std::string kept_report = db_create_report("1", "d");
   const std::string gone_report = db_create_report("2", "d");
   const ReceiptFiscal a = fiscal("1"), b = fiscal("2"), c = fiscal("3"), d = fiscal("4");
-  const std::string kept = db_add_receipt(kept_report, {{"total_amount", 1}}, ReceiptPhoto{}, &a);
+  const std::string kept =
+      db_add_receipt(RecordId(kept_report), {{"total_amount", 1}}, ReceiptPhoto{}, &a);
   const std::string deleted =
-      db_add_receipt(kept_report, {{"total_amount", 1}}, ReceiptPhoto{}, &b);
-  db_add_receipt(gone_report, {{"total_amount", 1}}, ReceiptPhoto{}, &c);
-  db_delete_receipt(deleted);
-  db_delete_report(gone_report);
+      db_add_receipt(RecordId(kept_report), {{"total_amount", 1}}, ReceiptPhoto{}, &b);
+  db_add_receipt(RecordId(gone_report), {{"total_amount", 1}}, ReceiptPhoto{}, &c);
+  db_delete_receipt(RecordId(deleted));
+  db_delete_report(RecordId(gone_report));
   EXPECT_EQ(fiscal_rows(), (Json::array({{{"receipt_id", kept}}})));
 
   // A receipt refused once both rows are written (here by a trigger on the write after them)
@@ -63,7 +64,7 @@ TEST_F(ReceiptFiscalStore, GoesWithItsReceiptAndNeverStaysWithoutOne) {
   execute(
       "CREATE TRIGGER refuse_key BEFORE INSERT ON receipt_keys "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  EXPECT_THROW(db_add_receipt(kept_report, {{"total_amount", 1}}, ReceiptPhoto{}, &d),
+  EXPECT_THROW(db_add_receipt(RecordId(kept_report), {{"total_amount", 1}}, ReceiptPhoto{}, &d),
                std::runtime_error);
   EXPECT_EQ(fiscal_rows().size(), 1u);
 }

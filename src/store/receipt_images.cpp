@@ -226,11 +226,10 @@ void ReceiptImageSave::commit() {
   remove_other_types(receipt_id_, type_of(mime_type_));
 }
 
-std::optional<ReceiptPhoto> find_receipt_image(const Json& receipt_id) {
-  if (!receipt_id.is_string() || !is_record_id(receipt_id.get_ref<const std::string&>())) {
-    return std::nullopt;
-  }
-  const std::string& id = receipt_id.get_ref<const std::string&>();
+std::optional<ReceiptPhoto> find_receipt_image(const RecordId& receipt_id) {
+  const std::optional<std::string_view> stem = receipt_id.file_stem();
+  if (!stem) return std::nullopt;
+  const std::string_view id = *stem;
   for (const ImageType& t : kImageTypes) {
     if (std::optional<std::string> bytes = read_if_present(image_path(id, t))) {
       return ReceiptPhoto{std::move(*bytes), std::string(t.mime_type)};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 namespace avans {
 
@@ -71,7 +72,7 @@ class ReceiptImageSave {
 
 // The photo of `receipt_id`, or nothing when the value is not a record identifier or no photo
 // is kept for it. Throws when a kept photo cannot be read.
-std::optional<ReceiptPhoto> find_receipt_image(const Json& receipt_id);
+std::optional<ReceiptPhoto> find_receipt_image(const RecordId& receipt_id);
 
 // Removes the photos of these receipts. Never throws: a photo that cannot go now is an orphan
 // that a later start removes.

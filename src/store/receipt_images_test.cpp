@@ -14,14 +14,18 @@
 #include "store/database.h"
 #include "store/database_fixture.h"
 #include "store/reports.h"
-#include "store/store_operations.h"
 
 namespace avans {
 namespace {
 
 namespace fs = std::filesystem;
 
-const Json kNotFound = {{"success", false}, {"error", "Изображение чека не найдено"}};
+// The photo kept for `id` as bytes and type, or null when there is none.
+Json photo_of(const Json& id) {
+  const std::optional<ReceiptPhoto> photo = find_receipt_image(RecordId(id));
+  if (!photo) return nullptr;
+  return Json::array({photo->bytes, photo->mime_type});
+}
 
 class ReceiptImages : public DatabaseFixture {
  protected:
@@ -56,20 +60,20 @@ class ReceiptImages : public DatabaseFixture {
 TEST_F(ReceiptImages, KeptWithTheReceiptServedAsStoredAndClosedToOthers) {
   const std::string report = db_create_report("1", "d");
   const std::string bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
-  const std::string id = db_add_receipt(report, {{"total_amount", 5}}, {bytes, "image/png"});
+  const std::string id =
+      db_add_receipt(RecordId(report), {{"total_amount", 5}}, {bytes, "image/png"});
   EXPECT_EQ(files(), std::set<std::string>{id + ".png"});
   EXPECT_EQ(mode_of(dir()), 0700u);
   EXPECT_EQ(mode_of(dir() / (id + ".png")), 0600u);
-  EXPECT_EQ(
-      py_get_receipt_image(id),
-      (Json{{"success", true}, {"file_data", base64_encode(bytes)}, {"mime_type", "image/png"}}));
+  EXPECT_EQ(photo_of(id), Json::array({bytes, "image/png"}));
 
   // A type the intake never sends is kept as what the model was told by default.
-  const std::string other = db_add_receipt(report, Json::object(), {"b", "application/pdf"});
-  EXPECT_EQ(py_get_receipt_image(other)["mime_type"], "image/jpeg");
+  const std::string other =
+      db_add_receipt(RecordId(report), Json::object(), {"b", "application/pdf"});
+  EXPECT_EQ(photo_of(other)[1], "image/jpeg");
   // No bytes, no photo.
-  const std::string bare = db_add_receipt(report, Json::object(), {"", "image/png"});
-  EXPECT_EQ(py_get_receipt_image(bare), kNotFound);
+  const std::string bare = db_add_receipt(RecordId(report), Json::object(), {"", "image/png"});
+  EXPECT_TRUE(photo_of(bare).is_null());
   EXPECT_EQ(files().size(), 2u);
 }
 
@@ -81,7 +85,7 @@ TEST_F(ReceiptImages, OnlyRecordIdentifiersNameAPhoto) {
   for (const Json& id :
        {Json("../secret"), Json(std::string(32, 'A')), Json("x/../../secret"), Json(nullptr),
         Json(7), Json::array({new_record_id()}), Json(new_record_id())}) {
-    EXPECT_EQ(py_get_receipt_image(id), kNotFound) << id.dump();
+    EXPECT_TRUE(photo_of(id).is_null()) << id.dump();
   }
   EXPECT_THROW(keep_receipt_image("../secret", {"x", "image/jpeg"}), std::runtime_error);
   EXPECT_FALSE(fs::exists(program_folder() / "secret.jpg.jpg"));
@@ -90,30 +94,30 @@ TEST_F(ReceiptImages, OnlyRecordIdentifiersNameAPhoto) {
 TEST_F(ReceiptImages, GoWithTheirReceiptAndWithTheirReportOnlyOnceCommitted) {
   const std::string gone = db_create_report("1", "d");
   const std::string kept = db_create_report("2", "d");
-  const std::string a = db_add_receipt(gone, {{"total_amount", 1}}, {"a", "image/jpeg"});
-  const std::string b = db_add_receipt(gone, {{"total_amount", 2}}, {"b", "image/gif"});
-  const std::string c = db_add_receipt(gone, {{"total_amount", 3}}, {"c", "image/webp"});
-  const std::string d = db_add_receipt(kept, {{"total_amount", 4}}, {"d", "image/tiff"});
+  const std::string a = db_add_receipt(RecordId(gone), {{"total_amount", 1}}, {"a", "image/jpeg"});
+  const std::string b = db_add_receipt(RecordId(gone), {{"total_amount", 2}}, {"b", "image/gif"});
+  const std::string c = db_add_receipt(RecordId(gone), {{"total_amount", 3}}, {"c", "image/webp"});
+  const std::string d = db_add_receipt(RecordId(kept), {{"total_amount", 4}}, {"d", "image/tiff"});
 
-  db_delete_receipt(a);
+  db_delete_receipt(RecordId(a));
   EXPECT_EQ(files(), (std::set<std::string>{b + ".gif", c + ".webp", d + ".tiff"}));
-  EXPECT_EQ(py_get_receipt_image(a), kNotFound);
+  EXPECT_TRUE(photo_of(a).is_null());
 
   // Deletions that fail keep their photos.
   execute("CREATE TRIGGER refuse BEFORE DELETE ON receipts BEGIN SELECT RAISE(ABORT, 'no'); END");
-  EXPECT_THROW(db_delete_receipt(b), StoreError);
-  EXPECT_THROW(db_delete_report(gone), StoreError);
+  EXPECT_THROW(db_delete_receipt(RecordId(b)), StoreError);
+  EXPECT_THROW(db_delete_report(RecordId(gone)), StoreError);
   EXPECT_EQ(files().size(), 3u);
   execute("DROP TRIGGER refuse");
 
-  db_delete_report(gone);
+  db_delete_report(RecordId(gone));
   EXPECT_EQ(files(), std::set<std::string>{d + ".tiff"});
-  EXPECT_EQ(py_get_receipt_image(d)["file_data"], base64_encode("d"));
+  EXPECT_EQ(photo_of(d), Json::array({"d", "image/tiff"}));
 }
 
 TEST_F(ReceiptImages, AReceiptThatCannotBeStoredLeavesNoPhotoAndOneWithoutItsPhotoStillWorks) {
   const std::string report = db_create_report("1", "d");
-  EXPECT_THROW(db_add_receipt(report, {{"inn", Json::array({1})}}, {"x", "image/jpeg"}),
+  EXPECT_THROW(db_add_receipt(RecordId(report), {{"inn", Json::array({1})}}, {"x", "image/jpeg"}),
                std::runtime_error);
   EXPECT_TRUE(files().empty());
   EXPECT_TRUE(query("SELECT id FROM receipts").empty());
@@ -121,17 +125,18 @@ TEST_F(ReceiptImages, AReceiptThatCannotBeStoredLeavesNoPhotoAndOneWithoutItsPho
   // The folder cannot be made: the receipt is not stored without the photo it came with.
   fs::remove(dir());
   std::ofstream(dir()) << "a file in the folder's place";
-  EXPECT_THROW(db_add_receipt(report, {{"total_amount", 1}}, {"x", "image/jpeg"}),
+  EXPECT_THROW(db_add_receipt(RecordId(report), {{"total_amount", 1}}, {"x", "image/jpeg"}),
                std::runtime_error);
   EXPECT_TRUE(query("SELECT id FROM receipts").empty());
   fs::remove(dir());
 
-  const std::string id = db_add_receipt(report, {{"total_amount", 7}}, {"x", "image/jpeg"});
+  const std::string id =
+      db_add_receipt(RecordId(report), {{"total_amount", 7}}, {"x", "image/jpeg"});
   fs::remove(dir() / (id + ".jpg"));
-  EXPECT_EQ(py_get_receipt_image(id), kNotFound);
-  EXPECT_EQ(db_get_receipts(report).size(), 1u);
-  db_delete_receipt(id);
-  EXPECT_EQ(db_get_report(report)["total_count"], 0);
+  EXPECT_TRUE(photo_of(id).is_null());
+  EXPECT_EQ(db_get_receipts(RecordId(report)).size(), 1u);
+  db_delete_receipt(RecordId(id));
+  EXPECT_EQ(db_get_report(RecordId(report))["total_count"], 0);
 }
 
 // The intake saves the photo from the file it sent: linked where it can be, copied from another
@@ -154,13 +159,13 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
       ReceiptImageSave save(source, fd, "image/png");
       ::close(fd);
       fs::remove(source);  // the sent file goes before the photo is committed
-      id = db_add_receipt(report, {{"total_amount", 1}}, save);
+      id = db_add_receipt(RecordId(report), {{"total_amount", 1}}, save);
       EXPECT_EQ(id, save.receipt_id());
     }
     EXPECT_EQ(files(), std::set<std::string>{id + ".png"});
     EXPECT_EQ(mode_of(dir() / (id + ".png")), 0600u);
-    EXPECT_EQ(find_receipt_image(id)->bytes, bytes);
-    db_delete_receipt(id);
+    EXPECT_EQ(find_receipt_image(RecordId(id))->bytes, bytes);
+    db_delete_receipt(RecordId(id));
   }
 
   // A receipt that is not stored takes its photo with it, and a photo that cannot be saved
@@ -171,23 +176,24 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
   ASSERT_GE(fd, 0);
   {
     ReceiptImageSave save(source, fd, "image/jpeg");
-    EXPECT_THROW(db_add_receipt(report, {{"inn", Json::array({1})}}, save), std::runtime_error);
+    EXPECT_THROW(db_add_receipt(RecordId(report), {{"inn", Json::array({1})}}, save),
+                 std::runtime_error);
   }
   EXPECT_TRUE(files().empty());
   fs::remove(dir());
   std::ofstream(dir()) << "a file in the folder's place";
   {
     ReceiptImageSave save(source, fd, "image/jpeg");
-    EXPECT_THROW(db_add_receipt(report, {{"total_amount", 1}}, save), std::runtime_error);
+    EXPECT_THROW(db_add_receipt(RecordId(report), {{"total_amount", 1}}, save), std::runtime_error);
   }
   ::close(fd);
   EXPECT_TRUE(query("SELECT id FROM receipts").empty());
-  EXPECT_EQ(db_get_report(report)["total_count"], 0);
+  EXPECT_EQ(db_get_report(RecordId(report))["total_count"], 0);
 }
 
 TEST_F(ReceiptImages, OrphansOlderThanTheMarginGoAndNothingElse) {
   const std::string report = db_create_report("1", "d");
-  const std::string owned = db_add_receipt(report, Json::object(), {"x", "image/png"});
+  const std::string owned = db_add_receipt(RecordId(report), Json::object(), {"x", "image/png"});
   const struct utimbuf old = {std::time(nullptr) - 600, std::time(nullptr) - 600};
   ::utime((dir() / (owned + ".png")).c_str(), &old);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 #include "store/connection.h"
 #include "store/receipt_total.h"
 
@@ -75,8 +76,10 @@ void register_receipt_key_function(sqlite3* db) {
                              receipt_kopecks, nullptr, nullptr, nullptr);
 }
 
-void write_receipt_key(Connection& db, const Json& receipt_id) {
-  Statement(db, std::string(kKeyOfRow) + "WHERE id = ?").bind(1, receipt_id, "receipt_id").run();
+void write_receipt_key(Connection& db, const RecordId& receipt_id) {
+  Statement(db, std::string(kKeyOfRow) + "WHERE id = ?")
+      .bind(1, receipt_id.value(), "receipt_id")
+      .run();
 }
 
 void write_missing_receipt_keys(Connection& db) {

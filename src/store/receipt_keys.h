@@ -12,6 +12,7 @@
 #pragma once
 
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 struct sqlite3;
 
@@ -27,7 +28,7 @@ extern const char* const kCreateReceiptKeys[5];
 void register_receipt_key_function(sqlite3* db);
 
 // Writes the key of `receipt_id` from its row as it now stands, within the caller's transaction.
-void write_receipt_key(Connection& db, const Json& receipt_id);
+void write_receipt_key(Connection& db, const RecordId& receipt_id);
 
 // Writes the key of every receipt that has none, in one transaction.
 void write_missing_receipt_keys(Connection& db);

@@ -138,14 +138,14 @@ Json member(const Json& map, const std::string& key) {
 
 }  // namespace
 
-Json db_check_report(const Json& report_id, const CalendarDate& today, Json* fiscal) {
+std::optional<ReportReview> db_check_report(const RecordId& report_id, const CalendarDate& today) {
   Connection db;
   // One read transaction, so every check sees the same state of the receipts; it is never
   // committed, and closing the connection ends it.
   db.exec("BEGIN");
   Statement report(db, "SELECT report_date FROM reports WHERE id = ?");
-  report.bind(1, report_id, "report_id");
-  if (!report.step()) return nullptr;
+  report.bind(1, report_id.value(), "report_id");
+  if (!report.step()) return std::nullopt;
   const Json report_date = report.column(0);
   const std::optional<CalendarDate> report_day =
       read_calendar_date_trimmed(text_or_empty(report_date));
@@ -156,7 +156,7 @@ Json db_check_report(const Json& report_id, const CalendarDate& today, Json* fis
   Statement receipts(db,
                      "SELECT id, inn, receipt_date, total_amount, items_json FROM receipts "
                      "WHERE report_id = ? ORDER BY created_at ASC");
-  receipts.bind(1, report_id, "report_id");
+  receipts.bind(1, report_id.value(), "report_id");
   while (receipts.step()) {
     const Json id = receipts.column(0);
     const Json total = receipts.column(3);
@@ -170,8 +170,7 @@ Json db_check_report(const Json& report_id, const CalendarDate& today, Json* fis
     check_date(id, receipts.column(2), report_day, report_date, today, out);
     check_total(id, total, out);
   }
-  if (fiscal != nullptr) *fiscal = std::move(qr.receipts);
-  return out;
+  return ReportReview{std::move(out), std::move(qr.receipts)};
 }
 
 }  // namespace avans

@@ -21,15 +21,24 @@
 //  - "total_missing": the total is null, not a number, zero or negative; with `total_amount`.
 #pragma once
 
+#include <optional>
+
 #include "common/calendar_date.h"
 #include "common/json_text.h"
+#include "common/record_id.h"
 
 namespace avans {
 
-// The findings of the report's receipts, an empty list when there are none; null when no
-// report has that identifier. `today` decides what lies in the future. With `fiscal`, it gets
-// the fiscal data of the report's receipts as store/fiscal_checks.h describes it (`receipts`).
-Json db_check_report(const Json& report_id, const CalendarDate& today = local_today(),
-                     Json* fiscal = nullptr);
+// The review of one report: the findings of its receipts (an empty list when there are none)
+// and the fiscal data of its receipts as store/fiscal_checks.h describes it (`receipts`).
+struct ReportReview {
+  Json checks;
+  Json fiscal;
+};
+
+// The review of the report, or nothing when no report has that identifier. `today` decides
+// what lies in the future.
+std::optional<ReportReview> db_check_report(const RecordId& report_id,
+                                            const CalendarDate& today = local_today());
 
 }  // namespace avans

@@ -3,7 +3,6 @@
 #include "store/database.h"
 #include "store/database_fixture.h"
 #include "store/reports.h"
-#include "store/store_operations.h"
 
 namespace avans {
 namespace {
@@ -37,8 +36,8 @@ class ReportChecks : public DatabaseFixture {
   std::pair<Json, std::string> check_one(const Json& receipt) {
     const std::string report = db_create_report("1", "10.03.2024");
     const std::string id =
-        db_add_receipt(report, with(receipt, "receipt_number", std::to_string(++cases_)));
-    return {db_check_report(report, kToday), id};
+        db_add_receipt(RecordId(report), with(receipt, "receipt_number", std::to_string(++cases_)));
+    return {db_check_report(RecordId(report), kToday).value().checks, id};
   }
   int cases_ = 100;
   static Json kinds(const Json& checks) {
@@ -50,15 +49,12 @@ class ReportChecks : public DatabaseFixture {
 };
 
 TEST_F(ReportChecks, ACleanReceiptAndAnEmptyReportHaveNoFindingsAndAnUnknownReportIsNotFound) {
-  EXPECT_EQ(db_check_report(report_, kToday), Json::array());
-  db_add_receipt(report_, clean_receipt());
-  EXPECT_EQ(db_check_report(report_, kToday), Json::array());
-  EXPECT_EQ(py_check_report(report_),
-            (Json{{"success", true}, {"checks", Json::array()}, {"fiscal", Json::object()}}));
-  EXPECT_TRUE(db_check_report("no-such-report", kToday).is_null());
-  EXPECT_EQ(py_check_report("no-such-report"),
-            (Json{{"success", false}, {"error", "Отчет не найден"}}));
-  EXPECT_EQ(py_check_report(Json::array())["success"], false);
+  EXPECT_EQ(db_check_report(RecordId(report_), kToday).value().checks, Json::array());
+  db_add_receipt(RecordId(report_), clean_receipt());
+  EXPECT_EQ(db_check_report(RecordId(report_), kToday).value().checks, Json::array());
+  EXPECT_EQ(db_check_report(RecordId(report_), kToday).value().fiscal, Json::object());
+  EXPECT_FALSE(db_check_report(RecordId("no-such-report"), kToday));
+  EXPECT_THROW(db_check_report(RecordId(Json::array()), kToday), std::runtime_error);
 }
 
 TEST_F(ReportChecks, InnOfBothLengthsWithTheirCheckDigits) {
@@ -92,19 +88,19 @@ TEST_F(ReportChecks, InnOfBothLengthsWithTheirCheckDigits) {
 
 TEST_F(ReportChecks, ADuplicateInThisOrAnotherReportNamesTheOtherReceiptAndItsReport) {
   const std::string other_report = db_create_report("АО-3", "01.03.2024");
-  const std::string first = db_add_receipt(report_, clean_receipt());
+  const std::string first = db_add_receipt(RecordId(report_), clean_receipt());
   const std::string second =
-      db_add_receipt(report_, with(clean_receipt(), "total_amount", "100.00"));
-  const std::string elsewhere = db_add_receipt(other_report, clean_receipt());
-  const std::string orphan = db_add_receipt("no-such-report", clean_receipt());
+      db_add_receipt(RecordId(report_), with(clean_receipt(), "total_amount", "100.00"));
+  const std::string elsewhere = db_add_receipt(RecordId(other_report), clean_receipt());
+  const std::string orphan = db_add_receipt(RecordId("no-such-report"), clean_receipt());
   // Not the same receipt: a kopeck apart, another number, another date, another seller.
-  db_add_receipt(report_, with(with(clean_receipt(), "total_amount", 100.01), "items",
-                               Json::array({{{"amount", 100.01}}})));
-  db_add_receipt(other_report, with(clean_receipt(), "receipt_number", "2"));
-  db_add_receipt(other_report, with(clean_receipt(), "receipt_date", "06.03.2024"));
-  db_add_receipt(other_report, with(clean_receipt(), "inn", "500100732259"));
+  db_add_receipt(RecordId(report_), with(with(clean_receipt(), "total_amount", 100.01), "items",
+                                         Json::array({{{"amount", 100.01}}})));
+  db_add_receipt(RecordId(other_report), with(clean_receipt(), "receipt_number", "2"));
+  db_add_receipt(RecordId(other_report), with(clean_receipt(), "receipt_date", "06.03.2024"));
+  db_add_receipt(RecordId(other_report), with(clean_receipt(), "inn", "500100732259"));
 
-  const Json checks = db_check_report(report_, kToday);
+  const Json checks = db_check_report(RecordId(report_), kToday).value().checks;
   const auto dup = [](const std::string& of, const std::string& other, const Json& report,
                       const Json& number, const std::string& message) {
     return Json{{"receipt_id", of},          {"kind", "duplicate"},
@@ -129,9 +125,9 @@ TEST_F(ReportChecks, ADuplicateInThisOrAnotherReportNamesTheOtherReceiptAndItsRe
                          {"items", Json::array({{{"amount", 5}}})},
                          {"inn", "7707083893"},
                          {"receipt_date", "05.03.2024"}};
-  db_add_receipt(blank, with(with(nameless, "inn", " "), "receipt_date", ""));
-  db_add_receipt(blank, with(with(nameless, "inn", ""), "receipt_date", nullptr));
-  EXPECT_EQ(kinds(db_check_report(blank, kToday)),
+  db_add_receipt(RecordId(blank), with(with(nameless, "inn", " "), "receipt_date", ""));
+  db_add_receipt(RecordId(blank), with(with(nameless, "inn", ""), "receipt_date", nullptr));
+  EXPECT_EQ(kinds(db_check_report(RecordId(blank), kToday).value().checks),
             Json::parse(R"(["inn_invalid", "date_out_of_range", "inn_invalid",
                             "date_out_of_range"])"));
 }
@@ -212,13 +208,13 @@ TEST_F(ReportChecks, DatesThatAreNoDatesInTheFutureOrAfterTheReport) {
 
   // A report date that is no date leaves only the receipt's own date to be checked.
   const std::string loose = db_create_report("3", "в марте");
-  db_add_receipt(loose, with(clean_receipt(), "receipt_date", "12.03.2024"));
-  EXPECT_EQ(db_check_report(loose, kToday), Json::array());
+  db_add_receipt(RecordId(loose), with(clean_receipt(), "receipt_date", "12.03.2024"));
+  EXPECT_EQ(db_check_report(RecordId(loose), kToday).value().checks, Json::array());
 
   // A report date between blanks is still compared (the receipt is the same as the one above).
   const std::string padded = db_create_report("4", " 10.03.2024\n");
-  db_add_receipt(padded, with(clean_receipt(), "receipt_date", "12.03.2024"));
-  EXPECT_EQ(kinds(db_check_report(padded, kToday)),
+  db_add_receipt(RecordId(padded), with(clean_receipt(), "receipt_date", "12.03.2024"));
+  EXPECT_EQ(kinds(db_check_report(RecordId(padded), kToday).value().checks),
             Json::array({"duplicate", "date_out_of_range"}));
 }
 
@@ -253,13 +249,14 @@ TEST_F(ReportChecks, TotalsThatAreMissingZeroOrNegative) {
 }
 
 TEST_F(ReportChecks, FindingsComeByReceiptThenInTheOrderOfTheirKinds) {
-  const std::string first = db_add_receipt(report_, {{"inn", "1"},
-                                                     {"receipt_date", "01.01.2099"},
-                                                     {"total_amount", 0},
-                                                     {"items", Json::array({{{"amount", 3}}})}});
-  const std::string second = db_add_receipt(report_, clean_receipt());
-  db_add_receipt(report_, clean_receipt());
-  const Json checks = py_check_report(report_)["checks"];
+  const std::string first =
+      db_add_receipt(RecordId(report_), {{"inn", "1"},
+                                         {"receipt_date", "01.01.2099"},
+                                         {"total_amount", 0},
+                                         {"items", Json::array({{{"amount", 3}}})}});
+  const std::string second = db_add_receipt(RecordId(report_), clean_receipt());
+  db_add_receipt(RecordId(report_), clean_receipt());
+  const Json checks = db_check_report(RecordId(report_)).value().checks;
   Json pairs = Json::array();
   for (const Json& c : checks) pairs.push_back({c["receipt_id"], c["kind"]});
   EXPECT_EQ(pairs.size(), 6u);

@@ -194,7 +194,7 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
         .run();
   }
   if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
-  write_receipt_key(db, id);
+  write_receipt_key(db, RecordId(id));
   // The total counts as the column holds it after the engine's conversion, the same value a
   // later deletion reads, so the two always move the totals by the same amount. The engine
   // reads some texts as numbers of its own ("1e999" as infinity): the limit holds for them too.
@@ -245,7 +245,7 @@ std::string store_receipt(const Json& report_id, const Json& receipt_data,
 }  // namespace
 
 std::string db_create_report(const Json& report_number, const Json& report_date,
-                             const Json& employee_id, const Json& expense_purpose,
+                             const RecordId& employee_id, const Json& expense_purpose,
                              const Json& advance_amount) {
   const std::string id = new_record_id();
   Connection db;
@@ -258,7 +258,7 @@ std::string db_create_report(const Json& report_number, const Json& report_date,
       .bind(2, report_number, "report_number")
       .bind(3, report_date, "report_date")
       .bind(4, local_timestamp())
-      .bind(5, employee_id, "employee_id")
+      .bind(5, employee_id.value(), "employee_id")
       .bind(6, expense_purpose, "expense_purpose")
       .bind(7, advance_amount, "advance_amount")
       .run();
@@ -266,10 +266,10 @@ std::string db_create_report(const Json& report_number, const Json& report_date,
   return id;
 }
 
-Json db_get_report(const Json& report_id) {
+Json db_get_report(const RecordId& report_id) {
   Connection db;
   Statement select(db, "SELECT * FROM reports WHERE id = ?");
-  select.bind(1, report_id, "report_id");
+  select.bind(1, report_id.value(), "report_id");
   return select.step() ? select.row() : Json();
 }
 
@@ -279,7 +279,7 @@ Json db_get_all_reports() {
   return select.all_rows();
 }
 
-void db_update_report(const Json& report_id, const Json& data) {
+void db_update_report(const RecordId& report_id, const Json& data) {
   require_map(data, "Данные отчета");
   std::string sql = "UPDATE reports SET ";
   std::vector<std::pair<std::string, const Json*>> taken;
@@ -300,72 +300,74 @@ void db_update_report(const Json& report_id, const Json& data) {
   Statement update(db, sql);
   int index = 1;
   for (const auto& [field, value] : taken) update.bind(index++, *value, field);
-  update.bind(index, report_id, "report_id").run();
+  update.bind(index, report_id.value(), "report_id").run();
   // A text such as "1e999" the engine keeps as infinity, which no receipt could ever take
   // off again.
-  if (!report_total_is_finite(db, report_id)) {
+  if (!report_total_is_finite(db, report_id.value())) {
     throw std::runtime_error("Итог отчёта должен быть конечным числом");
   }
   tx.commit();
 }
 
-void db_delete_report(const Json& report_id) {
+void db_delete_report(const RecordId& report_id) {
   std::vector<std::string> receipt_ids;
   {
     Connection db;
     Transaction tx(db);
     Statement select(db, "SELECT id FROM receipts WHERE report_id = ?");
-    select.bind(1, report_id, "report_id");
+    select.bind(1, report_id.value(), "report_id");
     while (select.step()) {
       const Json id = select.column(0);
       if (id.is_string()) receipt_ids.push_back(id.get<std::string>());
     }
     // Foreign keys are not enforced, so the receipts go by an explicit statement first.
-    Statement(db, "DELETE FROM receipts WHERE report_id = ?").bind(1, report_id, "report_id").run();
-    Statement(db, "DELETE FROM reports WHERE id = ?").bind(1, report_id, "report_id").run();
+    Statement(db, "DELETE FROM receipts WHERE report_id = ?")
+        .bind(1, report_id.value(), "report_id")
+        .run();
+    Statement(db, "DELETE FROM reports WHERE id = ?").bind(1, report_id.value(), "report_id").run();
     tx.commit();
   }
   // Only once the deletion is committed: a failed one keeps its receipts, with their photos.
   remove_receipt_images(receipt_ids);
 }
 
-std::string db_add_receipt(const Json& report_id, const Json& receipt_data) {
-  return store_receipt(report_id, receipt_data, nullptr, ReceiptSource::kRecognised);
+std::string db_add_receipt(const RecordId& report_id, const Json& receipt_data) {
+  return store_receipt(report_id.value(), receipt_data, nullptr, ReceiptSource::kRecognised);
 }
 
-std::string db_add_receipt(const Json& report_id, const Json& receipt_data,
+std::string db_add_receipt(const RecordId& report_id, const Json& receipt_data,
                            const ReceiptPhoto& photo, const ReceiptFiscal* fiscal) {
-  return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kRecognised, fiscal);
+  return store_receipt(report_id.value(), receipt_data, &photo, ReceiptSource::kRecognised, fiscal);
 }
 
-std::string db_add_receipt(const Json& report_id, const Json& receipt_data, ReceiptImageSave& photo,
-                           const ReceiptFiscal* fiscal) {
+std::string db_add_receipt(const RecordId& report_id, const Json& receipt_data,
+                           ReceiptImageSave& photo, const ReceiptFiscal* fiscal) {
   const auto keep = [&] {
     photo.commit();
     return true;
   };
-  return store_receipt_as(photo.receipt_id(), report_id, receipt_data, keep,
+  return store_receipt_as(photo.receipt_id(), report_id.value(), receipt_data, keep,
                           ReceiptSource::kRecognised, fiscal);
 }
 
-std::string db_add_typed_receipt(const Json& report_id, const Json& receipt_data,
+std::string db_add_typed_receipt(const RecordId& report_id, const Json& receipt_data,
                                  const ReceiptPhoto& photo) {
-  return store_receipt(report_id, receipt_data, &photo, ReceiptSource::kTypedByHand);
+  return store_receipt(report_id.value(), receipt_data, &photo, ReceiptSource::kTypedByHand);
 }
 
-Json db_get_receipts(const Json& report_id) {
+Json db_get_receipts(const RecordId& report_id) {
   Connection db;
   Statement select(db, reports_sql::kSelectReceiptsOfReport);
-  select.bind(1, report_id, "report_id");
+  select.bind(1, report_id.value(), "report_id");
   Json receipts = select.all_rows();
   for (Json& receipt : receipts) decode_items(receipt);
   return receipts;
 }
 
-std::optional<std::string> db_get_report_text(const Json& report_id) {
+std::optional<std::string> db_get_report_text(const RecordId& report_id) {
   Connection db;
   Statement select(db, "SELECT * FROM reports WHERE id = ?");
-  select.bind(1, report_id, "report_id");
+  select.bind(1, report_id.value(), "report_id");
   if (!select.step()) return std::nullopt;
   std::string out = "{";
   std::vector<std::string> keys;
@@ -435,27 +437,27 @@ void append_receipts_text(std::string& out, const Json& report_id) {
 
 }  // namespace
 
-void db_append_receipts_text(std::string& out, const Json& report_id) {
+void db_append_receipts_text(std::string& out, const RecordId& report_id) {
   const std::size_t start = out.size();
   try {
-    append_receipts_text(out, report_id);
+    append_receipts_text(out, report_id.value());
   } catch (...) {
     out.resize(start);
     throw;
   }
 }
 
-Json db_get_receipt(const Json& receipt_id) {
+Json db_get_receipt(const RecordId& receipt_id) {
   Connection db;
   Statement select(db, "SELECT * FROM receipts WHERE id = ?");
-  select.bind(1, receipt_id, "receipt_id");
+  select.bind(1, receipt_id.value(), "receipt_id");
   if (!select.step()) return nullptr;
   Json receipt = select.row();
   decode_items(receipt);
   return receipt;
 }
 
-Json db_update_receipt(const Json& receipt_id, const Json& fields) {
+Json db_update_receipt(const RecordId& receipt_id, const Json& fields) {
   require_map(fields, "Данные чека");
   std::string sql = "UPDATE receipts SET ";
   std::vector<std::pair<std::string, Json>> taken;
@@ -480,16 +482,16 @@ Json db_update_receipt(const Json& receipt_id, const Json& fields) {
   // The old total is read under the write lock, so two corrections (or a correction and a
   // deletion) of one receipt never both move the report by the same old total.
   Transaction tx(db);
-  const std::optional<StoredReceipt> before = find_receipt(db, receipt_id);
+  const std::optional<StoredReceipt> before = find_receipt(db, receipt_id.value());
   if (!before) return nullptr;
   if (!taken.empty()) {
     Statement update(db, sql);
     int index = 1;
     for (const auto& [field, value] : taken) update.bind(index++, value, field);
-    update.bind(index, receipt_id, "receipt_id").run();
+    update.bind(index, receipt_id.value(), "receipt_id").run();
   }
   Statement select(db, "SELECT * FROM receipts WHERE id = ?");
-  select.bind(1, receipt_id, "receipt_id");
+  select.bind(1, receipt_id.value(), "receipt_id");
   select.step();
   Json receipt = select.row();
   if (fields.contains("total_amount")) {
@@ -500,21 +502,23 @@ Json db_update_receipt(const Json& receipt_id, const Json& fields) {
       throw std::runtime_error(kTotalNotFinite);
     }
   }
-  write_receipt_key(db, receipt["id"]);
+  write_receipt_key(db, RecordId(receipt["id"]));
   decode_items(receipt);
   tx.commit();
   return receipt;
 }
 
-void db_delete_receipt(const Json& receipt_id) {
+void db_delete_receipt(const RecordId& receipt_id) {
   Connection db;
   // The receipt is read under the write lock: two deletions of one receipt (a double click)
   // then find it once, and its total is taken off once.
   Transaction tx(db);
-  const std::optional<StoredReceipt> receipt = find_receipt(db, receipt_id);
+  const std::optional<StoredReceipt> receipt = find_receipt(db, receipt_id.value());
   if (!receipt) return;  // no such receipt: nothing to change, the rollback is empty
 
-  Statement(db, "DELETE FROM receipts WHERE id = ?").bind(1, receipt_id, "receipt_id").run();
+  Statement(db, "DELETE FROM receipts WHERE id = ?")
+      .bind(1, receipt_id.value(), "receipt_id")
+      .run();
   move_totals(db, receipt->report_id, -counted_total(receipt->total), -1);
   // Only totals an earlier version stored (near the largest double) can get here: the total
   // is counted again rather than left infinite, and the receipt goes all the same.
@@ -523,7 +527,8 @@ void db_delete_receipt(const Json& receipt_id) {
   }
   tx.commit();
   // Only once the deletion is committed: a failed one keeps the receipt, with its photo.
-  if (receipt_id.is_string()) remove_receipt_images({receipt_id.get<std::string>()});
+  if (receipt_id.value().is_string())
+    remove_receipt_images({receipt_id.value().get<std::string>()});
 }
 
 void recount_infinite_report_totals(Connection& db) {

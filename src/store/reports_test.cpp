@@ -17,7 +17,7 @@ class Reports : public DatabaseFixture {
   }
 
   static Json totals(const std::string& report_id) {
-    const Json r = db_get_report(report_id);
+    const Json r = db_get_report(RecordId(report_id));
     return Json::array({r["total_amount"], r["total_count"]});
   }
   static Json raw_receipt(const std::string& receipt_id) {
@@ -34,7 +34,7 @@ std::vector<std::string> keys_of(const Json& record) {
 TEST_F(Reports, NewReportHasItsDefaultsInColumnOrder) {
   const std::string id = db_create_report("АО-7", "01.03.2024");
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}")));
-  const Json r = db_get_report(id);
+  const Json r = db_get_report(RecordId(id));
   EXPECT_EQ(keys_of(r), columns("reports"));
   EXPECT_EQ(r["id"], id);
   EXPECT_EQ(r["report_number"], "АО-7");
@@ -55,25 +55,26 @@ TEST_F(Reports, NewReportHasItsDefaultsInColumnOrder) {
 }
 
 TEST_F(Reports, ArgumentsAreStoredByColumnAffinity) {
-  const std::string id = db_create_report(42, "01.03.2024", "emp1", "Командировка", "1500.5");
-  const Json r = db_get_report(id);
+  const std::string id =
+      db_create_report(42, "01.03.2024", RecordId("emp1"), "Командировка", "1500.5");
+  const Json r = db_get_report(RecordId(id));
   EXPECT_EQ(r["report_number"], "42");
   EXPECT_EQ(r["employee_id"], "emp1");
   EXPECT_EQ(r["expense_purpose"], "Командировка");
   EXPECT_EQ(r["advance_amount"], 1500.5);
-  EXPECT_TRUE(db_get_report("no-such-report").is_null());
+  EXPECT_TRUE(db_get_report(RecordId("no-such-report")).is_null());
 }
 
 TEST_F(Reports, RunningTotalsFollowAdditionAndDeletion) {
   const std::string id = db_create_report("1", "d");
-  const std::string first = db_add_receipt(id, {{"total_amount", 100.5}});
-  db_add_receipt(id, {{"total_amount", 200}});
+  const std::string first = db_add_receipt(RecordId(id), {{"total_amount", 100.5}});
+  db_add_receipt(RecordId(id), {{"total_amount", 200}});
   EXPECT_EQ(totals(id), Json::parse("[300.5, 2]"));
-  db_delete_receipt(first);
+  db_delete_receipt(RecordId(first));
   EXPECT_EQ(totals(id), Json::parse("[200.0, 1]"));
-  db_delete_receipt(first);  // a second click on the same receipt takes nothing more off
+  db_delete_receipt(RecordId(first));  // a second click on the same receipt takes nothing more off
   EXPECT_EQ(totals(id), Json::parse("[200.0, 1]"));
-  db_delete_receipt("no-such-receipt");
+  db_delete_receipt(RecordId("no-such-receipt"));
   EXPECT_EQ(totals(id), Json::parse("[200.0, 1]"));
 }
 
@@ -89,10 +90,10 @@ TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
   for (const auto& [receipt, counted] : cases) {
     SCOPED_TRACE(receipt.dump());
     const std::string id = db_create_report("1", "d");
-    db_add_receipt(id, {{"total_amount", 1000}});
-    const std::string rid = db_add_receipt(id, receipt);
+    db_add_receipt(RecordId(id), {{"total_amount", 1000}});
+    const std::string rid = db_add_receipt(RecordId(id), receipt);
     EXPECT_EQ(totals(id), Json::array({1000.0 + counted, 2}));
-    db_delete_receipt(rid);
+    db_delete_receipt(RecordId(rid));
     EXPECT_EQ(totals(id), Json::array({1000.0, 1}));
   }
 }
@@ -101,7 +102,7 @@ TEST_F(Reports, AReceiptTotalCountsOnlyWhenItIsANumber) {
 // one is lost to rounding, and two of them make the report's total infinite for good.
 TEST_F(Reports, AmountsBeyondATrillionRublesAreRefusedAndNothingIsStored) {
   const std::string id = db_create_report("1", "d");
-  db_add_receipt(id, {{"total_amount", 5}});
+  db_add_receipt(RecordId(id), {{"total_amount", 5}});
   const char* const too_large = "Сумма чека слишком велика: больше 1 000 000 000 000 руб.";
   const struct {
     Json receipt;
@@ -129,22 +130,22 @@ TEST_F(Reports, AmountsBeyondATrillionRublesAreRefusedAndNothingIsStored) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.receipt.dump());
     const Json before = totals(id);
-    const std::size_t stored = db_get_receipts(id).size();
+    const std::size_t stored = db_get_receipts(RecordId(id)).size();
     const ReceiptPhoto photo{"photo bytes", "image/jpeg"};
     if (c.refusal == nullptr) {
-      const std::string rid = db_add_receipt(id, c.receipt, photo);
-      db_delete_receipt(rid);
+      const std::string rid = db_add_receipt(RecordId(id), c.receipt, photo);
+      db_delete_receipt(RecordId(rid));
       EXPECT_EQ(totals(id), before);
       continue;
     }
     try {
-      db_add_receipt(id, c.receipt, photo);
+      db_add_receipt(RecordId(id), c.receipt, photo);
       ADD_FAILURE() << "stored";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), c.refusal);
     }
     EXPECT_EQ(totals(id), before);
-    EXPECT_EQ(db_get_receipts(id).size(), stored);
+    EXPECT_EQ(db_get_receipts(RecordId(id)).size(), stored);
     const std::filesystem::path photos = folder() / "receipt_images";
     EXPECT_TRUE(!std::filesystem::exists(photos) || std::filesystem::is_empty(photos));
   }
@@ -155,7 +156,7 @@ TEST_F(Reports, AmountsBeyondATrillionRublesAreRefusedAndNothingIsStored) {
 // the sum of the receipts that stay, and a total it left infinite is counted again at start.
 TEST_F(Reports, TotalsOfAnEarlierVersionNeverLeaveTheReportsTotalInfinite) {
   const std::string id = db_create_report("1", "d");
-  db_add_receipt(id, {{"total_amount", 5}});
+  db_add_receipt(RecordId(id), {{"total_amount", 5}});
   const auto stored_earlier = [&](const char* rid, double total, const char* created) {
     Connection db;
     Statement(db,
@@ -177,42 +178,42 @@ TEST_F(Reports, TotalsOfAnEarlierVersionNeverLeaveTheReportsTotalInfinite) {
   stored_earlier("b", -1e308, "2099-01-01T00:00:02");
   stored_earlier("c", -1e308, "2099-01-01T00:00:03");
   stored_earlier("d", 7, "2099-01-01T00:00:04");
-  db_delete_receipt("a");  // -1e308 - 1e308 would be -infinity
+  db_delete_receipt(RecordId("a"));  // -1e308 - 1e308 would be -infinity
   EXPECT_EQ(totals(id), Json::array({12.0, 4}));
-  db_delete_receipt("b");
+  db_delete_receipt(RecordId("b"));
   EXPECT_EQ(totals(id), Json::array({12.0 + 1e308, 3}));
 
   execute("UPDATE reports SET total_amount = -9e999");
   init_db();
   EXPECT_EQ(totals(id), Json::array({12.0, 3}));
   // Nor can an update of the report set it so.
-  EXPECT_THROW(db_update_report(id, {{"total_amount", "1e999"}}), std::runtime_error);
+  EXPECT_THROW(db_update_report(RecordId(id), {{"total_amount", "1e999"}}), std::runtime_error);
   EXPECT_EQ(totals(id), Json::array({12.0, 3}));
 }
 
 TEST_F(Reports, UpdateSetsOnlyTheAllowedKeys) {
   const std::string id = db_create_report("1", "d");
-  const Json before = db_get_report(id);
-  db_update_report(id,
+  const Json before = db_get_report(RecordId(id));
+  db_update_report(RecordId(id),
                    {{"notes", "заметка"}, {"id", "other"}, {"created_at", "x"}, {"Notes", "y"}});
   Json expected = before;
   expected["notes"] = "заметка";
-  EXPECT_EQ(db_get_report(id), expected);
+  EXPECT_EQ(db_get_report(RecordId(id)), expected);
 
-  db_update_report(id, {{"unknown", 1}, {"ID", "x"}});
-  EXPECT_EQ(db_get_report(id), expected);
-  db_update_report("no-such-report", {{"notes", "x"}});
+  db_update_report(RecordId(id), {{"unknown", 1}, {"ID", "x"}});
+  EXPECT_EQ(db_get_report(RecordId(id)), expected);
+  db_update_report(RecordId("no-such-report"), {{"notes", "x"}});
   EXPECT_EQ(query("SELECT count(*) AS n FROM reports")[0]["n"], 1);
 
-  db_update_report(id, {{"report_number", "2"},
-                        {"report_date", "e"},
-                        {"status", "closed"},
-                        {"employee_id", "emp"},
-                        {"expense_purpose", "p"},
-                        {"advance_amount", 10},
-                        {"currency", "USD"},
-                        {"total_count", true}});
-  const Json r = db_get_report(id);
+  db_update_report(RecordId(id), {{"report_number", "2"},
+                                  {"report_date", "e"},
+                                  {"status", "closed"},
+                                  {"employee_id", "emp"},
+                                  {"expense_purpose", "p"},
+                                  {"advance_amount", 10},
+                                  {"currency", "USD"},
+                                  {"total_count", true}});
+  const Json r = db_get_report(RecordId(id));
   EXPECT_EQ(r["report_number"], "2");
   EXPECT_EQ(r["status"], "closed");
   EXPECT_EQ(r["advance_amount"], 10.0);
@@ -223,15 +224,15 @@ TEST_F(Reports, UpdateSetsOnlyTheAllowedKeys) {
 
 TEST_F(Reports, OverwrittenTotalIsTheBaseForLaterReceipts) {
   const std::string id = db_create_report("1", "d");
-  db_add_receipt(id, {{"total_amount", 50}});
-  db_update_report(id, {{"total_amount", 10}, {"total_count", 5}});
-  db_add_receipt(id, {{"total_amount", 2.5}});
+  db_add_receipt(RecordId(id), {{"total_amount", 50}});
+  db_update_report(RecordId(id), {{"total_amount", 10}, {"total_count", 5}});
+  db_add_receipt(RecordId(id), {{"total_amount", 2.5}});
   EXPECT_EQ(totals(id), Json::parse("[12.5, 6]"));
 }
 
 TEST_F(Reports, BadUpdateDataFailsAndChangesNothing) {
   const std::string id = db_create_report("1", "d");
-  const Json before = db_get_report(id);
+  const Json before = db_get_report(RecordId(id));
   const std::vector<Json> bad = {
       Json::array({"notes", "x"}),
       Json("notes"),
@@ -241,31 +242,31 @@ TEST_F(Reports, BadUpdateDataFailsAndChangesNothing) {
       Json{{"notes", "x"}, {"currency", Json{{"a", 1}}}},
   };
   for (const Json& data : bad) {
-    EXPECT_THROW(db_update_report(id, data), std::runtime_error) << data.dump();
+    EXPECT_THROW(db_update_report(RecordId(id), data), std::runtime_error) << data.dump();
   }
-  EXPECT_EQ(db_get_report(id), before);
+  EXPECT_EQ(db_get_report(RecordId(id)), before);
 }
 
 TEST_F(Reports, DeletingAReportTakesItsReceiptsOnly) {
   const std::string gone = db_create_report("1", "d");
   const std::string kept = db_create_report("2", "d");
-  db_add_receipt(gone, {{"total_amount", 1}});
-  db_add_receipt(gone, {{"total_amount", 2}});
-  db_add_receipt(kept, {{"total_amount", 3}});
-  db_delete_report(gone);
-  EXPECT_TRUE(db_get_report(gone).is_null());
+  db_add_receipt(RecordId(gone), {{"total_amount", 1}});
+  db_add_receipt(RecordId(gone), {{"total_amount", 2}});
+  db_add_receipt(RecordId(kept), {{"total_amount", 3}});
+  db_delete_report(RecordId(gone));
+  EXPECT_TRUE(db_get_report(RecordId(gone)).is_null());
   EXPECT_TRUE(query("SELECT id FROM receipts WHERE report_id = ?", gone).empty());
-  EXPECT_EQ(db_get_receipts(kept).size(), 1u);
+  EXPECT_EQ(db_get_receipts(RecordId(kept)).size(), 1u);
   EXPECT_EQ(totals(kept), Json::parse("[3.0, 1]"));
-  db_delete_report("no-such-report");
+  db_delete_report(RecordId("no-such-report"));
 }
 
 TEST_F(Reports, AReceiptForAnUnknownReportIsStoredAndMovesNoTotals) {
   const std::string other = db_create_report("1", "d");
-  const std::string rid = db_add_receipt("no-such-report", {{"total_amount", 99}});
+  const std::string rid = db_add_receipt(RecordId("no-such-report"), {{"total_amount", 99}});
   EXPECT_EQ(raw_receipt(rid)["report_id"], "no-such-report");
   EXPECT_EQ(totals(other), Json::parse("[0.0, 0]"));
-  db_delete_receipt(rid);
+  db_delete_receipt(RecordId(rid));
   EXPECT_TRUE(query("SELECT id FROM receipts").empty());
   EXPECT_EQ(totals(other), Json::parse("[0.0, 0]"));
 }
@@ -273,8 +274,8 @@ TEST_F(Reports, AReceiptForAnUnknownReportIsStoredAndMovesNoTotals) {
 TEST_F(Reports, ReceiptRecordDefaultsAndKeyOrder) {
   const std::string id = db_create_report("1", "d");
   const std::string rid = db_add_receipt(
-      id, {{"inn", nullptr}, {"extra", "ignored"}, {"supplier_name", "ООО Ромашка"}});
-  const Json receipts = db_get_receipts(id);
+      RecordId(id), {{"inn", nullptr}, {"extra", "ignored"}, {"supplier_name", "ООО Ромашка"}});
+  const Json receipts = db_get_receipts(RecordId(id));
   ASSERT_EQ(receipts.size(), 1u);
   const Json& r = receipts[0];
   EXPECT_EQ(keys_of(r), (std::vector<std::string>{"id", "report_id", "receipt_number",
@@ -301,17 +302,17 @@ TEST_F(Reports, CyrillicItemsAreStoredReadableAndReadBackUnchanged) {
   const Json items = Json::parse(
       R"([{"name": "Хлеб «Бородинский»", "quantity": 2, "unit": "шт", "price": 45.5,
            "amount": 91.0}, {"name": "Молоко", "extra": [1, {"x": null}]}])");
-  const std::string rid = db_add_receipt(id, {{"items", items}, {"total_amount", 91}});
+  const std::string rid = db_add_receipt(RecordId(id), {{"items", items}, {"total_amount", 91}});
   EXPECT_EQ(raw_receipt(rid)["items_json"],
             "[{\"name\": \"Хлеб «Бородинский»\", \"quantity\": 2, \"unit\": \"шт\", "
             "\"price\": 45.5, \"amount\": 91.0}, {\"name\": \"Молоко\", \"extra\": [1, {\"x\": "
             "null}]}]");
-  EXPECT_EQ(db_get_receipts(id)[0]["items"], items);
+  EXPECT_EQ(db_get_receipts(RecordId(id))[0]["items"], items);
 }
 
 TEST_F(Reports, BrokenItemsFailTheReadOfThatReportsReceipts) {
   const std::string id = db_create_report("1", "d");
-  const std::string rid = db_add_receipt(id, {{"total_amount", 1}});
+  const std::string rid = db_add_receipt(RecordId(id), {{"total_amount", 1}});
   // Nested deeper than the program reads: copying the items would overflow the stack.
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   for (const Json& items_json : {Json("[{\"name\": "), Json(nullptr), Json(deep)}) {
@@ -321,20 +322,20 @@ TEST_F(Reports, BrokenItemsFailTheReadOfThatReportsReceipts) {
         .bind(2, rid)
         .run();
     try {
-      db_get_receipts(id);
+      db_get_receipts(RecordId(id));
       ADD_FAILURE() << "read succeeded after items_json " << items_json.dump().substr(0, 40);
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("items_json"), std::string::npos) << e.what();
     }
   }
-  EXPECT_TRUE(db_get_receipts("other-report").empty());
+  EXPECT_TRUE(db_get_receipts(RecordId("other-report")).empty());
 }
 
 TEST_F(Reports, BadReceiptDataFailsAndStoresNothing) {
   const std::string id = db_create_report("1", "d");
   for (const Json& data : {Json::array(), Json("x"), Json{{"inn", Json::array({1})}},
                            Json{{"total_amount", Json{{"rub", 1}}}}}) {
-    EXPECT_THROW(db_add_receipt(id, data), std::runtime_error) << data.dump();
+    EXPECT_THROW(db_add_receipt(RecordId(id), data), std::runtime_error) << data.dump();
   }
   EXPECT_TRUE(query("SELECT id FROM receipts").empty());
   EXPECT_EQ(totals(id), Json::parse("[0.0, 0]"));
@@ -350,10 +351,10 @@ TEST_F(Reports, ListsComeNewestReportFirstAndOldestReceiptFirst) {
   EXPECT_EQ(ids, Json::array({c, b, a}));
 
   std::vector<std::string> added;
-  for (int i = 0; i < 4; ++i) added.push_back(db_add_receipt(b, {{"total_amount", i}}));
-  db_add_receipt(a, Json::object());
+  for (int i = 0; i < 4; ++i) added.push_back(db_add_receipt(RecordId(b), {{"total_amount", i}}));
+  db_add_receipt(RecordId(a), Json::object());
   std::vector<std::string> read;
-  for (const Json& r : db_get_receipts(b)) read.push_back(r["id"]);
+  for (const Json& r : db_get_receipts(RecordId(b))) read.push_back(r["id"]);
   EXPECT_EQ(read, added);
 }
 
@@ -365,7 +366,7 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
   constexpr int kOwn = 8;
   std::vector<std::string> shared;
   for (int i = 0; i < kThreads; ++i) {
-    shared.push_back(db_add_receipt(id, {{"total_amount", 0.25 * (i + 1)}}));
+    shared.push_back(db_add_receipt(RecordId(id), {{"total_amount", 0.25 * (i + 1)}}));
   }
 
   // On a loaded machine a writer may wait out the 5-second lock wait and fail with the
@@ -380,13 +381,14 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
     threads.emplace_back([&, t] {
       try {
         for (int j = 0; j < kOwn; ++j) {
-          const std::string rid = db_add_receipt(id, {{"total_amount", 1.5 + t + 0.25 * j}});
+          const std::string rid =
+              db_add_receipt(RecordId(id), {{"total_amount", 1.5 + t + 0.25 * j}});
           ++kept[t];
           if (j % 2 == 0) {
-            db_delete_receipt(rid);
+            db_delete_receipt(RecordId(rid));
             --kept[t];
           }
-          db_delete_receipt(shared[(t + j) % kThreads]);
+          db_delete_receipt(RecordId(shared[(t + j) % kThreads]));
         }
         finished[t] = 1;
       } catch (const std::exception& e) {
@@ -403,7 +405,7 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
     }
   }
 
-  const Json left = db_get_receipts(id);
+  const Json left = db_get_receipts(RecordId(id));
   double sum = 0;
   for (const Json& r : left) sum += r["total_amount"].get<double>();
   EXPECT_EQ(totals(id), Json::array({sum, left.size()}));

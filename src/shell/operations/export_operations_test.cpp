@@ -26,10 +26,11 @@ class ExportAnswers : public avans::testing::ScratchUser {
     fs::create_directories(home() / "Downloads");
     init_db();
     full_ = db_create_report("7", "2024-03-05");
-    db_add_receipt(full_, {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
+    db_add_receipt(RecordId(full_), {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
     empty_ = db_create_report("8", "2024-03-05");
     bad_ = db_create_report("9", "2024-03-05");
-    db_add_receipt(bad_, {{"total_amount", 5}, {"items", {{{"name", "x"}, {"amount", nullptr}}}}});
+    db_add_receipt(RecordId(bad_),
+                   {{"total_amount", 5}, {"items", {{{"name", "x"}, {"amount", nullptr}}}}});
   }
 
   void write_template(const std::string& name) {

@@ -7,13 +7,14 @@
 #include <random>
 
 #include "common/base64.h"
+#include "common/record_id.h"
 #include "platform/environment.h"
 #include "recognition/base64_decode.h"
 #include "recognition/unicode_pattern.h"
 #include "store/database.h"
 #include "store/receipt_images.h"
+#include "store/report_checks.h"
 #include "store/reports.h"
-#include "store/store_operations.h"
 #include "testing/local_test_server.h"
 #include "testing/picture_fixtures.h"
 #include "testing/receipt_pictures.h"
@@ -97,14 +98,14 @@ TEST_F(ReceiptIntake, StoresTheRecognisedReceiptAndLeavesNoScratchFile) {
   EXPECT_TRUE(matches("[0-9a-f]{32}\\.JPG", scratch_names_[0])) << scratch_names_[0];
   EXPECT_TRUE(uploads_empty());
 
-  const Json stored = db_get_receipts(report_id_);
+  const Json stored = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_EQ(stored[0]["total_amount"], 250.5);
-  EXPECT_EQ(db_get_report(report_id_)["total_count"], 1);
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 1);
 
   // The bytes the model was sent stay as the receipt's photo, typed as the model was told.
-  const std::optional<ReceiptPhoto> photo = find_receipt_image(stored[0]["id"]);
+  const std::optional<ReceiptPhoto> photo = find_receipt_image(RecordId(stored[0]["id"]));
   ASSERT_TRUE(photo.has_value());
   EXPECT_EQ(photo->bytes, image);
   EXPECT_EQ(photo->mime_type, "image/jpeg");
@@ -117,7 +118,7 @@ TEST_F(ReceiptIntake, OnlyAStoredReceiptKeepsAPhoto) {
   status_ = 500;
   py_add_receipt_to_report(report_id_, base64_encode("other"), "other.png");
 
-  const Json stored = db_get_receipts(report_id_);
+  const Json stored = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   const std::string id = stored[0]["id"];
   std::vector<std::string> kept;
@@ -126,7 +127,7 @@ TEST_F(ReceiptIntake, OnlyAStoredReceiptKeepsAPhoto) {
     kept.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(kept, std::vector<std::string>{id + ".png"});
-  EXPECT_EQ(find_receipt_image(id)->mime_type, "image/png");
+  EXPECT_EQ(find_receipt_image(RecordId(id))->mime_type, "image/png");
 }
 
 TEST_F(ReceiptIntake, TheScratchFileTakesTheExtensionOfTheNameAloneAndLiesInUploads) {
@@ -178,7 +179,7 @@ TEST_F(ReceiptIntake, TheModelGetsTheReceiptUprightSmallAndInATypeItReads) {
     const auto [mime_type, bytes] = sent_image();
     EXPECT_EQ(mime_type, c.mime_type);
     const std::optional<ReceiptPhoto> photo =
-        find_receipt_image(db_get_receipts(report_id_).back()["id"]);
+        find_receipt_image(RecordId(db_get_receipts(RecordId(report_id_)).back()["id"]));
     ASSERT_TRUE(photo.has_value());
     EXPECT_EQ(photo->bytes, bytes);  // the photo is what the model read
     EXPECT_EQ(photo->mime_type, mime_type);
@@ -201,42 +202,45 @@ TEST_F(ReceiptIntake, TheFiscalCodeOnTheReceiptIsStoredBesideIt) {
   const Json result =
       py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(photo)), "r.jpg");
   ASSERT_EQ(result["success"], true);
-  const Json receipts = db_get_receipts(report_id_);
+  const Json receipts = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(receipts.size(), 1u);
-  EXPECT_EQ(db_get_receipt_fiscal(receipts[0]["id"]), (Json{{"receipt_id", receipts[0]["id"]},
-                                                            {"fn", "9960440300000000"},
-                                                            {"fd", "12345"},
-                                                            {"fp", "1234567890"},
-                                                            {"time", "2024-03-01T09:30:15"},
-                                                            {"sum", 250.5},
-                                                            {"operation", 1},
-                                                            {"raw_text", qr}}));
+  EXPECT_EQ(db_get_receipt_fiscal(RecordId(receipts[0]["id"])),
+            (Json{{"receipt_id", receipts[0]["id"]},
+                  {"fn", "9960440300000000"},
+                  {"fd", "12345"},
+                  {"fp", "1234567890"},
+                  {"time", "2024-03-01T09:30:15"},
+                  {"sum", 250.5},
+                  {"operation", 1},
+                  {"raw_text", qr}}));
 
   // The model read what the code says: the review agrees. The same photo read again, here with
   // another total, is both at odds with its code and, by its code, the same receipt.
-  EXPECT_EQ(py_check_report(report_id_)["fiscal"][receipts[0]["id"].get<std::string>()]["agrees"],
+  EXPECT_EQ(db_check_report(RecordId(report_id_))
+                .value()
+                .fiscal[receipts[0]["id"].get<std::string>()]["agrees"],
             true);
   const std::string other_report = db_create_report("АО-2", "2024-03-02");
   reply_ = completion(
       "{\"supplier_name\": \"ООО Ромашка\", \"receipt_date\": \"01.03.2024\", "
       "\"total_amount\": 205.5}");
   py_add_receipt_to_report(other_report, base64_encode(testing::jpeg_bytes(photo)), "r.jpg");
-  const Json review = py_check_report(other_report);
+  const Json checks = db_check_report(RecordId(other_report)).value().checks;
   Json kinds = Json::array();
-  for (const Json& check : review["checks"]) {
+  for (const Json& check : checks) {
     if (check["kind"] != "inn_invalid") {
       kinds.push_back(Json::array({check["kind"], check.value("certain", false)}));
     }
   }
-  EXPECT_EQ(kinds, Json::parse(R"([["duplicate", true], ["fiscal_mismatch", false]])")) << review;
+  EXPECT_EQ(kinds, Json::parse(R"([["duplicate", true], ["fiscal_mismatch", false]])")) << checks;
   reply_ = completion(kReceiptReply);
 
   // A photo without a fiscal code stores its receipt alone.
   py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(testing::paper(600, 800))),
                            "r.jpg");
-  const Json both = db_get_receipts(report_id_);
+  const Json both = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(both.size(), 2u);
-  EXPECT_TRUE(db_get_receipt_fiscal(both[1]["id"]).is_null());
+  EXPECT_TRUE(db_get_receipt_fiscal(RecordId(both[1]["id"])).is_null());
 }
 
 // Read on this machine, the receipt takes its date, total and document number from its code.
@@ -286,7 +290,9 @@ TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoIma
     EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
               "data:image/png;base64," + base64_encode(bytes))
         << text;
-    EXPECT_EQ(find_receipt_image(db_get_receipts(report_id_).back()["id"])->bytes, bytes);
+    EXPECT_EQ(
+        find_receipt_image(RecordId(db_get_receipts(RecordId(report_id_)).back()["id"]))->bytes,
+        bytes);
   }
 
   py_add_receipt_to_report(report_id_, "", "empty.png");
@@ -346,8 +352,8 @@ TEST_F(ReceiptIntake, OutcomesWithoutAReceiptStoreNothingAndLeaveNoScratchFile) 
   EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg")["success"], false);
   EXPECT_TRUE(uploads_empty());
 
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
-  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
 }
 
 TEST_F(ReceiptIntake, SettingsAreReadAfreshForEveryReceipt) {
@@ -363,8 +369,8 @@ TEST_F(ReceiptIntake, SettingsAreReadAfreshForEveryReceipt) {
 TEST_F(ReceiptIntake, AReportIdThatNamesNoReportStillGetsTheReceipt) {
   EXPECT_EQ(py_add_receipt_to_report("no-such-report", base64_encode("x"), "r.jpg")["success"],
             true);
-  EXPECT_EQ(db_get_receipts("no-such-report").size(), 1u);
-  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
+  EXPECT_EQ(db_get_receipts(RecordId("no-such-report")).size(), 1u);
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
 }
 
 TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
@@ -376,7 +382,7 @@ TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
   const Json unreadable = py_add_receipt_to_report(report_id_, "YWJjZ", "r.jpg");
   EXPECT_NE(unreadable["error"].get<std::string>().find("Base64"), std::string::npos) << unreadable;
   EXPECT_TRUE(model_.requests().empty());
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
 }
 
 // The photo is the receipt's evidence: a receipt whose photo cannot be saved is not stored, and
@@ -391,8 +397,8 @@ TEST_F(ReceiptIntake, AReceiptWhosePhotoCannotBeSavedIsNotStored) {
   EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg"),
             (Json{{"success", true}, {"response", "Это не чек"}}));
   EXPECT_TRUE(uploads_empty());
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
-  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
 }
 
 // A reading beyond the limit of an amount is refused by the store: the model's answer is given
@@ -408,8 +414,8 @@ TEST_F(ReceiptIntake, AReadingWithATotalBeyondATrillionIsAFailureThatStoresNothi
     EXPECT_NE(failed["error"].get<std::string>().find("слишком велика"), std::string::npos);
   }
   EXPECT_TRUE(uploads_empty());
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
-  EXPECT_EQ(db_get_report(report_id_)["total_count"], 0);
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
   const std::filesystem::path photos = platform::program_paths().image_dir;
   EXPECT_TRUE(!std::filesystem::exists(photos) || std::filesystem::is_empty(photos));
 }
@@ -442,7 +448,7 @@ TEST_F(ReceiptIntake, AReplyWithoutAReceiptIsEchoedCutToItsFirst64KiB) {
     EXPECT_EQ(result["success"], true);
     EXPECT_TRUE(result["response"] == c.echoed) << c.reply.size();
   }
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
 }
 
 // Nesting that would overflow the stack where the value is copied, stored or written is refused
@@ -462,13 +468,13 @@ TEST_F(ReceiptIntake, DeeplyNestedRepliesFindNoReceiptOrFailWithoutCrashing) {
   EXPECT_EQ(result["success"], false);
   EXPECT_EQ(result["error"],
             "Ответ сервера не является JSON: списки и объекты вложены глубже 256 уровней");
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
 
   // Nesting within the bound is a receipt like any other, stored and read back whole.
   reply_ = completion("```json\n{\"total_amount\": 1, \"items\": " + nested(250) + "}\n```");
   result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
   EXPECT_EQ(result["success"], true) << result["error"];
-  const Json stored = db_get_receipts(report_id_);
+  const Json stored = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(to_json_line(stored[0]["items"]), nested(250));
   EXPECT_TRUE(uploads_empty());
@@ -537,11 +543,11 @@ TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheTe
   EXPECT_EQ(receipt["total_amount"], 179.9);
   EXPECT_FALSE(receipt["items"].empty());
 
-  const Json stored = db_get_receipts(report_id_);
+  const Json stored = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_EQ(stored[0]["receipt_date"], "05.03.2024");
-  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 179.9);
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_amount"], 179.9);
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -554,14 +560,14 @@ TEST_F(OfflineIntake, APhotoWithAFiscalCodeIsStoredWithTheCodesDateAndTotalAndTh
           receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
       "чек.jpg");
   ASSERT_TRUE(result.contains("receipt")) << result.dump();
-  const Json stored = db_get_receipts(report_id_);
+  const Json stored = db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["receipt_date"], "06.03.2024");
   EXPECT_EQ(stored[0]["total_amount"], 180.0);
   EXPECT_EQ(stored[0]["receipt_number"], "54321");
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_NE(stored[0]["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
-  EXPECT_EQ(db_get_report(report_id_)["total_amount"], 180.0);
+  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_amount"], 180.0);
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -572,7 +578,7 @@ TEST_F(OfflineIntake, APhotoWithoutAReceiptGivesTheReplyWithoutAReceipt) {
   EXPECT_FALSE(result.contains("receipt")) << result.dump();
   ASSERT_TRUE(result["response"].is_string()) << result.dump();
   EXPECT_FALSE(result["response"].get<std::string>().empty());
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -581,7 +587,7 @@ TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
       py_add_receipt_to_report(report_id_, base64_encode("%PDF-1.4 не картинка"), "скан.pdf");
   EXPECT_EQ(result["success"], false) << result.dump();
   EXPECT_NE(result["error"].get<std::string>().find("изображение"), std::string::npos);
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -591,7 +597,7 @@ TEST_F(OfflineIntake, APictureBeyondTheSizeDecodedIsRefusedAndNothingIsStored) {
   ASSERT_LT(picture_bomb().size(), 1u << 20);
   const Json result = py_add_receipt_to_report(report_id_, base64_encode(picture_bomb()), "a.png");
   EXPECT_EQ(result, (Json{{"success", false}, {"error", kUnreadable}}));
-  EXPECT_TRUE(db_get_receipts(report_id_).empty());
+  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 

@@ -1,17 +1,23 @@
-#include "store/store_operations.h"
+#include "shell/operations/report_operations.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
+#include "common/record_id.h"
 #include "platform/environment.h"
+#include "shell/operations/employee_operations.h"
 #include "store/company.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
+#include "store/report_checks.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
-class StoreOperations : public DatabaseFixture {
+class ReportOperations : public DatabaseFixture {
  protected:
   void SetUp() override {
     DatabaseFixture::SetUp();
@@ -21,49 +27,41 @@ class StoreOperations : public DatabaseFixture {
 
 const Json kOk = Json{{"success", true}};
 
-TEST_F(StoreOperations, ReportRoundTripThroughTheEnvelopes) {
+TEST_F(ReportOperations, ReportRoundTripThroughTheEnvelopes) {
   const Json created = py_create_report("12", "05.04.2024", nullptr, "Командировка", 5000);
   ASSERT_EQ(created.size(), 2u);
   EXPECT_EQ(created.begin().key(), "success");
   EXPECT_EQ(created["success"], true);
   const std::string id = created["report_id"];
 
-  const std::string rid = db_add_receipt(id, {{"total_amount", 10}, {"items", Json::array({1})}});
+  const std::string rid =
+      db_add_receipt(RecordId(id), {{"total_amount", 10}, {"items", Json::array({1})}});
   EXPECT_EQ(py_update_report(id, {{"notes", "n"}}), kOk);
 
   const Json opened = py_get_report(id);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened.begin().key(), "success");
   EXPECT_EQ(opened["success"], true);
-  Json expected = db_get_report(id);
-  expected["receipts"] = db_get_receipts(id);
+  Json expected = db_get_report(RecordId(id));
+  expected["receipts"] = db_get_receipts(RecordId(id));
   EXPECT_EQ(opened["data"], expected);
   EXPECT_EQ((--opened["data"].end()).key(), "receipts");
   EXPECT_EQ(opened["data"]["receipts"][0]["id"], rid);
   EXPECT_EQ(opened["data"]["notes"], "n");
   EXPECT_EQ(opened["data"]["advance_amount"], 5000.0);
 
-  EXPECT_EQ(py_get_reports(), Json::array({db_get_report(id)}));
-  EXPECT_EQ(py_delete_receipt(rid), kOk);
-  EXPECT_EQ(py_delete_receipt(rid), kOk);
+  EXPECT_EQ(py_get_reports(), Json::array({db_get_report(RecordId(id))}));
   EXPECT_EQ(py_delete_report(id), kOk);
   EXPECT_EQ(py_get_report(id), (Json{{"success", false}, {"error", "Отчет не найден"}}));
   EXPECT_EQ(py_get_reports(), Json::array());
 }
 
-TEST_F(StoreOperations, FailuresBecomeTheFailureEnvelope) {
+TEST_F(ReportOperations, FailuresBecomeTheFailureEnvelope) {
   const std::string id = py_create_report("1", "d")["report_id"];
   const std::vector<Json> results = {
-      py_update_report(id, Json::array()),
-      py_update_report(id, {{"notes", Json::array()}}),
-      py_create_report(Json::array({1}), "d"),
-      py_get_report(Json{{"id", id}}),
-      py_delete_report(Json::array()),
-      py_delete_receipt(Json::object()),
-      py_save_company("x"),
-      py_add_employee(Json::array()),
-      py_update_employee("e", 5),
-      py_delete_employee(Json::array()),
+      py_update_report(id, Json::array()),     py_update_report(id, {{"notes", Json::array()}}),
+      py_create_report(Json::array({1}), "d"), py_get_report(Json{{"id", id}}),
+      py_delete_report(Json::array()),         py_check_report(Json::array()),
   };
   for (const Json& r : results) {
     ASSERT_EQ(r.size(), 2u) << r.dump();
@@ -72,11 +70,10 @@ TEST_F(StoreOperations, FailuresBecomeTheFailureEnvelope) {
     EXPECT_FALSE(r["error"].get<std::string>().empty());
   }
   EXPECT_EQ(py_get_reports().size(), 1u);
-  EXPECT_TRUE(py_get_company().is_null());
 }
 
-TEST_F(StoreOperations, BrokenReceiptsFailOpeningEvenAnUnknownReport) {
-  db_add_receipt("ghost", {{"total_amount", 1}});
+TEST_F(ReportOperations, BrokenReceiptsFailOpeningEvenAnUnknownReport) {
+  db_add_receipt(RecordId("ghost"), {{"total_amount", 1}});
   execute("UPDATE receipts SET items_json = 'not json'");
   const Json r = py_get_report("ghost");
   EXPECT_EQ(r["success"], false);
@@ -86,14 +83,15 @@ TEST_F(StoreOperations, BrokenReceiptsFailOpeningEvenAnUnknownReport) {
 // The answer written from the rows is the value's answer text byte for byte, whatever the
 // rows hold: items the program wrote, items written by others that read back otherwise than
 // they stand, items that fail the read, and text that is not UTF-8.
-TEST_F(StoreOperations, ReportTextIsTheValuesAnswerWhateverTheRowsHold) {
+TEST_F(ReportOperations, ReportTextIsTheValuesAnswerWhateverTheRowsHold) {
   const std::string id =
       py_create_report("АО-1", "05.04.2024", nullptr, "Командировка", 5000)["report_id"];
   const Json items = Json::parse(
       R"([{"name": "Хлеб \"Бородинский\"", "quantity": 2, "unit": "шт", "price": 45.5,
           "amount": 91.0}, {"x": [1e16, -0, 0.1, {"y": null}], "z": "a\nb\u0001"}])");
-  db_add_receipt(id, {{"total_amount", 91}, {"items", items}, {"supplier_name", "ООО «Ромашка»"}});
-  const std::string rid = db_add_receipt(id, {{"total_amount", "12,5"}});
+  db_add_receipt(RecordId(id),
+                 {{"total_amount", 91}, {"items", items}, {"supplier_name", "ООО «Ромашка»"}});
+  const std::string rid = db_add_receipt(RecordId(id), {{"total_amount", "12,5"}});
   const auto same = [&](const Json& report_id, const std::string& label) {
     EXPECT_EQ(py_get_report_text(report_id), to_json_compact(py_get_report(report_id))) << label;
   };
@@ -126,37 +124,26 @@ TEST_F(StoreOperations, ReportTextIsTheValuesAnswerWhateverTheRowsHold) {
   same(id, "a receipt column named items");
 }
 
-TEST_F(StoreOperations, EngineMessageTravelsInTheEnvelope) {
-  execute("DROP TABLE employees");
-  const Json r = py_add_employee(Json::object());
-  EXPECT_EQ(r, (Json{{"success", false}, {"error", "no such table: employees"}}));
-  EXPECT_THROW(py_get_employees(), StoreError);
+TEST_F(ReportOperations, ReviewOfAReportOrItsAbsence) {
+  const std::string id = py_create_report("1", "01.03.2024")["report_id"];
+  EXPECT_EQ(py_check_report(id),
+            (Json{{"success", true}, {"checks", Json::array()}, {"fiscal", Json::object()}}));
+  db_add_receipt(RecordId(id), {{"total_amount", 0}});
+  const Json review = py_check_report(id);
+  ASSERT_EQ(review["success"], true);
+  EXPECT_FALSE(review["checks"].empty());  // no ИНН, no date, no total
+  EXPECT_EQ(review["checks"], db_check_report(RecordId(id)).value().checks);
+  EXPECT_EQ(py_check_report("no-such-report"),
+            (Json{{"success", false}, {"error", "Отчет не найден"}}));
 }
 
-TEST_F(StoreOperations, CompanyAndEmployeeEnvelopes) {
-  EXPECT_EQ(py_save_company({{"name", "ООО"}}), kOk);
-  EXPECT_EQ(py_get_company(), db_get_company());
-  EXPECT_EQ(py_get_company()["name"], "ООО");
-
-  const Json added = py_add_employee({{"full_name", "Петров"}});
-  ASSERT_EQ(added.size(), 2u);
-  EXPECT_EQ(added.begin().key(), "success");
-  EXPECT_EQ(added["success"], true);
-  const std::string id = added["id"];
-  EXPECT_EQ(py_update_employee(id, {{"position", "инженер"}}), kOk);
-  EXPECT_EQ(py_get_employees(), Json::array({db_get_employee(id)}));
-  EXPECT_EQ(py_delete_employee(id), kOk);
-  EXPECT_EQ(py_get_employees(), Json::array());
-}
-
-TEST_F(StoreOperations, PlainReadsLetFailuresPass) {
+TEST_F(ReportOperations, PlainReadsLetFailuresPass) {
   std::filesystem::remove(platform::program_paths().db_path);
   std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
   EXPECT_THROW(py_get_reports(), StoreError);
-  EXPECT_THROW(py_get_company(), StoreError);
-  EXPECT_THROW(py_get_employees(), StoreError);
   EXPECT_EQ(py_get_report("r")["error"], "file is not a database");
+  EXPECT_EQ(py_get_report_text("r"), to_json_compact(py_get_report("r")));
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

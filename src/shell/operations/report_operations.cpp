@@ -1,54 +1,36 @@
-#include "store/store_operations.h"
+#include "shell/operations/report_operations.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "common/base64.h"
 #include "common/envelope.h"
-#include "store/company.h"
-#include "store/receipt_images.h"
+#include "common/record_id.h"
+#include "shell/operations/enveloped.h"
 #include "store/report_checks.h"
 #include "store/reports.h"
 
-namespace avans {
-namespace {
-
-// Runs `work`, which returns the envelope of its success; any failure becomes the failure
-// envelope with the failure's own message.
-template <typename Work>
-Json enveloped(Work&& work) {
-  try {
-    return std::forward<Work>(work)();
-  } catch (const std::exception& e) {
-    return failure_envelope(e.what());
-  }
-}
-
-Json succeeded() { return Json{{"success", true}}; }
-
-}  // namespace
+namespace avans::shell {
 
 Json py_get_reports() { return db_get_all_reports(); }
 
 Json py_create_report(const Json& report_number, const Json& report_date, const Json& employee_id,
                       const Json& expense_purpose, const Json& advance_amount) {
   return enveloped([&] {
-    const std::string id =
-        db_create_report(report_number, report_date, employee_id, expense_purpose, advance_amount);
+    const std::string id = db_create_report(report_number, report_date, RecordId(employee_id),
+                                            expense_purpose, advance_amount);
     return Json{{"success", true}, {"report_id", id}};
   });
 }
 
 Json py_get_report(const Json& report_id) {
   return enveloped([&] {
+    const RecordId id(report_id);
     // Both reads run before the report is looked at, so a broken receipt list fails the call
     // even for an identifier that names no report.
-    Json report = db_get_report(report_id);
-    Json receipts = db_get_receipts(report_id);
+    Json report = db_get_report(id);
+    Json receipts = db_get_receipts(id);
     if (report.is_null()) return failure_envelope("Отчет не найден");
     report["receipts"] = std::move(receipts);
     return Json{{"success", true}, {"data", std::move(report)}};
@@ -62,7 +44,8 @@ std::string py_get_report_text(const Json& report_id) {
   static thread_local std::size_t last_size = 0;
   constexpr std::size_t kMostReserved = std::size_t{1} << 20;
   try {
-    std::optional<std::string> report = db_get_report_text(report_id);
+    const RecordId id(report_id);
+    std::optional<std::string> report = db_get_report_text(id);
     std::string out;
     out.reserve(std::min(last_size + last_size / 8 + 256, kMostReserved));
     out = "{\"success\":true,\"data\":";
@@ -70,7 +53,7 @@ std::string py_get_report_text(const Json& report_id) {
     if (report && report->size() > 2) out += ',';
     out += "\"receipts\":";
     const std::size_t list_at = out.size();
-    db_append_receipts_text(out, report_id);
+    db_append_receipts_text(out, id);
     if (!report) return to_json_compact(failure_envelope("Отчет не найден"));
     // A report table with a receipts column of its own, whose place the list takes. The
     // search may also hit a longer name that ends so; the value then decides.
@@ -91,80 +74,28 @@ std::string py_get_report_text(const Json& report_id) {
 
 Json py_update_report(const Json& report_id, const Json& data) {
   return enveloped([&] {
-    db_update_report(report_id, data);
+    db_update_report(RecordId(report_id), data);
     return succeeded();
   });
 }
 
 Json py_delete_report(const Json& report_id) {
   return enveloped([&] {
-    db_delete_report(report_id);
+    db_delete_report(RecordId(report_id));
     return succeeded();
-  });
-}
-
-Json py_delete_receipt(const Json& receipt_id) {
-  return enveloped([&] {
-    db_delete_receipt(receipt_id);
-    return succeeded();
-  });
-}
-
-Json py_get_receipt_image(const Json& receipt_id) {
-  return enveloped([&] {
-    std::optional<ReceiptPhoto> photo = find_receipt_image(receipt_id);
-    if (!photo) return failure_envelope("Изображение чека не найдено");
-    Json result = Json::object();
-    result["success"] = true;
-    result["file_data"] = base64_encode(photo->bytes);
-    result["mime_type"] = std::move(photo->mime_type);
-    return result;
   });
 }
 
 Json py_check_report(const Json& report_id) {
   return enveloped([&] {
-    Json fiscal;
-    Json checks = db_check_report(report_id, local_today(), &fiscal);
-    if (checks.is_null()) return failure_envelope("Отчет не найден");
+    std::optional<ReportReview> review = db_check_report(RecordId(report_id), local_today());
+    if (!review) return failure_envelope("Отчет не найден");
     Json result = Json::object();
     result["success"] = true;
-    result["checks"] = std::move(checks);
-    result["fiscal"] = std::move(fiscal);
+    result["checks"] = std::move(review->checks);
+    result["fiscal"] = std::move(review->fiscal);
     return result;
   });
 }
 
-Json py_get_company() { return db_get_company(); }
-
-Json py_save_company(const Json& data) {
-  return enveloped([&] {
-    db_save_company(data);
-    return succeeded();
-  });
-}
-
-Json py_get_employees() { return db_get_employees(); }
-
-Json py_add_employee(const Json& data) {
-  return enveloped([&] {
-    const std::string id = db_add_employee(data);
-    return Json{{"success", true}, {"id", id}};
-  });
-}
-
-Json py_update_employee(const Json& emp_id, const Json& data) {
-  return enveloped([&] {
-    db_update_employee(emp_id, data);
-    return succeeded();
-  });
-}
-
-Json py_delete_employee(const Json& emp_id) {
-  return enveloped([&] {
-    db_delete_employee(emp_id);
-    return succeeded();
-  });
-}
-
-}  // namespace avans
+}  // namespace avans::shell
