@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "common/atomic_file.h"
-#include "common/utf8.h"
 #include "export/amount_value.h"
 #include "export/reverse_sheet_part.h"
 #include "export/safe_number.h"
