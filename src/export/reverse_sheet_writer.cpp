@@ -1,7 +1,10 @@
 #include "export/reverse_sheet_writer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -15,31 +18,19 @@
 
 #include "common/utf8.h"
 #include "export/amount_value.h"
+#include "export/reverse_sheet_part.h"
 #include "export/safe_number.h"
 #include "platform/atomic_file.h"
 #include "store/narrow_receipts.h"
+#include "xlsx/zip_archive.h"
+#include "xlsx/zip_writer.h"
 
 namespace avans {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kSheetTitle = "Авансовый отчет АО-1";
-constexpr const char* kTitle = "Оборотная сторона формы № АО-1";
-constexpr const char* kHeaders[] = {
-    "№ п/п",
-    "Дата",
-    "Номер",
-    "Наименование документа (расхода)",
-    "Сумма расхода, руб.",
-    "Сумма расхода, валюта",
-    "Принятая к учету, руб.",
-    "Принятая к учету, валюта",
-    "Дебет счета",
-};
-constexpr lxw_col_t kLastColumn = 8;  // I
-// libxlsxwriter adds the cell padding to the width it is given; this gives a stored width of
-// exactly 18, as other writers store "width 18".
-constexpr double kColumnWidth = 121.0 / 7.0;
+using namespace reverse_sheet_text;
+constexpr lxw_col_t kLastSheetColumn = kLastColumn;
 
 // ---- Reading the records ----
 
@@ -187,49 +178,6 @@ void check(lxw_error error, const char* doing) {
   }
 }
 
-// A character that is UTF-8 but that a workbook cannot hold: a NUL would end the writer's text,
-// and XML has no place for U+FFFE or U+FFFF.
-bool unholdable(std::string_view sequence) {
-  return sequence == std::string_view("\0", 1) || sequence == "\xEF\xBF\xBE" ||
-         sequence == "\xEF\xBF\xBF";
-}
-
-// Whether a workbook holds `text` as it is: well-formed UTF-8 with no unholdable character.
-bool holdable(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c != 0 && c < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t length = utf8_sequence_length(text, i);
-    if (length == 0 || unholdable(text.substr(i, length))) return false;
-    i += length;
-  }
-  return true;
-}
-
-// `text` as a workbook can hold it: every byte that starts no UTF-8 sequence and every
-// unholdable character becomes one U+FFFD, so that a stray character costs itself alone and
-// never the file or the rest of the text.
-std::string holdable_text(std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = utf8_sequence_length(text, i);
-    const std::string_view sequence = text.substr(i, length);
-    if (length == 0 || unholdable(sequence)) {
-      out += kReplacement;
-      i += length == 0 ? 1 : length;
-    } else {
-      out += sequence;
-      i += length;
-    }
-  }
-  return out;
-}
-
 void write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text,
                 lxw_format* format = nullptr) {
   if (text.empty()) return;
@@ -283,8 +231,8 @@ class SheetWriter {
     bold_ = workbook_add_format(workbook);
     format_set_bold(bold_);
 
-    merge(sheet_, 0, 0, kLastColumn, kTitle, title);
-    for (lxw_col_t col = 0; col <= kLastColumn; ++col)
+    merge(sheet_, 0, 0, kLastSheetColumn, kTitle, title);
+    for (lxw_col_t col = 0; col <= kLastSheetColumn; ++col)
       write_text(sheet_, 2, col, kHeaders[col], header);
   }
 
@@ -292,13 +240,14 @@ class SheetWriter {
 
   // The total line, the signature lines and the column widths.
   void finish(double total) {
-    write_text(sheet_, row_, 3, "Итого", bold_);
+    write_text(sheet_, row_, 3, reverse_sheet_text::kTotal, bold_);
     write_number(sheet_, row_, 4, total);
     write_number(sheet_, row_, 6, total);
-    merge(sheet_, row_ + 2, 0, 3, "Подотчетное лицо");
-    merge(sheet_, row_ + 3, 0, 3, "(подпись)");
-    merge(sheet_, row_ + 3, 4, kLastColumn, "(расшифровка подписи)");
-    check(worksheet_set_column(sheet_, 0, kLastColumn, kColumnWidth, nullptr), "ширина столбцов");
+    merge(sheet_, row_ + 2, 0, 3, kPerson);
+    merge(sheet_, row_ + 3, 0, 3, kSignature);
+    merge(sheet_, row_ + 3, 4, kLastSheetColumn, kSignatureName);
+    check(worksheet_set_column(sheet_, 0, kLastSheetColumn, kColumnWidth, nullptr),
+          "ширина столбцов");
   }
 
  private:
@@ -414,19 +363,72 @@ bool reads_back_inline(const ReverseSheet& sheet) {
   return true;
 }
 
+// A file in memory that libxlsxwriter writes by its name, closed with this.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(::memfd_create("reverse-sheet", MFD_CLOEXEC)) {
+    if (fd_ < 0)
+      throw std::runtime_error("Не удалось создать книгу: " + std::string(std::strerror(errno)));
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  fs::path path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+constexpr const char* kSheetPartName = "xl/worksheets/sheet1.xml";
+
+// The workbook's bytes with `sheet_part` as its sheet: every other part as libxlsxwriter makes
+// it for this sheet (its formats taken in the same order, so the styles are the part's), the
+// sheet part libxlsxwriter wrote for an empty sheet replaced, with the time it gave it.
+std::string package_with(std::string_view sheet_part, const fs::path& target) {
+  const MemoryFile skeleton;
+  {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    WorkbookPtr workbook(workbook_new_opt(skeleton.path().c_str(), &options));
+    if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
+    SheetWriter(workbook.get()).finish(0);
+    close_workbook(std::move(workbook), target);
+  }
+  const xlsx::ZipReader parts(skeleton.path());
+  xlsx::ZipWriter zip;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const xlsx::ZipRawEntry entry = parts.raw(i);
+    if (entry.name == kSheetPartName) {
+      zip.add_new(entry.name, sheet_part, entry.dos_time, entry.dos_date);
+    } else {
+      zip.add_copy(entry);
+    }
+  }
+  return zip.finish();
+}
+
 // Writes `sheet` into the file at `path` and closes it; throws naming `target` when
-// libxlsxwriter cannot.
-void write_workbook(const fs::path& path, const ReverseSheet& sheet, const fs::path& target) {
-  // Each row is written out as the next one starts, with its text inline rather than in a
-  // table of shared strings: the sheet is written top to bottom, and this is the quicker way
-  // for libxlsxwriter. Its temporary files are gone from their folder from the start, so a
-  // failed save leaves none of them behind.
+// libxlsxwriter cannot. Only a sheet whose text does not read back inline as it is comes here:
+// its text goes to a table of shared strings.
+void write_workbook_with_table(const fs::path& path, const ReverseSheet& sheet,
+                               const fs::path& target) {
   lxw_workbook_options options{};
-  options.constant_memory = reads_back_inline(sheet) ? LXW_TRUE : LXW_FALSE;
   WorkbookPtr workbook(workbook_new_opt(path.c_str(), &options));
   if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
   build_workbook(workbook.get(), sheet);
   close_workbook(std::move(workbook), target);
+}
+
+// Writes `sheet` into `file`: with its text inline, row after row into the sheet part, or else
+// by libxlsxwriter with the table.
+void write_workbook(AtomicFile& file, const ReverseSheet& sheet, const fs::path& target) {
+  if (!reads_back_inline(sheet)) {
+    write_workbook_with_table(file.temporary_path(), sheet, target);
+    return;
+  }
+  ReverseSheetPart part;
+  for (const ReverseSheetLine& line : sheet.lines) part.line(line);
+  file.write(package_with(part.finish(sheet.total), target));
 }
 
 // A failed save in the words the user is shown: the target made read-only by the user, a
@@ -497,7 +499,7 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
     // 0666 less the umask, the permissions an ordinary new file gets. An export, which the
     // program can make again from its store: its flush is left to the system.
     AtomicFile file(target, 0666, AtomicFlush::kBySystem);
-    write_workbook(file.temporary_path(), sheet, target);
+    write_workbook(file, sheet, target);
     file.commit();
   } catch (const AtomicSaveError& e) {
     throw_save_failure(e, target);
@@ -526,30 +528,20 @@ std::optional<fs::path> save_reverse_sheet_from_store(const RecordId& report_id,
   try {
     AtomicFile file(target, 0666, AtomicFlush::kBySystem);
     bool inline_text = true;
-    bool whole = false;
     {
-      lxw_workbook_options options{};
-      options.constant_memory = LXW_TRUE;
-      WorkbookPtr workbook(workbook_new_opt(file.temporary_path().c_str(), &options));
-      if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
-      SheetWriter writer(workbook.get());
+      ReverseSheetPart part;
       std::vector<ReverseSheetLine> chunk;
       while (pipe.take(chunk)) {
         for (ReverseSheetLine& line : chunk) {
           inline_text = inline_text && reads_back_inline(line);
-          if (inline_text) writer.line(line);
+          if (inline_text) part.line(line);
           sheet.lines.push_back(std::move(line));
         }
       }
-      whole = read_ended();
-      // A workbook freed unclosed leaves the temporary as it was, and its destructor removes it.
-      if (!whole) return std::nullopt;
-      if (inline_text) {
-        writer.finish(sheet.total);
-        close_workbook(std::move(workbook), target);
-      }
+      if (!read_ended()) return std::nullopt;
+      if (inline_text) file.write(package_with(part.finish(sheet.total), target));
     }
-    if (!inline_text) write_workbook(file.temporary_path(), sheet, target);
+    if (!inline_text) write_workbook_with_table(file.temporary_path(), sheet, target);
     file.commit();
   } catch (...) {
     // The full way meets the failure again and tells it in its order: the store's, a

@@ -2,8 +2,10 @@
 // (or per receipt without items), the total line and the accountable person's signature lines.
 // Every amount is checked before the workbook is saved, so a bad record leaves no file behind:
 // records are read into lines first, or, read straight from the store, while the workbook is
-// built and before it is closed. The file is written under a temporary name in the target
-// folder and renamed into place, so a reader never sees half a workbook. Text
+// built and before it is closed. The sheet part is written by ReverseSheetPart as the lines
+// come, the workbook's other parts by libxlsxwriter (which writes the whole workbook itself only
+// for text that must go to a table of shared strings). The file is written under a temporary
+// name in the target folder and renamed into place, so a reader never sees half a workbook. Text
 // that a workbook cannot hold (a NUL, U+FFFE, U+FFFF, bytes that are no UTF-8) is written as
 // U+FFFD, one for each such character, rather than making the whole file unreadable.
 #pragma once

@@ -58,12 +58,19 @@ void expose_body(std::string& body, std::size_t received, std::size_t size) {
 // them back to the system. Smaller calls leave too little to be worth the heap's walk.
 constexpr std::size_t kLargeCall = 1 << 20;
 
+// A long call with a small body and answer gives back what the heaps keep free only from this
+// much on: less is what the next export takes again at once, and given back, every page of it
+// is faulted in anew (a fifth of a template export's time).
+constexpr std::size_t kWorthGivingBack = 8 << 20;
+
 // The sanitizer build's allocator stands in for the C library's, whose heap then was never
 // set up: trimming it would walk a heap that does not exist.
-void give_back_freed_memory() {
+void give_back_freed_memory(bool only_when_much) {
 #if defined(__SANITIZE_ADDRESS__)
+  (void)only_when_much;
   return;
 #else
+  if (only_when_much && ::mallinfo2().fordblks < kWorthGivingBack) return;
   ::malloc_trim(0);
 #endif
 }
@@ -228,8 +235,9 @@ struct WebServer::Impl {
         response = refusal(500, "Внутренняя ошибка сервера");
         response.close = false;
       }
-      const bool large = job.lane == kLong || job.request.content_length >= kLargeCall ||
-                         response.body.size() >= kLargeCall;
+      const bool large =
+          job.request.content_length >= kLargeCall || response.body.size() >= kLargeCall;
+      const bool long_call = job.lane == kLong;
       job.request = WebRequest{};
       {
         std::lock_guard lock(mutex);
@@ -237,7 +245,7 @@ struct WebServer::Impl {
       }
       poller->wake();
       // The answer is on its way meanwhile; the walk takes milliseconds after a large call.
-      if (large) give_back_freed_memory();
+      if (large || long_call) give_back_freed_memory(!large);
     }
   }
 

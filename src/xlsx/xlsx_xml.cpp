@@ -1,8 +1,10 @@
 #include "xlsx/xlsx_xml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/utf8.h"
 #include "xlsx/xlsx_errors.h"
@@ -11,8 +13,12 @@ namespace avans::xlsx {
 namespace {
 
 struct StringWriter : pugi::xml_writer {
+  // The saver hands its text over a few kilobytes at a time: room for a sheet of a form from
+  // the start spares the copies of growing by doubling. Room not written is never touched.
+  static constexpr size_t kFirstRoom = 256 * 1024;
   std::string out;
   void write(const void* data, size_t size) override {
+    if (out.empty()) out.reserve(std::max(size, kFirstRoom));
     out.append(static_cast<const char*>(data), size);
   }
 };
@@ -130,7 +136,7 @@ std::string serialize_part(const pugi::xml_document& doc) {
   }
   StringWriter writer;
   doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return writer.out;
+  return std::move(writer.out);  // a member of a local: returned by copy unless moved
 }
 
 std::string_view local_name(const pugi::xml_node& node) {

@@ -94,14 +94,19 @@ void ZipWriter::add_copy(const ZipRawEntry& entry) {
 }
 
 void ZipWriter::add_new(const std::string& name, std::string_view data) {
+  add_new(name, data, now_time_, now_date_);
+}
+
+void ZipWriter::add_new(const std::string& name, std::string_view data, std::uint16_t dos_time,
+                        std::uint16_t dos_date) {
   if (!name.empty() && name.back() == '/') {
-    add(name, 0, 0, 0, now_time_, now_date_, {});
+    add(name, 0, 0, 0, dos_time, dos_date, {});
     return;
   }
   // Deflated straight into the archive after its header, whose compressed size is then set.
   const std::uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
   const size_t header_at = out_.size();
-  add(name, 8, crc, data.size(), now_time_, now_date_, {});
+  add(name, 8, crc, data.size(), dos_time, dos_date, {});
   const size_t data_at = out_.size();
   const size_t bound = libdeflate_deflate_compress_bound(compressor_, data.size());
   out_.resize(data_at + bound);

@@ -49,6 +49,9 @@ class ZipWriter {
   void add_copy(const ZipRawEntry& entry);
   // Deflates `data` as a new entry dated now; a name ending in "/" is a folder (no data).
   void add_new(const std::string& name, std::string_view data);
+  // The same, dated by the archive's time fields given.
+  void add_new(const std::string& name, std::string_view data, std::uint16_t dos_time,
+               std::uint16_t dos_date);
   // The archive's bytes: the entries in the order added, then the central directory. The
   // writer is spent after this.
   std::string finish();
