@@ -3,7 +3,6 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "common/envelope.h"
 #include "common/json_parse.h"
 #include "common/utf8.h"
 
@@ -50,7 +49,9 @@ Json chat_success(Json response) {
   return result;
 }
 
-Json chat_failure(std::string_view error) { return failure_envelope(valid_utf8(error)); }
+Json chat_failure(std::string_view error) {
+  return Json{{"success", false}, {"error", valid_utf8(error)}};
+}
 
 std::string refusal_message(long status, std::string_view body) {
   return "HTTP " + std::to_string(status) + ": " + service_message(body);

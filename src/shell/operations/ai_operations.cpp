@@ -1,7 +1,7 @@
 #include "shell/operations/ai_operations.h"
 
-#include "common/envelope.h"
 #include "recognition/ai_connection_check.h"
+#include "shell/operations/envelope.h"
 
 namespace avans::shell {
 

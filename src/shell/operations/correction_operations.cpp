@@ -3,9 +3,9 @@
 #include <exception>
 #include <utility>
 
-#include "common/envelope.h"
 #include "common/record_id.h"
 #include "editing/receipt_edit.h"
+#include "shell/operations/envelope.h"
 
 namespace avans::shell {
 namespace {

@@ -6,8 +6,8 @@
 #include <exception>
 #include <utility>
 
-#include "common/envelope.h"
 #include "common/json_text.h"
+#include "shell/operations/envelope.h"
 
 namespace avans::shell {
 

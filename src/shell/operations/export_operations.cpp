@@ -5,11 +5,11 @@
 #include <string>
 
 #include "common/base64.h"
-#include "common/envelope.h"
 #include "common/record_id.h"
 #include "export/reverse_sheet.h"
 #include "export/template_export.h"
 #include "shell/export_opener.h"
+#include "shell/operations/envelope.h"
 
 namespace avans::shell {
 

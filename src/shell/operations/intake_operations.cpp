@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "common/envelope.h"
 #include "common/record_id.h"
 #include "intake/receipt_intake.h"
+#include "shell/operations/envelope.h"
 
 namespace avans::shell {
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "common/base64.h"
-#include "common/envelope.h"
 #include "common/record_id.h"
+#include "shell/operations/envelope.h"
 #include "shell/operations/enveloped.h"
 #include "store/receipt_images.h"
 #include "store/reports.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "common/envelope.h"
 #include "common/record_id.h"
+#include "shell/operations/envelope.h"
 #include "shell/operations/enveloped.h"
 #include "store/report_checks.h"
 #include "store/reports.h"

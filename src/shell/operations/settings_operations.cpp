@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "common/envelope.h"
 #include "settings/settings.h"
+#include "shell/operations/envelope.h"
 
 namespace avans::shell {
 

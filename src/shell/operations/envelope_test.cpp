@@ -1,8 +1,8 @@
-#include "common/envelope.h"
+#include "shell/operations/envelope.h"
 
 #include <gtest/gtest.h>
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 TEST(FailureEnvelope, IsSuccessFalseThenTheMessage) {
@@ -12,4 +12,4 @@ TEST(FailureEnvelope, IsSuccessFalseThenTheMessage) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

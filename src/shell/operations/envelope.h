@@ -6,8 +6,8 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::shell {
 
 Json failure_envelope(std::string_view error);
 
-}  // namespace avans
+}  // namespace avans::shell
