@@ -14,8 +14,8 @@
 #include <string>
 
 #include "common/calendar_date.h"
-#include "export/amount_value.h"
-#include "export/date_parts.h"
+#include "exports/amount_value.h"
+#include "exports/date_parts.h"
 #include "fuzz_check.h"
 #include "offline/fiscal_hint.h"
 #include "recognition/receipt_normalisation.h"
@@ -35,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::optional<double> amount;
   try {
-    amount = avans::amount_value(avans::Json(text), "сумма");
+    amount = avans::exports::amount_value(avans::Json(text), "сумма");
   } catch (const std::runtime_error&) {
   }
   if (amount) {
     FUZZ_CHECK(std::isfinite(*amount));
     FUZZ_CHECK(*amount == std::strtod(text.c_str(), nullptr));
   }
-  const std::optional<double> typed = avans::typed_amount(text);
+  const std::optional<double> typed = avans::recognition::typed_amount(text);
   if (typed) {
     FUZZ_CHECK(std::isfinite(*typed));
     // The two trim different blanks and typed text takes spaces and a comma; on the
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const avans::DateParts parts = avans::date_parts(avans::Json(text));
+  const avans::exports::DateParts parts = avans::exports::date_parts(avans::Json(text));
   const std::optional<avans::CalendarDate> date = avans::read_calendar_date(text);
   FUZZ_CHECK(parts.empty() == !date);
   if (date) {
@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<avans::CalendarDate> trimmed = avans::read_calendar_date_trimmed(text);
   if (!text.empty() && !blank(text.front()) && !blank(text.back())) FUZZ_CHECK(trimmed == date);
   FUZZ_CHECK(avans::read_calendar_date_trimmed(" \t" + text + "\r\n") == trimmed);
-  (void)avans::report_date_text(avans::Json(text));
-  const std::string fiscal = avans::offline_fiscal_date(text);
+  (void)avans::exports::report_date_text(avans::Json(text));
+  const std::string fiscal = avans::offline::offline_fiscal_date(text);
   if (!fiscal.empty()) FUZZ_CHECK(avans::read_calendar_date(fiscal));
   return 0;
 }

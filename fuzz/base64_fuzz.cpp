@@ -95,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string whole, whole_error;
   try {
-    whole = avans::base64_decode_lenient(text);
+    whole = avans::recognition::base64_decode_lenient(text);
   } catch (const std::runtime_error& e) {
     whole_error = e.what();
   }
   FUZZ_CHECK(whole_error == expected_error);
   if (expected_error.empty()) FUZZ_CHECK(whole == expected);
 
-  avans::Base64Pieces pieces(text);
+  avans::recognition::Base64Pieces pieces(text);
   std::string pieced, pieced_error;
   try {
     std::string room;

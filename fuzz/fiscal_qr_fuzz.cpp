@@ -25,7 +25,7 @@ bool digits(std::string_view s, std::size_t min, std::size_t max) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const auto fiscal = avans::parse_fiscal_qr(text);
+  const auto fiscal = avans::images::parse_fiscal_qr(text);
   if (!fiscal) return 0;
   FUZZ_CHECK(fiscal->raw == text);
   FUZZ_CHECK(digits(fiscal->fn, 1, 20) && digits(fiscal->fd, 1, 20) && digits(fiscal->fp, 1, 20));
@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string compact = t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + "T" +
                               t.substr(11, 2) + t.substr(14, 2) + t.substr(17, 2);
   FUZZ_CHECK(digits(compact.substr(0, 8), 8, 8) && digits(compact.substr(9), 6, 6));
-  FUZZ_CHECK(avans::offline_fiscal_date(compact) == fiscal->date());
+  FUZZ_CHECK(avans::offline::offline_fiscal_date(compact) == fiscal->date());
 
   const std::string kopecks = std::to_string(fiscal->kopecks % 100);
   const std::string written = "fn=" + fiscal->fn + "&s=" + std::to_string(fiscal->kopecks / 100) +
                               "." + (kopecks.size() == 1 ? "0" : "") + kopecks + "&t=" + compact +
                               "&i=" + fiscal->fd + "&n=" + std::to_string(fiscal->operation) +
                               "&fp=" + fiscal->fp;
-  const auto again = avans::parse_fiscal_qr(written);
+  const auto again = avans::images::parse_fiscal_qr(written);
   FUZZ_CHECK(again);
   FUZZ_CHECK(again->fn == fiscal->fn && again->fd == fiscal->fd && again->fp == fiscal->fp &&
              again->time == fiscal->time && again->kopecks == fiscal->kopecks &&

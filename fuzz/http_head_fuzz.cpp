@@ -13,7 +13,7 @@
 
 namespace {
 
-bool same(const avans::WebRequest& a, const avans::WebRequest& b) {
+bool same(const avans::shell::WebRequest& a, const avans::shell::WebRequest& b) {
   return a.method == b.method && a.target == b.target && a.path == b.path &&
          a.minor_version == b.minor_version && a.headers == b.headers &&
          a.content_length == b.content_length;
@@ -23,28 +23,30 @@ bool same(const avans::WebRequest& a, const avans::WebRequest& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  avans::WebLimits limits;
+  avans::shell::WebLimits limits;
   if (data[0] & 1) {
     limits.max_head_bytes = 16 + data[0] * 4;
     limits.max_header_count = data[0] % 8;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  avans::WebRequest whole;
+  avans::shell::WebRequest whole;
   std::size_t scanned = 0;
-  const avans::HeadResult once = avans::read_request_head(bytes, scanned, limits, whole);
+  const avans::shell::HeadResult once =
+      avans::shell::read_request_head(bytes, scanned, limits, whole);
 
-  avans::WebRequest trickled;
+  avans::shell::WebRequest trickled;
   std::size_t trickle_scanned = 0;
-  avans::HeadResult piecewise;
+  avans::shell::HeadResult piecewise;
   std::size_t fed = 0;
-  while (piecewise.status == avans::HeadStatus::kIncomplete && fed < bytes.size()) {
+  while (piecewise.status == avans::shell::HeadStatus::kIncomplete && fed < bytes.size()) {
     fed += std::min<std::size_t>(bytes.size() - fed, 1 + data[fed % size] % 13);
-    piecewise = avans::read_request_head(bytes.substr(0, fed), trickle_scanned, limits, trickled);
+    piecewise =
+        avans::shell::read_request_head(bytes.substr(0, fed), trickle_scanned, limits, trickled);
     FUZZ_CHECK(trickle_scanned <= fed);
   }
   FUZZ_CHECK(piecewise.status == once.status);
-  if (once.status == avans::HeadStatus::kComplete) {
+  if (once.status == avans::shell::HeadStatus::kComplete) {
     FUZZ_CHECK(piecewise.head_size == once.head_size);
     FUZZ_CHECK(once.head_size <= bytes.size());
     FUZZ_CHECK(same(whole, trickled));
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string decoded;
-  if (avans::percent_decode(bytes, decoded)) {
+  if (avans::shell::percent_decode(bytes, decoded)) {
     FUZZ_CHECK(decoded.size() <= bytes.size());
     // A NUL sent as it is stays (the head reader refuses control characters itself); only an
     // escaped one refuses.

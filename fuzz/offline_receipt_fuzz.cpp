@@ -28,18 +28,19 @@ bool is_text(const avans::Json& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  avans::OfflineFiscalHint hint;
+  avans::offline::OfflineFiscalHint hint;
   const std::uint8_t given = in.ConsumeIntegral<std::uint8_t>();
   if (given & 1) {
     // A code's total: whole kopecks, at most twelve digits of rubles.
     hint.total_amount =
         static_cast<double>(in.ConsumeIntegralInRange<std::int64_t>(0, 99'999'999'999'999)) / 100;
   }
-  if (given & 2) hint.receipt_date = avans::offline_fiscal_date(in.ConsumeRandomLengthString(15));
+  if (given & 2)
+    hint.receipt_date = avans::offline::offline_fiscal_date(in.ConsumeRandomLengthString(15));
   if (given & 4) hint.receipt_number = std::to_string(in.ConsumeIntegral<std::uint32_t>());
   const std::string text = in.ConsumeRemainingBytesAsString();
 
-  const auto reading = avans::read_offline_receipt(text, hint);
+  const auto reading = avans::offline::read_offline_receipt(text, hint);
   if (!reading) {
     FUZZ_CHECK(!(hint.total_amount && *hint.total_amount > 0));
     return 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   std::vector<std::optional<avans::Json>> values;
-  const std::optional<std::size_t> count = avans::plain_items(text, members, values);
+  const std::optional<std::size_t> count = avans::store::plain_items(text, members, values);
   if (!count) return 0;
 
   const avans::Json items = avans::Json::parse(text, nullptr, false);

@@ -71,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!value.is_discarded()) expected = std::move(value);
     }
   }
-  FUZZ_CHECK(avans::json_in_reply(avans::Json(text)) == expected);
+  FUZZ_CHECK(avans::recognition::json_in_reply(avans::Json(text)) == expected);
   return 0;
 }

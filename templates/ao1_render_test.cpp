@@ -12,7 +12,7 @@
 
 #include "common/json_text.h"
 #include "common/record_id.h"
-#include "export/template_export.h"
+#include "exports/template_export.h"
 #include "store/company.h"
 #include "store/connection.h"
 #include "store/database.h"
@@ -70,37 +70,37 @@ class FormRender : public testing::ScratchUser {
     if (!fs::exists(shipped)) GTEST_SKIP() << "the shipped template is not built";
     ScratchUser::SetUp();
     fs::create_directories(home() / "Downloads");
-    init_db();
+    store::init_db();
     fs::copy_file(shipped, program_folder() / "template.xlsx");
-    db_save_company({{"name", "ООО \"Ромашка\""},
-                     {"okpo", "12345678"},
-                     {"director_position", "Генеральный директор"},
-                     {"director_name", "Петров П. П."},
-                     {"chief_accountant", "Сидорова С. С."},
-                     {"accountant", "Козлова К. К."}});
-    employee_ = db_add_employee({{"full_name", "Иванов Иван Иванович"},
-                                 {"position", "Менеджер по закупкам"},
-                                 {"department", "Отдел снабжения"},
-                                 {"personnel_number", "0042"}});
+    store::db_save_company({{"name", "ООО \"Ромашка\""},
+                            {"okpo", "12345678"},
+                            {"director_position", "Генеральный директор"},
+                            {"director_name", "Петров П. П."},
+                            {"chief_accountant", "Сидорова С. С."},
+                            {"accountant", "Козлова К. К."}});
+    employee_ = store::db_add_employee({{"full_name", "Иванов Иван Иванович"},
+                                        {"position", "Менеджер по закупкам"},
+                                        {"department", "Отдел снабжения"},
+                                        {"personnel_number", "0042"}});
   }
 
   // Exports a report and prints it; the printed text of each page.
   std::vector<std::string> print(const std::string& name, double advance,
                                  const std::vector<Json>& receipts) {
-    const std::string id = db_create_report("15/2024", "2024-03-05", RecordId(employee_),
-                                            "Хозяйственные расходы", advance);
+    const std::string id = store::db_create_report("15/2024", "2024-03-05", RecordId(employee_),
+                                                   "Хозяйственные расходы", advance);
     for (const Json& r : receipts) {
-      const std::string receipt_id = db_add_receipt(RecordId(id), r);
+      const std::string receipt_id = store::db_add_receipt(RecordId(id), r);
       if (r.contains("debit_account")) {
         // Set apart from the intake, as the accountant does when checking the report.
-        Connection db;
-        Statement(db, "UPDATE receipts SET debit_account = ? WHERE id = ?")
+        store::Connection db;
+        store::Statement(db, "UPDATE receipts SET debit_account = ? WHERE id = ?")
             .bind(1, r["debit_account"])
             .bind(2, receipt_id)
             .run();
       }
     }
-    const std::filesystem::path saved = export_to_template(RecordId(id));
+    const std::filesystem::path saved = exports::export_to_template(RecordId(id));
     const testing::ScratchFolder profile("lo-profile");
     const auto run =
         testing::run_python(kRender, {saved.string(), AVANS_RENDER_DIR, name, profile.path()});

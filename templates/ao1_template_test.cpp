@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/openpyxl_readback.h"
+#include "exports/openpyxl_readback.h"
 
 namespace avans {
 namespace {
@@ -49,7 +49,7 @@ class ShippedTemplate : public ::testing::Test {
   static void SetUpTestSuite() {
     const char* dist = std::getenv("AVANS_DIST_DIR");
     ASSERT_NE(dist, nullptr) << "AVANS_DIST_DIR is not set";
-    view_ = new Json(openpyxl_readback(std::filesystem::path(dist) / "template.xlsx"));
+    view_ = new Json(exports::openpyxl_readback(std::filesystem::path(dist) / "template.xlsx"));
     for (const Json& m : (*view_)["merges"]) {
       const std::string text = m;
       const size_t colon = text.find(':');

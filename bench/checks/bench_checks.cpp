@@ -154,9 +154,9 @@ BENCHMARK(BM_check_report_20000_one_inn_and_date)->Unit(benchmark::kMillisecond)
 // Of which the duplicate search.
 void BM_find_duplicates_20000_one_inn_and_date(benchmark::State& state) {
   for (auto _ : state) {
-    Connection db;
+    store::Connection db;
     db.exec("BEGIN");
-    benchmark::DoNotOptimize(find_duplicates(db, RecordId(kBigReport)));
+    benchmark::DoNotOptimize(store::find_duplicates(db, RecordId(kBigReport)));
     db.exec("COMMIT");
   }
 }
@@ -177,18 +177,18 @@ void BM_init_db_writing_200000_keys(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      Connection db;
+      store::Connection db;
       db.exec("DELETE FROM receipt_keys");
     }
     state.ResumeTiming();
-    init_db();
+    store::init_db();
   }
 }
 BENCHMARK(BM_init_db_writing_200000_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An ordinary start: every receipt has its key.
 void BM_init_db_every_key_there(benchmark::State& state) {
-  for (auto _ : state) init_db();
+  for (auto _ : state) store::init_db();
 }
 BENCHMARK(BM_init_db_every_key_there)->Unit(benchmark::kMillisecond);
 
@@ -203,9 +203,9 @@ int main(int argc, char** argv) {
   avans::platform::set_program_folder(folder);
   int status = 0;
   try {
-    avans::init_db();
+    avans::store::init_db();
     avans::fill_fixture();
-    avans::init_db();  // writes the keys
+    avans::store::init_db();  // writes the keys
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_checks: %s\n", e.what());
     status = 1;
   }
-  avans::close_kept_connections();
+  avans::store::close_kept_connections();
   fs::remove_all(folder);
   return status;
 }

@@ -27,7 +27,7 @@ using namespace avans;
 std::string g_photo;        // the upload: JPEG with EXIF orientation 6 and a fiscal QR
 std::string g_plain_photo;  // the same kind of photo without a code
 std::string g_large_photo;  // 6000 x 4000, decoded at half size and resampled to 2048
-GreyPicture g_grey, g_plain_grey;
+avans::images::GreyPicture g_grey, g_plain_grey;
 
 long status_kb(const char* field) {
   std::ifstream in("/proc/self/status");
@@ -42,13 +42,13 @@ void BM_PreparePhoto(benchmark::State& state, const std::string* photo, int long
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
     const long base_kb = status_kb("VmRSS:");
-    PreparedPicture picture = prepare_receipt_picture(*photo, {});
+    avans::images::PreparedPicture picture = avans::images::prepare_receipt_picture(*photo, {});
     benchmark::DoNotOptimize(picture.bytes.data());
     if (!picture.reencoded || std::max(picture.grey.width, picture.grey.height) != long_side) {
       state.SkipWithError("the photo was not turned and shrunk");
       break;
     }
-    picture = PreparedPicture();
+    picture = avans::images::PreparedPicture();
     worst_kb = std::max(worst_kb, status_kb("VmHWM:") - base_kb);
   }
   state.counters["peak_MB"] = static_cast<double>(worst_kb) / 1024;
@@ -56,10 +56,11 @@ void BM_PreparePhoto(benchmark::State& state, const std::string* photo, int long
   state.counters["upload_MB"] = static_cast<double>(photo->size()) / (1 << 20);
 }
 
-void BM_QrSearch(benchmark::State& state, const GreyPicture* grey, bool expect_code) {
+void BM_QrSearch(benchmark::State& state, const avans::images::GreyPicture* grey,
+                 bool expect_code) {
   for (auto _ : state) {
-    const auto texts = find_qr_texts(*grey);
-    if (first_fiscal_qr(texts).has_value() != expect_code) {
+    const auto texts = avans::images::find_qr_texts(*grey);
+    if (avans::images::first_fiscal_qr(texts).has_value() != expect_code) {
       state.SkipWithError("unexpected result of the QR search");
       break;
     }
@@ -83,8 +84,8 @@ int main(int argc, char** argv) {
     g_large_photo = testing::jpeg_bytes(testing::paper(6000, 4000, 0.1), 1, 92);
   }
   vips_concurrency_set(1);
-  g_grey = prepare_receipt_picture(g_photo, {}).grey;
-  g_plain_grey = prepare_receipt_picture(g_plain_photo, {}).grey;
+  g_grey = avans::images::prepare_receipt_picture(g_photo, {}).grey;
+  g_plain_grey = avans::images::prepare_receipt_picture(g_plain_photo, {}).grey;
 
   benchmark::RegisterBenchmark("BM_PreparePhoto/12MP", BM_PreparePhoto, &g_photo, 2000)
       ->Unit(benchmark::kMillisecond);

@@ -67,8 +67,9 @@ void BM_LowerBound(benchmark::State& state) {
   const auto path = platform::program_paths().upload_dir / "lower-bound.jpg";
   for (auto _ : state) {
     peak.start();
-    write_new_file(path, base64_decode_lenient(g_input.get_ref<const std::string&>()));
-    std::string encoded = base64_encode(read_whole_file(path));
+    avans::recognition::write_new_file(
+        path, avans::recognition::base64_decode_lenient(g_input.get_ref<const std::string&>()));
+    std::string encoded = base64_encode(avans::recognition::read_whole_file(path));
     benchmark::DoNotOptimize(encoded.data());
     std::filesystem::remove(path);
     encoded = std::string();
@@ -155,8 +156,8 @@ int main(int argc, char** argv) {
   platform::set_program_folder(root / "program");
   std::ofstream(platform::program_paths().settings_path)
       << R"({"ai_provider": "openai", "ai_endpoint": "http://127.0.0.1:)" << port << R"(/v1"})";
-  init_db();
-  g_report_id = db_create_report("АО-1", "2024-03-01");
+  avans::store::init_db();
+  g_report_id = avans::store::db_create_report("АО-1", "2024-03-01");
 
   std::string image(kImageBytes, '\0');
   std::mt19937_64 random(42);

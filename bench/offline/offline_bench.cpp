@@ -73,14 +73,14 @@ void pin_to_one_core() {
 
 // The file's text as the intake reads it: decoded by the picture step, then read as grey pixels.
 std::string ocr_of_file(const std::string& bytes) {
-  const PreparedPicture picture = prepare_receipt_picture(bytes, {});
-  OfflinePixels pixels;
+  const avans::images::PreparedPicture picture = avans::images::prepare_receipt_picture(bytes, {});
+  avans::offline::OfflinePixels pixels;
   pixels.data = picture.grey.data.data();
   pixels.width = picture.grey.width;
   pixels.height = picture.grey.height;
   pixels.bytes_per_pixel = 1;
   pixels.bytes_per_line = picture.grey.width;
-  return ocr_pixels_text(pixels);
+  return avans::offline::ocr_pixels_text(pixels);
 }
 
 void BM_OcrOfTheFile(benchmark::State& state) {
@@ -91,13 +91,13 @@ BENCHMARK(BM_OcrOfTheFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 void BM_OcrOfDecodedPixels(benchmark::State& state) {
   static const testing::GreyPixels grey = testing::decode_to_grey(photo());
-  OfflinePixels pixels;
+  avans::offline::OfflinePixels pixels;
   pixels.data = reinterpret_cast<const unsigned char*>(grey.bytes.data());
   pixels.width = grey.width;
   pixels.height = grey.height;
   pixels.bytes_per_pixel = 1;
   pixels.bytes_per_line = grey.width;
-  for (auto _ : state) benchmark::DoNotOptimize(ocr_pixels_text(pixels));
+  for (auto _ : state) benchmark::DoNotOptimize(avans::offline::ocr_pixels_text(pixels));
 }
 BENCHMARK(BM_OcrOfDecodedPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -105,7 +105,7 @@ void BM_FileToReceipt(benchmark::State& state) {
   const std::string& bytes = photo();
   bool read = false;
   for (auto _ : state) {
-    const std::optional<Json> receipt = read_offline_receipt(ocr_of_file(bytes));
+    const std::optional<Json> receipt = avans::offline::read_offline_receipt(ocr_of_file(bytes));
     read = receipt.has_value() && (*receipt)["total_amount"] == 652.9;
   }
   state.counters["total_read"] = read ? 1 : 0;

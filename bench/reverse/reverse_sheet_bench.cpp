@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/json_text.h"
-#include "export/reverse_sheet_writer.h"
+#include "exports/reverse_sheet_writer.h"
 #include "platform/environment.h"
 #include "shell/operations/export_operations.h"
 #include "store/database.h"
@@ -76,8 +76,8 @@ fs::path scratch() {
 void BM_ReverseSheetFromRecords(benchmark::State& state) {
   const Json records = receipts();
   for (auto _ : state) {
-    ReverseSheet sheet = reverse_sheet_from_receipts(records);
-    benchmark::DoNotOptimize(save_reverse_sheet(sheet, scratch(), "ours.xlsx"));
+    exports::ReverseSheet sheet = exports::reverse_sheet_from_receipts(records);
+    benchmark::DoNotOptimize(exports::save_reverse_sheet(sheet, scratch(), "ours.xlsx"));
   }
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
@@ -89,9 +89,9 @@ const std::string& stored_report() {
     fs::create_directories(program);
     platform::set_program_folder(program);
     setenv("HOME", (scratch() / "home").c_str(), 1);  // no Downloads: saves into the program folder
-    init_db();
-    const std::string report = db_create_report("12/2024", "2024-03-05");
-    for (int r = 0; r < kReceipts; ++r) db_add_receipt(RecordId(report), receipt_record(r));
+    store::init_db();
+    const std::string report = store::db_create_report("12/2024", "2024-03-05");
+    for (int r = 0; r < kReceipts; ++r) store::db_add_receipt(RecordId(report), receipt_record(r));
     return report;
   }();
   return id;
@@ -102,20 +102,21 @@ const std::string& stored_report() {
 void BM_LinesThroughRecords(benchmark::State& state) {
   const std::string& id = stored_report();
   for (auto _ : state)
-    benchmark::DoNotOptimize(reverse_sheet_from_receipts(db_get_receipts(RecordId(id))));
+    benchmark::DoNotOptimize(
+        exports::reverse_sheet_from_receipts(store::db_get_receipts(RecordId(id))));
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 
 void BM_LinesFromStore(benchmark::State& state) {
   const std::string& id = stored_report();
-  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_store(RecordId(id)));
+  for (auto _ : state) benchmark::DoNotOptimize(exports::reverse_sheet_from_store(RecordId(id)));
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 
 // The lines of the sheet from the records, without writing them.
 void BM_ReverseSheetLines(benchmark::State& state) {
   const Json records = receipts();
-  for (auto _ : state) benchmark::DoNotOptimize(reverse_sheet_from_receipts(records));
+  for (auto _ : state) benchmark::DoNotOptimize(exports::reverse_sheet_from_receipts(records));
   state.SetItemsProcessed(state.iterations() * kReceipts * kItemsPerReceipt);
 }
 

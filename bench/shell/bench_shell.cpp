@@ -27,12 +27,12 @@ class BenchServer {
       : folder_(fs::temp_directory_path() / ("avans-bench-shell-" + avans::new_record_id())) {
     fs::create_directories(folder_ / "web");
     avans::platform::set_program_folder(folder_);
-    avans::init_db();
-    avans::db_save_company(Json{{"name", "ООО «Ромашка»"}, {"inn", "7701234567"}});
-    shell_ = std::make_unique<avans::WebShell>(folder_ / "web", 0);
-    for (const auto& op : avans::exposed_operations()) shell_->register_operation(op);
+    avans::store::init_db();
+    avans::store::db_save_company(Json{{"name", "ООО «Ромашка»"}, {"inn", "7701234567"}});
+    shell_ = std::make_unique<avans::shell::WebShell>(folder_ / "web", 0);
+    for (const auto& op : avans::shell::exposed_operations()) shell_->register_operation(op);
     shell_->register_operation(
-        {"bench_noop", 0, {}, [](const avans::Arguments&) { return Json(); }});
+        {"bench_noop", 0, {}, [](const avans::shell::Arguments&) { return Json(); }});
     shell_->start();
   }
   ~BenchServer() {
@@ -44,7 +44,7 @@ class BenchServer {
 
  private:
   fs::path folder_;
-  std::unique_ptr<avans::WebShell> shell_;
+  std::unique_ptr<avans::shell::WebShell> shell_;
 };
 
 BenchServer& server() {

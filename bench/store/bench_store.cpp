@@ -132,7 +132,7 @@ BENCHMARK(BM_py_get_report_value_dumped_100_receipts)->Unit(benchmark::kMicrosec
 
 void BM_db_get_all_reports(benchmark::State& state) {
   for (auto _ : state) {
-    Json reports = db_get_all_reports();
+    Json reports = store::db_get_all_reports();
     if (reports.size() != kReports) state.SkipWithError("wrong fixture");
     benchmark::DoNotOptimize(reports);
   }
@@ -144,7 +144,8 @@ void BM_db_add_receipt(benchmark::State& state) {
   const Json receipt = {{"receipt_number", "0042"},        {"receipt_date", "01.02.2023"},
                         {"supplier_name", "ООО «Лукойл»"}, {"inn", "7708004767"},
                         {"total_amount", 2789.15},         {"items", Json::parse(kItems)}};
-  for (auto _ : state) benchmark::DoNotOptimize(db_add_receipt(RecordId(kAddReport), receipt));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(store::db_add_receipt(RecordId(kAddReport), receipt));
 }
 BENCHMARK(BM_db_add_receipt)->Unit(benchmark::kMicrosecond);
 
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
   avans::platform::set_program_folder(folder);
   int status = 0;
   try {
-    avans::init_db();
+    avans::store::init_db();
     avans::fill_fixture();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

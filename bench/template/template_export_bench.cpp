@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/record_id.h"
-#include "export/template_export.h"
+#include "exports/template_export.h"
 #include "platform/environment.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -33,7 +33,7 @@ struct Folder {
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     avans::platform::set_program_folder(program);
-    avans::init_db();
+    avans::store::init_db();
   }
   ~Folder() { fs::remove_all(root); }
 };
@@ -45,15 +45,15 @@ Folder& folder() {
 
 std::string report_with(int receipts) {
   folder();
-  const std::string id = avans::db_create_report("12/2024", "2024-03-05", avans::RecordId(nullptr),
-                                                 "Канцтовары", 100000);
+  const std::string id = avans::store::db_create_report(
+      "12/2024", "2024-03-05", avans::RecordId(nullptr), "Канцтовары", 100000);
   for (int i = 0; i < receipts; ++i) {
-    avans::db_add_receipt(avans::RecordId(id),
-                          {{"supplier_name", "ООО Канц"},
-                           {"receipt_number", "Ч-" + std::to_string(i)},
-                           {"receipt_date", "2024-03-01"},
-                           {"total_amount", 123.45},
-                           {"items", {{{"name", "Бумага А4"}}, {{"name", "Ручки"}}}}});
+    avans::store::db_add_receipt(avans::RecordId(id),
+                                 {{"supplier_name", "ООО Канц"},
+                                  {"receipt_number", "Ч-" + std::to_string(i)},
+                                  {"receipt_date", "2024-03-01"},
+                                  {"total_amount", 123.45},
+                                  {"items", {{{"name", "Бумага А4"}}, {{"name", "Ручки"}}}}});
   }
   return id;
 }
@@ -61,7 +61,7 @@ std::string report_with(int receipts) {
 void BM_TemplateExport(benchmark::State& state) {
   const std::string id = report_with(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    const fs::path saved = avans::export_to_template(avans::RecordId(id));
+    const fs::path saved = avans::exports::export_to_template(avans::RecordId(id));
     benchmark::DoNotOptimize(saved);
   }
 }
@@ -114,7 +114,7 @@ BENCHMARK(BM_UnzipRezipTemplateSynced)->Unit(benchmark::kMillisecond);
 // For scale: the same on the workbook that an export of 200 receipts produces, whose sheet is
 // several times the template's.
 void BM_UnzipRezipExportOf200(benchmark::State& state) {
-  const fs::path in = avans::export_to_template(avans::RecordId(report_with(200)));
+  const fs::path in = avans::exports::export_to_template(avans::RecordId(report_with(200)));
   for (auto _ : state) unzip_rezip(in, folder().home / "floor.xlsx");
 }
 BENCHMARK(BM_UnzipRezipExportOf200)->Unit(benchmark::kMillisecond);

@@ -40,14 +40,15 @@ std::optional<double> amount_of(const Json& value) {
     const double v = value.get<double>();
     return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
   }
-  if (value.is_string()) return typed_amount(value.get_ref<const std::string&>());
+  if (value.is_string()) return recognition::typed_amount(value.get_ref<const std::string&>());
   return std::nullopt;
 }
 
 Json receipt_total(const Json& value) {
   if (blank(value)) throw std::runtime_error("Укажите сумму чека");
   if (const std::optional<double> amount = amount_of(value)) return *amount;
-  throw std::runtime_error("Сумма чека должна быть числом, а не «" + text_of(value) + "»");
+  throw std::runtime_error("Сумма чека должна быть числом, а не «" + recognition::text_of(value) +
+                           "»");
 }
 
 // The items as the user typed them: a list of maps whose amounts are read as numbers (a blank
@@ -71,7 +72,7 @@ Json typed_items(const Json& items) {
         *it = *amount;
       } else {
         throw std::runtime_error("Позиция " + std::to_string(row) + ": «" + std::string(words) +
-                                 "» должна быть числом, а не «" + text_of(*it) + "»");
+                                 "» должна быть числом, а не «" + recognition::text_of(*it) + "»");
       }
     }
     out.push_back(std::move(typed));
@@ -82,7 +83,7 @@ Json typed_items(const Json& items) {
 // The receipt fields of `data`, made uniform. `stored_total`, when given, is the total that a
 // generic item takes when the items are emptied and the total is not among the fields.
 Json typed_fields(const Json& data, const Json* stored_total) {
-  require_map(data, "Данные чека");
+  store::require_map(data, "Данные чека");
   Json fields = Json::object();
   for (std::string_view key : kReceiptKeys) {
     const auto it = data.find(std::string(key));
@@ -95,7 +96,7 @@ Json typed_fields(const Json& data, const Json* stored_total) {
     // The model's rule, on the fields with the total they stand beside.
     Json receipt = fields;
     if (!receipt.contains("total_amount") && stored_total) receipt["total_amount"] = *stored_total;
-    normalise_receipt(receipt);
+    recognition::normalise_receipt(receipt);
     if (fields.contains("inn")) fields["inn"] = receipt["inn"];
     if (fields.contains("items")) fields["items"] = receipt["items"];
   }
@@ -112,10 +113,12 @@ const std::string& text_member(const Json& data, const char* key, const char* wh
 
 // The photo attached to a receipt typed by hand, typed by its file name as the intake types an
 // upload; no bytes when none is attached.
-ReceiptPhoto attached_photo(const Json& data) {
-  ReceiptPhoto photo;
-  photo.bytes = base64_decode_lenient(text_member(data, "image_base64", "Содержимое файла"));
-  photo.mime_type = mime_type_for(file_extension(text_member(data, "file_name", "Имя файла")));
+store::ReceiptPhoto attached_photo(const Json& data) {
+  store::ReceiptPhoto photo;
+  photo.bytes =
+      recognition::base64_decode_lenient(text_member(data, "image_base64", "Содержимое файла"));
+  photo.mime_type = recognition::mime_type_for(
+      recognition::file_extension(text_member(data, "file_name", "Имя файла")));
   return photo;
 }
 
@@ -126,21 +129,21 @@ Json update_receipt(const RecordId& receipt_id, const Json& data) {
   Json stored_total = nullptr;
   if (data.is_object() && !data.contains("total_amount") && data.contains("items") &&
       data["items"].is_array() && data["items"].empty()) {
-    const Json stored = db_get_receipt(receipt_id);
+    const Json stored = store::db_get_receipt(receipt_id);
     if (stored.is_null()) throw std::runtime_error("Чек не найден");
     stored_total = stored["total_amount"];
   }
-  Json receipt = db_update_receipt(receipt_id, typed_fields(data, &stored_total));
+  Json receipt = store::db_update_receipt(receipt_id, typed_fields(data, &stored_total));
   if (receipt.is_null()) throw std::runtime_error("Чек не найден");
   return receipt;
 }
 
 Json add_manual_receipt(const RecordId& report_id, const Json& data) {
   Json receipt = typed_fields(data, nullptr);
-  normalise_receipt(receipt);
-  const ReceiptPhoto photo = attached_photo(data);
-  const std::string id = db_add_typed_receipt(report_id, receipt, photo);
-  return db_get_receipt(RecordId(id));
+  recognition::normalise_receipt(receipt);
+  const store::ReceiptPhoto photo = attached_photo(data);
+  const std::string id = store::db_add_typed_receipt(report_id, receipt, photo);
+  return store::db_get_receipt(RecordId(id));
 }
 
 }  // namespace avans::editing

@@ -2,7 +2,7 @@
 
 #include "common/calendar_date.h"
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 bool all_digits(std::string_view text) {
@@ -123,4 +123,4 @@ std::optional<FiscalData> first_fiscal_qr(const std::vector<std::string>& texts)
   return std::nullopt;
 }
 
-}  // namespace avans
+}  // namespace avans::images

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace avans {
+namespace avans::images {
 
 struct FiscalData {
   std::string fn;            // the fiscal drive's number
@@ -34,4 +34,4 @@ std::optional<FiscalData> parse_fiscal_qr(std::string_view text);
 // The first of `texts` that is fiscal data.
 std::optional<FiscalData> first_fiscal_qr(const std::vector<std::string>& texts);
 
-}  // namespace avans
+}  // namespace avans::images

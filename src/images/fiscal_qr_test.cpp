@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 TEST(FiscalQrTest, ReadsTheFieldsInAnyOrder) {
@@ -72,4 +72,4 @@ TEST(FiscalQrTest, TakesTheFirstFiscalTextAmongSeveral) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::images

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace avans {
+namespace avans::images {
 
 struct GreyPicture {
   int width = 0;
@@ -14,4 +14,4 @@ struct GreyPicture {
   bool empty() const { return data.empty(); }
 };
 
-}  // namespace avans
+}  // namespace avans::images

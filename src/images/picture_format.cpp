@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 bool starts_with(std::string_view bytes, std::string_view magic) {
@@ -81,4 +81,4 @@ std::string_view mime_type_of(PictureFormat format) {
   }
 }
 
-}  // namespace avans
+}  // namespace avans::images

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace avans {
+namespace avans::images {
 
 enum class PictureFormat { unknown, jpeg, png, webp, gif, tiff, bmp, heif, pdf };
 
@@ -13,4 +13,4 @@ PictureFormat sniff_picture_format(std::string_view bytes);
 // The MIME type a model is told for the formats that travel as they are; empty for the rest.
 std::string_view mime_type_of(PictureFormat format);
 
-}  // namespace avans
+}  // namespace avans::images

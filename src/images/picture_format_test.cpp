@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 TEST(PictureFormatTest, TellsFormatsByTheirFirstBytes) {
@@ -42,4 +42,4 @@ TEST(PictureFormatTest, TellsFormatsByTheirFirstBytes) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::images

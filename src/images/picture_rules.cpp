@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 int max_side_of(const Json& settings) {
@@ -37,4 +37,4 @@ PictureRules picture_rules_for(const Json& settings) {
   return rules;
 }
 
-}  // namespace avans
+}  // namespace avans::images

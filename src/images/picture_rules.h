@@ -7,11 +7,11 @@
 #include "common/json_text.h"
 #include "images/receipt_picture.h"
 
-namespace avans {
+namespace avans::images {
 
 constexpr int kDefaultImageMaxSide = 2048;
 
 // Never fails: a value that is no whole number of zero or more counts as absent.
 PictureRules picture_rules_for(const Json& settings);
 
-}  // namespace avans
+}  // namespace avans::images

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 TEST(PictureRulesTest, TheLongestSideIsOptionalAndZeroTurnsShrinkingOff) {
@@ -39,4 +39,4 @@ TEST(PictureRulesTest, GifTravelsOnTheOpenAiProtocolOnly) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::images

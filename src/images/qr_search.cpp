@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 std::vector<std::string> search(const GreyPicture& picture) {
@@ -55,4 +55,4 @@ std::vector<std::string> find_qr_texts(const GreyPicture& picture) {
   return texts;
 }
 
-}  // namespace avans
+}  // namespace avans::images

@@ -7,7 +7,7 @@
 
 #include "images/grey_picture.h"
 
-namespace avans {
+namespace avans::images {
 
 // The texts of the QR codes found, in the order found; empty when there is none.
 std::vector<std::string> find_qr_texts(const GreyPicture& picture);
@@ -16,4 +16,4 @@ std::vector<std::string> find_qr_texts(const GreyPicture& picture);
 // lightest 1% white.
 GreyPicture contrast_stretched(const GreyPicture& picture);
 
-}  // namespace avans
+}  // namespace avans::images

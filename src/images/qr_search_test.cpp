@@ -7,7 +7,7 @@
 #include "testing/picture_fixtures.h"
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 constexpr const char* kFiscal =
@@ -73,4 +73,4 @@ TEST(QrSearchTest, StretchingSpreadsTheShadesOverTheWholeRange) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::images

@@ -10,7 +10,7 @@
 #include "images/picture_format.h"
 #include "images/vips_runtime.h"
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 // Beyond this the upload is not decoded at all: 120 megapixels holds every phone camera's
@@ -289,4 +289,4 @@ PreparedPicture prepare_receipt_picture(std::string_view upload, const PictureRu
   }
 }
 
-}  // namespace avans
+}  // namespace avans::images

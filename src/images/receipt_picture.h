@@ -8,7 +8,7 @@
 
 #include "images/grey_picture.h"
 
-namespace avans {
+namespace avans::images {
 
 struct PictureRules {
   int max_side = 2048;        // the longest side sent; 0 never shrinks
@@ -32,4 +32,4 @@ struct PreparedPicture {
 
 PreparedPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules);
 
-}  // namespace avans
+}  // namespace avans::images

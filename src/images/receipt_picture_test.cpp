@@ -8,7 +8,7 @@
 #include "testing/picture_fixtures.h"
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 using testing::decode;
@@ -203,4 +203,4 @@ TEST(ReceiptPictureTest, OtherLoadersAreBlocked) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::images

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace avans {
+namespace avans::images {
 namespace {
 
 // Every loader this program calls itself; all others stay blocked, so nothing reaches a loader
@@ -45,4 +45,4 @@ void ensure_vips_started() {
   std::call_once(once, start);
 }
 
-}  // namespace avans
+}  // namespace avans::images

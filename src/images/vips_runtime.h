@@ -3,10 +3,10 @@
 // one worker thread a picture.
 #pragma once
 
-namespace avans {
+namespace avans::images {
 
 // Starts libvips on first use and locks its loaders down; throws when libvips cannot start.
 // Safe to call from any thread, as often as needed.
 void ensure_vips_started();
 
-}  // namespace avans
+}  // namespace avans::images

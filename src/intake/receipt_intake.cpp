@@ -38,7 +38,7 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  NewFile& file() { return file_; }
+  recognition::NewFile& file() { return file_; }
 
   // The same file under another name in the same folder.
   void rename(std::filesystem::path path) {
@@ -62,7 +62,7 @@ class ScratchFile {
 
  private:
   std::filesystem::path path_;
-  NewFile file_;
+  recognition::NewFile file_;
 };
 
 // The page shows the model's reply when it held no receipt. A model may answer with megabytes,
@@ -84,20 +84,20 @@ void shorten_echoed_reply(Json& result) {
 }
 
 bool holds_receipt(const Json& result) {
-  return member_or(result, "success", false) == true &&
-         !is_empty_value(member_or(result, "data", nullptr));
+  return recognition::member_or(result, "success", false) == true &&
+         !recognition::is_empty_value(recognition::member_or(result, "data", nullptr));
 }
 
-std::optional<ReceiptFiscal> stored_fiscal(const ReceiptUpload& upload) {
+std::optional<store::ReceiptFiscal> stored_fiscal(const ReceiptUpload& upload) {
   if (!upload.fiscal) return std::nullopt;
-  const FiscalData& qr = *upload.fiscal;
-  return ReceiptFiscal{qr.fn, qr.fd, qr.fp, qr.time, qr.sum(), qr.operation, qr.raw};
+  const images::FiscalData& qr = *upload.fiscal;
+  return store::ReceiptFiscal{qr.fn, qr.fd, qr.fp, qr.time, qr.sum(), qr.operation, qr.raw};
 }
 
 // The reading on this machine takes the QR code's date, total and document number over what
 // it reads in the printed text.
-OfflineFiscalHint offline_hint(const ReceiptUpload& upload) {
-  OfflineFiscalHint hint;
+offline::OfflineFiscalHint offline_hint(const ReceiptUpload& upload) {
+  offline::OfflineFiscalHint hint;
   if (!upload.fiscal) return hint;
   hint.receipt_date = upload.fiscal->date();
   hint.total_amount = upload.fiscal->sum();
@@ -109,7 +109,7 @@ struct Recognition {
   Json result;
   ReceiptUpload upload;
   // The photo of what was sent, being saved while the model reads it; none for an empty file.
-  std::unique_ptr<ReceiptImageSave> photo;
+  std::unique_ptr<store::ReceiptImageSave> photo;
 };
 
 std::filesystem::path new_scratch_path(const std::string& extension) {
@@ -137,7 +137,7 @@ class PieceBuffer {
 };
 
 // Decodes the upload into its scratch file; returns the number of bytes.
-std::size_t decode_into(NewFile& file, Base64Pieces& pieces) {
+std::size_t decode_into(recognition::NewFile& file, recognition::Base64Pieces& pieces) {
   PieceBuffer piece;
   std::size_t total = 0;
   while (const std::size_t n = pieces.next(piece.data(), PieceBuffer::kSize)) {
@@ -149,7 +149,7 @@ std::size_t decode_into(NewFile& file, Base64Pieces& pieces) {
 
 // The text's own fault is told before a failure of the file it was going to, as it was when the
 // text was decoded whole before the file was made.
-[[noreturn]] void rethrow_after_the_text(Base64Pieces& pieces) {
+[[noreturn]] void rethrow_after_the_text(recognition::Base64Pieces& pieces) {
   PieceBuffer piece;
   while (pieces.next(piece.data(), PieceBuffer::kSize) != 0) {
   }
@@ -162,9 +162,9 @@ std::size_t decode_into(NewFile& file, Base64Pieces& pieces) {
 // model read a receipt. Text that is exactly the standard Base64 of the file is sent as it
 // came; any other is let go at once and the file encoded afresh.
 Recognition recognise(const std::string& file_name, std::string base64_text) {
-  const Json settings = load_settings();
-  const std::string user_extension = file_extension(file_name);
-  Base64Pieces pieces(base64_text);
+  const Json settings = settings::load_settings();
+  const std::string user_extension = recognition::file_extension(file_name);
+  recognition::Base64Pieces pieces(base64_text);
   std::optional<ScratchFile> upload;
   std::size_t size = 0;
   try {
@@ -175,8 +175,9 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   }
   const bool as_it_came = pieces.canonical();
   Recognition done;
-  done.upload = prepare_receipt_upload(MappedFile(upload->file().fd(), upload->path()).bytes(),
-                                       user_extension, settings);
+  done.upload =
+      prepare_receipt_upload(recognition::MappedFile(upload->file().fd(), upload->path()).bytes(),
+                             user_extension, settings);
   std::optional<ScratchFile> reencoded;
   if (done.upload.reencoded) {
     reencoded.emplace(new_scratch_path(done.upload.extension));
@@ -189,18 +190,18 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   }
   ScratchFile& sent = reencoded ? *reencoded : *upload;
   if (size > 0) {
-    done.photo = std::make_unique<ReceiptImageSave>(sent.path(), sent.file().fd(),
-                                                    mime_type_for(done.upload.extension));
+    done.photo = std::make_unique<store::ReceiptImageSave>(
+        sent.path(), sent.file().fd(), recognition::mime_type_for(done.upload.extension));
   }
   sent.file().close();
-  const AIService ai(settings);
-  if (reads_offline(settings)) {
+  const recognition::AIService ai(settings);
+  if (recognition::reads_offline(settings)) {
     // Read from the pixels the picture step decoded, never from the file again.
     std::string().swap(base64_text);
-    done.result = receipt_from_chat(
-        offline_picture_reading(size, done.upload.pixels, offline_hint(done.upload)),
-        std::string(last_component(sent.path().string())));
-    done.upload.pixels = GreyPicture{};
+    done.result = recognition::receipt_from_chat(
+        recognition::offline_picture_reading(size, done.upload.pixels, offline_hint(done.upload)),
+        std::string(recognition::last_component(sent.path().string())));
+    done.upload.pixels = images::GreyPicture{};
   } else if (as_it_came && !done.upload.reencoded) {
     done.result =
         ai.extract_receipt(sent.path().string(), offline_hint(done.upload), std::move(base64_text));
@@ -228,7 +229,7 @@ IntakeResult add_receipt_to_report(const RecordId& report_id, std::string base64
   IntakeResult intake;
   intake.note = std::move(done.upload.note);
   // A PDF of several pages: the page is told that only the first was read.
-  if (!intake.note.empty() && member_or(result, "success", false) == true) {
+  if (!intake.note.empty() && recognition::member_or(result, "success", false) == true) {
     result["message"] = intake.note;
   }
   if (!holds_receipt(result)) {
@@ -237,11 +238,12 @@ IntakeResult add_receipt_to_report(const RecordId& report_id, std::string base64
     return intake;
   }
   // The photo is typed as the model was told (by the extension of what it was sent).
-  const std::optional<ReceiptFiscal> fiscal = stored_fiscal(done.upload);
+  const std::optional<store::ReceiptFiscal> fiscal = stored_fiscal(done.upload);
   if (done.photo) {
-    db_add_receipt(report_id, result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
+    store::db_add_receipt(report_id, result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
   } else {
-    db_add_receipt(report_id, result["data"], ReceiptPhoto{}, fiscal ? &*fiscal : nullptr);
+    store::db_add_receipt(report_id, result["data"], store::ReceiptPhoto{},
+                          fiscal ? &*fiscal : nullptr);
   }
   intake.stored = true;
   intake.receipt = std::move(result["data"]);

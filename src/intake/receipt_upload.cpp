@@ -32,8 +32,9 @@ std::string extension_for(const std::string& mime_type, const std::string& user_
 
 ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,
                                      const Json& settings) {
-  ReadingSlot slot(reading_slots());
-  PreparedPicture picture = prepare_receipt_picture(upload, picture_rules_for(settings));
+  recognition::ReadingSlot slot(recognition::reading_slots());
+  images::PreparedPicture picture =
+      images::prepare_receipt_picture(upload, images::picture_rules_for(settings));
   ReceiptUpload prepared;
   if (!picture.decoded) {
     prepared.extension = user_extension;
@@ -42,8 +43,8 @@ ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string&
   prepared.reencoded = picture.reencoded;
   prepared.bytes = std::move(picture.bytes);
   prepared.extension = extension_for(picture.mime_type, user_extension);
-  prepared.fiscal = first_fiscal_qr(find_qr_texts(picture.grey));
-  if (reads_offline(settings)) prepared.pixels = std::move(picture.grey);
+  prepared.fiscal = images::first_fiscal_qr(images::find_qr_texts(picture.grey));
+  if (recognition::reads_offline(settings)) prepared.pixels = std::move(picture.grey);
   if (picture.pages > 1) {
     prepared.note = "Файл PDF содержит несколько страниц (" + std::to_string(picture.pages) +
                     "): распознана только первая.";

@@ -24,12 +24,12 @@ struct ReceiptUpload {
   // The user's own extension when it already names the type of what is sent, or when the file
   // did not decode as a picture (it is then sent as any file is); otherwise the type's own.
   std::string extension;
-  std::optional<FiscalData> fiscal;
+  std::optional<images::FiscalData> fiscal;
   std::string note;  // empty, or a sentence for the page
   // What is sent, upright in grey, for the reading on this machine: kept only when the
   // settings name the provider "offline" and the picture decoded, so that the reading never
   // decodes the upload again.
-  GreyPicture pixels;
+  images::GreyPicture pixels;
 };
 
 ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,

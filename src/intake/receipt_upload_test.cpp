@@ -88,7 +88,7 @@ TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
   const Json settings = {{"ai_provider", "offline"}};
   int readings = 0;
   int width = 0, height = 0;
-  const OcrFunction counting = [&](const OfflinePixels& pixels) {
+  const recognition::OcrFunction counting = [&](const offline::OfflinePixels& pixels) {
     ++readings;
     width = pixels.width;
     height = pixels.height;
@@ -97,15 +97,18 @@ TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
 
   const ReceiptUpload refused = prepare_receipt_upload(picture_bomb(), ".png", settings);
   EXPECT_TRUE(refused.pixels.empty());
-  EXPECT_EQ(offline_picture_reading(picture_bomb().size(), refused.pixels, {}, counting),
-            (Json{{"success", false},
-                  {"error", "Файл не удалось открыть как изображение для распознавания текста"}}));
+  EXPECT_EQ(
+      recognition::offline_picture_reading(picture_bomb().size(), refused.pixels, {}, counting),
+      (Json{{"success", false},
+            {"error", "Файл не удалось открыть как изображение для распознавания текста"}}));
   EXPECT_EQ(readings, 0);
 
   // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright.
   const std::string sideways = testing::jpeg_bytes(testing::paper(400, 200), 6);
   const ReceiptUpload turned = prepare_receipt_upload(sideways, ".jpg", settings);
-  EXPECT_EQ(offline_picture_reading(sideways.size(), turned.pixels, {}, counting)["success"], true);
+  EXPECT_EQ(
+      recognition::offline_picture_reading(sideways.size(), turned.pixels, {}, counting)["success"],
+      true);
   EXPECT_EQ(readings, 1);
   EXPECT_EQ(width, 200);
   EXPECT_EQ(height, 400);

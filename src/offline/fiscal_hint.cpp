@@ -4,7 +4,7 @@
 
 #include "common/calendar_date.h"
 
-namespace avans {
+namespace avans::offline {
 
 std::string offline_fiscal_date(std::string_view t) {
   if (t.size() != 13 && t.size() != 15) return {};
@@ -25,4 +25,4 @@ std::string offline_fiscal_date(std::string_view t) {
   return text;
 }
 
-}  // namespace avans
+}  // namespace avans::offline

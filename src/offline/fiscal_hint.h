@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace avans {
+namespace avans::offline {
 
 struct OfflineFiscalHint {
   std::string receipt_date;            // "ДД.ММ.ГГГГ"; empty when the code gave none
@@ -19,4 +19,4 @@ struct OfflineFiscalHint {
 // `t` is not of that form or names no real day.
 std::string offline_fiscal_date(std::string_view t);
 
-}  // namespace avans
+}  // namespace avans::offline

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace avans {
+namespace avans::offline {
 namespace {
 
 TEST(OfflineFiscalDate, IsTheDayOfTheCodesTime) {
@@ -24,4 +24,4 @@ TEST(OfflineFiscalDate, IsTheDayOfTheCodesTime) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::offline

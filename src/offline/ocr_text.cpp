@@ -9,7 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace avans {
+namespace avans::offline {
 namespace {
 
 // Where Debian's packages put the language data, newest layout first.
@@ -104,4 +104,4 @@ std::string ocr_pixels_text(const OfflinePixels& image) {
   return engine.text();
 }
 
-}  // namespace avans
+}  // namespace avans::offline

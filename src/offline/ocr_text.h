@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace avans {
+namespace avans::offline {
 
 // A decoded picture in memory: `height` rows of `width` pixels, 1 (grey), 3 (RGB) or 4 (RGBA)
 // bytes each, rows `bytes_per_line` apart.
@@ -25,4 +25,4 @@ struct OfflinePixels {
 // are read: the engine's own image decoding, which knows no size limit, is never given a file.
 std::string ocr_pixels_text(const OfflinePixels& image);
 
-}  // namespace avans
+}  // namespace avans::offline

@@ -11,7 +11,7 @@
 #include "offline/receipt_text.h"
 #include "testing/receipt_pictures.h"
 
-namespace avans {
+namespace avans::offline {
 namespace {
 
 using testing::ReceiptPicture;
@@ -159,4 +159,4 @@ TEST(OfflineOcr, PixelsThatAreNoPictureAreRefused) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::offline

@@ -11,7 +11,7 @@
 #include "common/inn.h"
 #include "offline/text_scan.h"
 
-namespace avans {
+namespace avans::offline {
 namespace {
 
 struct TextLine {
@@ -528,4 +528,4 @@ std::optional<Json> read_offline_receipt(std::string_view ocr_text, const Offlin
   return receipt;
 }
 
-}  // namespace avans
+}  // namespace avans::offline

@@ -16,7 +16,7 @@
 #include "common/json_text.h"
 #include "offline/fiscal_hint.h"
 
-namespace avans {
+namespace avans::offline {
 
 // {supplier_name, inn, receipt_number, receipt_date, total_amount, items}, with what `hint`
 // gives taking the place of the text's date, total and number. Nothing when neither the text
@@ -24,4 +24,4 @@ namespace avans {
 std::optional<Json> read_offline_receipt(std::string_view ocr_text,
                                          const OfflineFiscalHint& hint = {});
 
-}  // namespace avans
+}  // namespace avans::offline

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace avans {
+namespace avans::offline {
 namespace {
 
 // OCR text as Tesseract gives it for a printed receipt: ООО read as zeros, the Cyrillic х as
@@ -203,4 +203,4 @@ INSTANTIATE_TEST_SUITE_P(
                   Json::array({item("Хлеб", 1, "шт", 90, 90)})}));
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::offline

@@ -4,7 +4,7 @@
 
 #include "common/utf8.h"
 
-namespace avans {
+namespace avans::offline {
 
 int digit_of(char32_t c) {
   if (is_digit(c)) return static_cast<int>(c - U'0');
@@ -210,4 +210,4 @@ std::size_t find_word(std::u32string_view folded_line, std::u32string_view word,
   return std::u32string_view::npos;
 }
 
-}  // namespace avans
+}  // namespace avans::offline

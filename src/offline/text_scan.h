@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace avans {
+namespace avans::offline {
 
 std::u32string utf8_to_code_points(std::string_view text);
 std::string code_points_to_utf8(std::u32string_view text);
@@ -51,4 +51,4 @@ std::u32string_view trimmed(std::u32string_view line, std::u32string_view also =
 std::size_t find_word(std::u32string_view folded_line, std::u32string_view word,
                       std::size_t start = 0);
 
-}  // namespace avans
+}  // namespace avans::offline

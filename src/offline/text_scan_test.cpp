@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace avans {
+namespace avans::offline {
 namespace {
 
 struct NumbersCase {
@@ -76,4 +76,4 @@ TEST(OfflineTextScan, ReadsBrokenUtf8AsReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::offline

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace avans {
+namespace avans::platform {
 
 // How a save failed, for the caller to put in its own words.
 enum class AtomicSaveFailure {
@@ -103,4 +103,4 @@ std::filesystem::path atomic_temporary_beside(const std::filesystem::path& targe
 // True for a name of the temporaries' shape.
 bool is_atomic_temporary_name(std::string_view file_name);
 
-}  // namespace avans
+}  // namespace avans::platform

@@ -10,7 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 
-namespace avans {
+namespace avans::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +137,4 @@ bool is_atomic_temporary_name(std::string_view name) {
   return true;
 }
 
-}  // namespace avans
+}  // namespace avans::platform

@@ -13,7 +13,7 @@
 
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -263,4 +263,4 @@ TEST(AtomicTemporaryName, OnlyTheOneShapeMatches) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::platform

@@ -5,7 +5,7 @@
 
 #include "platform/atomic_file.h"
 
-namespace avans {
+namespace avans::platform {
 namespace {
 
 [[noreturn]] void fail(const AtomicSaveError& e, const std::filesystem::path& target) {
@@ -35,4 +35,4 @@ bool create_file_once(const std::filesystem::path& target, std::string_view byte
   }
 }
 
-}  // namespace avans
+}  // namespace avans::platform

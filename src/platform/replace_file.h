@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace avans {
+namespace avans::platform {
 
 // Replaces `target` with `bytes` by renaming the new file over it; the file gets `mode` (before
 // the umask). A target that exists but may not be written (a read-only file) is refused, as an
@@ -19,4 +19,4 @@ void replace_file(const std::filesystem::path& target, std::string_view bytes, m
 // Throws std::runtime_error on any other failure.
 bool create_file_once(const std::filesystem::path& target, std::string_view bytes, mode_t mode);
 
-}  // namespace avans
+}  // namespace avans::platform

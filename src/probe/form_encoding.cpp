@@ -1,6 +1,6 @@
 #include "probe/form_encoding.h"
 
-namespace probe {
+namespace avans::probe {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::string form_encode(const FormFields& fields) {
   return out;
 }
 
-}  // namespace probe
+}  // namespace avans::probe

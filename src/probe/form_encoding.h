@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace probe {
+namespace avans::probe {
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -20,4 +20,4 @@ std::string form_encode(std::string_view text);
 // Joins the fields as name=value pairs with "&", in the order given.
 std::string form_encode(const FormFields& fields);
 
-}  // namespace probe
+}  // namespace avans::probe

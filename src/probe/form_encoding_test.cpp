@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace probe {
+namespace avans::probe {
 namespace {
 
 TEST(FormEncoding, EncodesTextAsAFormValue) {
@@ -28,4 +28,4 @@ TEST(FormEncoding, JoinsFieldsInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace probe
+}  // namespace avans::probe

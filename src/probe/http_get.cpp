@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-namespace probe {
+namespace avans::probe {
 
 namespace {
 
@@ -327,4 +327,4 @@ std::string standard_reason_phrase(long status) {
   return "";
 }
 
-}  // namespace probe
+}  // namespace avans::probe

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace probe {
+namespace avans::probe {
 
 struct HttpGetRequest {
   std::string url;
@@ -55,4 +55,4 @@ std::string address_problem(const std::string& url);
 // The standard reason phrase of an HTTP status code, or "" for an unknown code.
 std::string standard_reason_phrase(long status);
 
-}  // namespace probe
+}  // namespace avans::probe

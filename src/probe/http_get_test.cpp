@@ -4,7 +4,7 @@
 
 #include "probe/test_servers.h"
 
-namespace probe {
+namespace avans::probe {
 namespace {
 
 using namespace std::chrono_literals;
@@ -78,4 +78,4 @@ TEST(HttpGet, EndsADrippingAnswerAtTheLimitOnTheWhole) {
 }
 
 }  // namespace
-}  // namespace probe
+}  // namespace avans::probe

@@ -1,6 +1,6 @@
 #include "probe/json_nesting.h"
 
-namespace probe {
+namespace avans::probe {
 
 bool nests_deeper_than(std::string_view text, std::size_t limit) {
   std::size_t depth = 0;
@@ -35,4 +35,4 @@ bool nests_deeper_than(std::string_view text, std::size_t limit) {
   return false;
 }
 
-}  // namespace probe
+}  // namespace avans::probe

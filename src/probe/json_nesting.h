@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <string_view>
 
-namespace probe {
+namespace avans::probe {
 
 // True when `text` opens more than `limit` lists and maps inside one another. Brackets
 // within strings do not count. The text need not be valid JSON; for one that is not, the
 // answer says only how its brackets nest.
 bool nests_deeper_than(std::string_view text, std::size_t limit);
 
-}  // namespace probe
+}  // namespace avans::probe

@@ -8,7 +8,7 @@
 
 int main() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  probe::run_probe(probe::settings_from_environment(), std::cout);
+  avans::probe::run_probe(avans::probe::settings_from_environment(), std::cout);
   std::cout.flush();
   curl_global_cleanup();
   return 0;  // the outcome of the query is reported on the console, never in the status

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace probe {
+namespace avans::probe {
 
 namespace {
 
@@ -437,4 +437,4 @@ std::string pretty_print(const nlohmann::json& value, int width) {
   return encode_utf8(Printer(width).render(value));
 }
 
-}  // namespace probe
+}  // namespace avans::probe

@@ -17,11 +17,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace probe {
+namespace avans::probe {
 
 inline constexpr int kPrintDepth = 256;
 
 // Renders `value` as UTF-8 text without a trailing line break.
 std::string pretty_print(const nlohmann::json& value, int width = 80);
 
-}  // namespace probe
+}  // namespace avans::probe

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-namespace probe {
+namespace avans::probe {
 namespace {
 
 using nlohmann::json;
@@ -216,4 +216,4 @@ TEST(PrettyPrint, MatchesPythonOnGeneratedAnswers) {
 }
 
 }  // namespace
-}  // namespace probe
+}  // namespace avans::probe

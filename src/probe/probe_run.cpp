@@ -2,7 +2,7 @@
 
 #include "probe/pretty_print.h"
 
-namespace probe {
+namespace avans::probe {
 
 // Every answer the query accepts is printed in full.
 static_assert(kMaxAnswerDepth <= kPrintDepth);
@@ -36,4 +36,4 @@ void run_probe(const ProbeSettings& settings, std::ostream& out, const QueryLimi
   out << "\n--- Ответ от API ---\n" << pretty_print(answer) << '\n';
 }
 
-}  // namespace probe
+}  // namespace avans::probe

@@ -8,7 +8,7 @@
 #include "probe/probe_settings.h"
 #include "probe/screening_query.h"
 
-namespace probe {
+namespace avans::probe {
 
 inline constexpr char kSampleFullName[] = "Соколова Анна Викторовна";
 inline constexpr char kSampleBirthDate[] = "07.03.1985";
@@ -18,4 +18,4 @@ bool is_present(const nlohmann::json& answer);
 
 void run_probe(const ProbeSettings& settings, std::ostream& out, const QueryLimits& limits = {});
 
-}  // namespace probe
+}  // namespace avans::probe

@@ -2,7 +2,7 @@
 
 #include "platform/environment.h"
 
-namespace probe {
+namespace avans::probe {
 
 namespace {
 
@@ -19,4 +19,4 @@ ProbeSettings settings_from_environment() {
   return settings;
 }
 
-}  // namespace probe
+}  // namespace avans::probe

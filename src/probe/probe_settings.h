@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace probe {
+namespace avans::probe {
 
 struct ProbeSettings {
   std::string service_address;  // "https://host[:port]", without the endpoint path
@@ -17,4 +17,4 @@ struct ProbeSettings {
 // Reads SCREENING_API_URL and SCREENING_API_KEY; an unset variable reads as empty.
 ProbeSettings settings_from_environment();
 
-}  // namespace probe
+}  // namespace avans::probe

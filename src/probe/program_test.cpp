@@ -7,7 +7,7 @@
 
 #include "probe/test_servers.h"
 
-namespace probe {
+namespace avans::probe {
 namespace {
 
 using namespace std::chrono_literals;
@@ -164,4 +164,4 @@ TEST(ScreeningProbeProgram, ReportsAMissingAddress) {
 }
 
 }  // namespace
-}  // namespace probe
+}  // namespace avans::probe

@@ -4,7 +4,7 @@
 #include "probe/http_get.h"
 #include "probe/json_nesting.h"
 
-namespace probe {
+namespace avans::probe {
 
 namespace {
 
@@ -88,4 +88,4 @@ nlohmann::json check_terrorist(const std::string& fio, const std::string& birth_
   return answer;
 }
 
-}  // namespace probe
+}  // namespace avans::probe

@@ -15,7 +15,7 @@
 
 #include "probe/probe_settings.h"
 
-namespace probe {
+namespace avans::probe {
 
 inline constexpr char kEndpointPath[] = "/api/terrorist";
 inline constexpr std::chrono::seconds kTimeout{10};
@@ -38,4 +38,4 @@ nlohmann::json check_terrorist(const std::string& fio, const std::string& birth_
                                const ProbeSettings& settings, std::ostream& out,
                                const QueryLimits& limits = {});
 
-}  // namespace probe
+}  // namespace avans::probe

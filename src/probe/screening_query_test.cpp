@@ -6,7 +6,7 @@
 
 #include "probe/test_servers.h"
 
-namespace probe {
+namespace avans::probe {
 namespace {
 
 using namespace std::chrono_literals;
@@ -273,4 +273,4 @@ TEST(CheckTerrorist, RefusesAKeyThatWouldAddHeaders) {
 }
 
 }  // namespace
-}  // namespace probe
+}  // namespace avans::probe

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace probe::testing {
+namespace avans::probe::testing {
 
 namespace {
 
@@ -203,4 +203,4 @@ std::string request_query(const std::string& head) {
   return request_line.substr(q + 1, end - q - 1);
 }
 
-}  // namespace probe::testing
+}  // namespace avans::probe::testing

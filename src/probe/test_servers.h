@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace probe::testing {
+namespace avans::probe::testing {
 
 // One accepted connection, as a script sees it.
 class Connection {
@@ -107,4 +107,4 @@ std::optional<std::string> header_value(const std::string& head, std::string_vie
 // The query string of the request line.
 std::string request_query(const std::string& head);
 
-}  // namespace probe::testing
+}  // namespace avans::probe::testing

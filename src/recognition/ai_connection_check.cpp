@@ -15,7 +15,7 @@
 #include "recognition/ai_service.h"
 #include "recognition/json_values.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 constexpr std::chrono::milliseconds kConnectLimit{15'000};
@@ -170,4 +170,4 @@ ConnectionCheck check_ai_connection(const Json& settings, HttpClient& http) {
   return check;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -9,7 +9,7 @@
 #include "common/json_text.h"
 #include "recognition/http_client.h"
 
-namespace avans {
+namespace avans::recognition {
 
 // What one check found: the model that answered and the round trip's time, or what went
 // wrong; the key never appears in either text.
@@ -36,4 +36,4 @@ ConnectionCheck check_ai_connection(const Json& settings, HttpClient& http = cur
 // a scheme counts as http, as the HTTP client takes it.
 std::string clear_text_key_warning(const Json& settings);
 
-}  // namespace avans
+}  // namespace avans::recognition

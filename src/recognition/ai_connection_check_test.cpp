@@ -10,7 +10,7 @@
 #include "recognition/recording_http_client.h"
 #include "testing/local_test_server.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 const char* kKey = "sk-secret-key-1234";
@@ -172,4 +172,4 @@ TEST(AiConnectionCheck, NoWarningForAnAddressOnThisMachine) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

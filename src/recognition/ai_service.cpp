@@ -10,7 +10,7 @@
 #include "recognition/receipt_reading.h"
 #include "recognition/reply_json.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 enum class ProviderKind { openai, lm_studio, llama, gigachat, offline };
@@ -39,7 +39,7 @@ Json endpoint_default(const Json& provider) {
 // configured provider's settings key named.
 std::unique_ptr<ChatProvider> make_chat_provider(ProviderKind kind, const AIService& ai,
                                                  HttpClient& http,
-                                                 const OfflineFiscalHint& hint = {}) {
+                                                 const offline::OfflineFiscalHint& hint = {}) {
   switch (kind) {
     case ProviderKind::gigachat:
       return std::make_unique<GigaChatProvider>(http, ai.settings, ai.api_key);
@@ -105,15 +105,16 @@ Json AIService::extract_receipt(const std::string& file_path) const {
 }
 
 Json AIService::extract_receipt(const std::string& file_path,
-                                const OfflineFiscalHint& fiscal) const {
+                                const offline::OfflineFiscalHint& fiscal) const {
   return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_, fiscal),
                       file_path);
 }
 
-Json AIService::extract_receipt(const std::string& file_path, const OfflineFiscalHint& fiscal,
+Json AIService::extract_receipt(const std::string& file_path,
+                                const offline::OfflineFiscalHint& fiscal,
                                 std::string file_base64) const {
   return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_, fiscal),
                       file_path, std::move(file_base64));
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

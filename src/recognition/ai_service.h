@@ -20,7 +20,7 @@
 #include "offline/fiscal_hint.h"
 #include "recognition/http_client.h"
 
-namespace avans {
+namespace avans::recognition {
 
 class AIService {
  public:
@@ -54,10 +54,11 @@ class AIService {
   Json extract_receipt(const std::string& file_path) const;
   // The same with what the receipt's fiscal QR code gave, which the offline reading takes over
   // its own reading of the printed text; the models are not told.
-  Json extract_receipt(const std::string& file_path, const OfflineFiscalHint& fiscal) const;
+  Json extract_receipt(const std::string& file_path,
+                       const offline::OfflineFiscalHint& fiscal) const;
   // The same with the file's Base64 given, base64_encode of its bytes exactly, so that the
   // file is not read and encoded again; the text is let go once the model has been asked.
-  Json extract_receipt(const std::string& file_path, const OfflineFiscalHint& fiscal,
+  Json extract_receipt(const std::string& file_path, const offline::OfflineFiscalHint& fiscal,
                        std::string file_base64) const;
 
   const Json settings;
@@ -70,4 +71,4 @@ class AIService {
   HttpClient* http_;
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -9,7 +9,7 @@
 #define AVANS_BASE64_AVX2 1
 #endif
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 constexpr std::uint8_t kSkip = 0xFF;
@@ -220,4 +220,4 @@ bool Base64Pieces::canonical() const {
   return at_ == text_.size() && irregular_ == static_cast<std::size_t>(4 - quad_pos_) && left_ == 0;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace avans {
+namespace avans::recognition {
 
 // Throws std::runtime_error with a message for the user when the text does not decode.
 std::string base64_decode_lenient(std::string_view text);
@@ -51,4 +51,4 @@ class Base64Pieces {
   std::size_t irregular_ = 0;  // characters skipped, and every "="
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

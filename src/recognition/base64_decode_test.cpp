@@ -7,7 +7,7 @@
 
 #include "common/base64.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 TEST(Base64DecodeLenient, DecodesAndSkipsWhatIsOutsideTheAlphabet) {
@@ -115,4 +115,4 @@ TEST(Base64DecodeLenient, ReadsBackEveryByteValue) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

@@ -7,7 +7,7 @@
 #include "common/record_id.h"
 #include "recognition/json_values.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 // Whether any byte is a control character, '"' or '\\'. Eight bytes at a time: the Base64 image
@@ -120,4 +120,4 @@ std::string header_line(std::string_view name, std::string_view value) {
   return std::string(name) + ": " + std::string(value);
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

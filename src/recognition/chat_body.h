@@ -10,7 +10,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::recognition {
 
 // Whether a chat call carries an image: only non-empty text does.
 bool carries_image(const Json& image_b64);
@@ -52,4 +52,4 @@ class ChatBody {
 // "Name: value", refused when the value would break out of its header line.
 std::string header_line(std::string_view name, std::string_view value);
 
-}  // namespace avans
+}  // namespace avans::recognition

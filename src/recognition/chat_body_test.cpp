@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 // The image text is copied straight into the body, so any character that JSON must escape has
@@ -31,4 +31,4 @@ TEST(ChatBody, HeaderValuesCannotStartANewLine) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

@@ -8,7 +8,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::recognition {
 
 class ChatProvider {
  public:
@@ -19,4 +19,4 @@ class ChatProvider {
                     const Json& mime_type) const = 0;
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -6,7 +6,7 @@
 #include "common/json_parse.h"
 #include "common/utf8.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 constexpr std::size_t kMaxQuotedBody = 1000;
@@ -79,4 +79,4 @@ const Json& first_choice_message(const Json& reply) {
   throw std::runtime_error("В ответе сервера нет choices[0].message");
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

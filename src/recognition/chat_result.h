@@ -8,7 +8,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::recognition {
 
 Json chat_success(Json response);
 // The common failure envelope, its message made valid UTF-8 first: it often quotes a server.
@@ -24,4 +24,4 @@ Json parse_reply(std::string_view body);
 // choices[0].message of a chat completion reply; throws when the reply has none.
 const Json& first_choice_message(const Json& reply);
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -44,4 +44,4 @@ TEST(ChatFailure, IsTheEnvelopeWithItsMessageMadeValidText) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

@@ -9,7 +9,7 @@
 
 #include "recognition/http_client.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 // A server that streams without end must not take all memory; model replies are far smaller.
@@ -240,4 +240,4 @@ HttpClient& curl_http_client() {
   return client;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

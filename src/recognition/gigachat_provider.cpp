@@ -12,7 +12,7 @@
 #include "recognition/chat_result.h"
 #include "recognition/json_values.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 constexpr const char* kOAuthUrl = "https://ngw.devices.sberbank.ru:9443/api/v2/oauth";
@@ -152,4 +152,4 @@ Json GigaChatProvider::chat(const std::string& prompt, const Json& image_b64,
   }
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -10,7 +10,7 @@
 #include "recognition/chat_provider.h"
 #include "recognition/http_client.h"
 
-namespace avans {
+namespace avans::recognition {
 
 class GigaChatProvider final : public ChatProvider {
  public:
@@ -27,4 +27,4 @@ class GigaChatProvider final : public ChatProvider {
   const Json& api_key_;
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

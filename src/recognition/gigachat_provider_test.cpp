@@ -11,7 +11,7 @@
 #include "testing/local_test_server.h"
 #include "testing/test_authority.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 // Whether all of `text` matches `pattern`.
@@ -187,4 +187,4 @@ TEST(GigaChatDeletion, TheFileIdStaysOnePathSegmentWhateverItHolds) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace avans {
+namespace avans::recognition {
 
 struct HttpFormPart {
   std::string name;
@@ -55,4 +55,4 @@ class HttpClient {
 // The program's client over libcurl: only http and https, no redirects followed.
 HttpClient& curl_http_client();
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -13,7 +13,7 @@
 
 #include "common/base64.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 std::runtime_error file_error(const char* what, const std::filesystem::path& path, int error) {
@@ -161,4 +161,4 @@ MappedFile::~MappedFile() {
   if (data_ != nullptr) ::munmap(data_, size_);
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

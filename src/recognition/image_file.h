@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace avans {
+namespace avans::recognition {
 
 // The last component of a path ("/" separates components).
 std::string_view last_component(std::string_view path);
@@ -64,4 +64,4 @@ class MappedFile {
   std::size_t size_ = 0;
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -8,7 +8,7 @@
 #include "common/base64.h"
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 TEST(ImageFile, ExtensionAndMimeType) {
@@ -72,4 +72,4 @@ TEST(ImageFile, ReadsAFileAsBase64InPieces) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

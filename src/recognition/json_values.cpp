@@ -1,6 +1,6 @@
 #include "recognition/json_values.h"
 
-namespace avans {
+namespace avans::recognition {
 
 bool is_empty_value(const Json& value) {
   switch (value.type()) {
@@ -36,4 +36,4 @@ Json member_or(const Json& map, const char* key, const Json& fallback) {
   return it == map.end() ? fallback : *it;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

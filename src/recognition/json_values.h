@@ -6,7 +6,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::recognition {
 
 // Null, false, the number zero, empty text, an empty list or an empty map.
 bool is_empty_value(const Json& value);
@@ -17,4 +17,4 @@ std::string text_of(const Json& value);
 // The member `key` of a map, or `fallback` when the value is no map or lacks the key.
 Json member_or(const Json& map, const char* key, const Json& fallback);
 
-}  // namespace avans
+}  // namespace avans::recognition

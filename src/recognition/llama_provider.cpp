@@ -9,7 +9,7 @@
 #include "recognition/chat_result.h"
 #include "recognition/json_values.h"
 
-namespace avans {
+namespace avans::recognition {
 
 std::chrono::milliseconds llama_timeout(const Json& settings) {
   constexpr std::chrono::milliseconds kDefault{120'000};
@@ -54,4 +54,4 @@ Json LlamaProvider::chat(const std::string& prompt, const Json& image_b64,
   }
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

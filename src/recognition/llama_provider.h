@@ -8,7 +8,7 @@
 #include "recognition/chat_provider.h"
 #include "recognition/http_client.h"
 
-namespace avans {
+namespace avans::recognition {
 
 class LlamaProvider final : public ChatProvider {
  public:
@@ -30,4 +30,4 @@ class LlamaProvider final : public ChatProvider {
 // positive number of seconds, else 120 seconds, so that no request waits without limit.
 std::chrono::milliseconds llama_timeout(const Json& settings);
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -10,7 +10,7 @@
 #include "recognition/ai_service.h"
 #include "testing/local_test_server.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 class LlamaChat : public ::testing::Test {
@@ -135,4 +135,4 @@ TEST(LlamaTimeout, OnlyAPositiveNumberOfSecondsIsUsed) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

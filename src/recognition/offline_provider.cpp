@@ -11,7 +11,7 @@
 #include "recognition/reading_slots.h"
 #include "recognition/reply_json.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 // The recognised text goes to the page as a reply without a receipt. Should OCR have read
@@ -35,14 +35,14 @@ bool reads_offline(const Json& settings) {
   return member_or(settings, "ai_provider", "openai") == "offline";
 }
 
-Json offline_picture_reading(std::size_t file_size, const GreyPicture& upright,
-                             const OfflineFiscalHint& hint, const OcrFunction& ocr) {
+Json offline_picture_reading(std::size_t file_size, const images::GreyPicture& upright,
+                             const offline::OfflineFiscalHint& hint, const OcrFunction& ocr) {
   if (file_size == 0) return chat_success("Изображение чека пустое: распознавать нечего");
   if (upright.empty()) {
     return chat_failure("Файл не удалось открыть как изображение для распознавания текста");
   }
   try {
-    OfflinePixels pixels;
+    offline::OfflinePixels pixels;
     pixels.data = upright.data.data();
     pixels.width = upright.width;
     pixels.height = upright.height;
@@ -59,16 +59,16 @@ Json offline_picture_reading(std::size_t file_size, const GreyPicture& upright,
   }
 }
 
-OfflineProvider::OfflineProvider(OfflineFiscalHint hint) : hint_(std::move(hint)) {}
+OfflineProvider::OfflineProvider(offline::OfflineFiscalHint hint) : hint_(std::move(hint)) {}
 
 Json OfflineProvider::chat(const std::string&, const Json& image_b64, const Json&) const {
   try {
     if (!image_b64.is_string()) return offline_picture_reading(0, {});
     const std::string bytes = base64_decode_lenient(image_b64.get_ref<const std::string&>());
-    PreparedPicture picture;
+    images::PreparedPicture picture;
     if (!bytes.empty()) {
       ReadingSlot slot(reading_slots());
-      picture = prepare_receipt_picture(bytes, PictureRules{});
+      picture = images::prepare_receipt_picture(bytes, images::PictureRules{});
     }
     return offline_picture_reading(bytes.size(), picture.grey, hint_);
   } catch (const std::exception& e) {
@@ -76,11 +76,11 @@ Json OfflineProvider::chat(const std::string&, const Json& image_b64, const Json
   }
 }
 
-Json offline_chat_result(const std::string& ocr_text, const OfflineFiscalHint& hint) {
+Json offline_chat_result(const std::string& ocr_text, const offline::OfflineFiscalHint& hint) {
   try {
     // Tesseract writes UTF-8; the check only keeps a stray byte from failing the page's JSON.
     const std::string text = valid_utf8(ocr_text);
-    if (const std::optional<Json> receipt = read_offline_receipt(text, hint)) {
+    if (const std::optional<Json> receipt = offline::read_offline_receipt(text, hint)) {
       return chat_success(receipt->dump());
     }
     return chat_success(as_plain_reply(text));
@@ -89,4 +89,4 @@ Json offline_chat_result(const std::string& ocr_text, const OfflineFiscalHint& h
   }
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

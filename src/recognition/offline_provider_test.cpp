@@ -10,7 +10,7 @@
 #include "testing/receipt_pictures.h"
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 const char* kReceiptLines =
@@ -52,7 +52,7 @@ TEST(OfflineProvider, APictureBeyondTheSizeDecodedIsRefused) {
 }
 
 TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {
-  OfflineFiscalHint hint;
+  offline::OfflineFiscalHint hint;
   hint.receipt_date = "06.03.2024";
   hint.total_amount = 180.0;
   hint.receipt_number = "54321";
@@ -85,4 +85,4 @@ TEST(OfflineProvider, TextThatLooksLikeJsonIsStillAReplyWithoutAReceipt) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

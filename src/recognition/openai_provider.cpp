@@ -6,7 +6,7 @@
 #include "recognition/chat_result.h"
 #include "recognition/json_values.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 constexpr const char* kOpenAiBase = "https://api.openai.com/v1";
@@ -59,4 +59,4 @@ Json OpenAiProvider::chat(const std::string& prompt, const Json& image_b64,
   }
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -6,7 +6,7 @@
 #include "recognition/chat_provider.h"
 #include "recognition/http_client.h"
 
-namespace avans {
+namespace avans::recognition {
 
 class OpenAiProvider final : public ChatProvider {
  public:
@@ -30,4 +30,4 @@ class OpenAiProvider final : public ChatProvider {
   const Json& model_;
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -6,7 +6,7 @@
 #include "recognition/recording_http_client.h"
 #include "testing/local_test_server.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 std::string completion(const Json& content) {
@@ -185,4 +185,4 @@ TEST(OpenAiChatTransport, AKeyThatWouldBreakItsHeaderIsRefusedUnsent) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace avans {
+namespace avans::recognition {
 
 ReadingSlots::ReadingSlots(std::size_t slots) : slots_(std::max<std::size_t>(1, slots)) {}
 
@@ -42,4 +42,4 @@ ReadingSlots& reading_slots() {
   return slots;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

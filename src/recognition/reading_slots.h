@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <mutex>
 
-namespace avans {
+namespace avans::recognition {
 
 // A counting limit: at most `slots` holders at once; the others wait, in no promised order,
 // until a slot is free.
@@ -53,4 +53,4 @@ std::size_t reading_slot_count(unsigned hardware_threads);
 // one step at a time and never takes a second slot while it holds one.
 ReadingSlots& reading_slots();
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 // Five callers on two slots: two get in and stay until let go, three wait; once let go, every
@@ -50,4 +50,4 @@ TEST(ReadingSlots, HalfTheHardwareThreadsAndNeverNone) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

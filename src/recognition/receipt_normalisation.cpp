@@ -7,7 +7,7 @@
 #include "recognition/unicode_pattern.h"
 #include "store/receipt_total.h"
 
-namespace avans {
+namespace avans::recognition {
 
 std::string inn_digits(const Json& value) {
   // \d in Unicode mode: the decimal digits of every script.
@@ -52,7 +52,7 @@ std::optional<double> typed_amount(std::string_view text) {
       return std::nullopt;
     plain[comma] = '.';
   }
-  return parse_decimal(plain);
+  return store::parse_decimal(plain);
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -9,7 +9,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::recognition {
 
 // The decimal digits of every script in the value's text (text as itself, null as nothing, any
 // other value as its JSON text), in their order.
@@ -25,4 +25,4 @@ void normalise_receipt(Json& receipt);
 // finite.
 std::optional<double> typed_amount(std::string_view text);
 
-}  // namespace avans
+}  // namespace avans::recognition

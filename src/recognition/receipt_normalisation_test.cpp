@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 TEST(TypedAmount, ReadsAPointOrACommaAndSpacedDigitGroups) {
@@ -33,4 +33,4 @@ TEST(TypedAmount, ReadsAPointOrACommaAndSpacedDigitGroups) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

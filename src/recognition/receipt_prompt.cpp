@@ -1,6 +1,6 @@
 #include "recognition/receipt_prompt.h"
 
-namespace avans {
+namespace avans::recognition {
 
 const std::string& receipt_prompt() {
   static const std::string prompt =
@@ -28,4 +28,4 @@ const std::string& receipt_prompt() {
   return prompt;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace avans {
+namespace avans::recognition {
 
 // 19 lines joined by "\n", no line feed after the last one.
 const std::string& receipt_prompt();
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -9,7 +9,7 @@
 #include "recognition/receipt_prompt.h"
 #include "recognition/reply_json.h"
 
-namespace avans {
+namespace avans::recognition {
 
 Json receipt_image(const std::string& file_path) {
   return receipt_image(file_path, read_file_base64(file_path));
@@ -54,4 +54,4 @@ Json receipt_from_chat(Json result, const std::string& file_name) {
   return receipt;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

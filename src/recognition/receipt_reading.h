@@ -8,7 +8,7 @@
 #include "common/json_text.h"
 #include "recognition/chat_provider.h"
 
-namespace avans {
+namespace avans::recognition {
 
 // {type: "image", data: Base64, mime_type, file_name}; throws when the file cannot be read.
 Json receipt_image(const std::string& file_path);
@@ -27,4 +27,4 @@ Json read_receipt(const ChatProvider& model, const std::string& file_path, std::
 // (the reading on this machine, from pixels already decoded); `file_name` as it is answered.
 Json receipt_from_chat(Json result, const std::string& file_name);
 
-}  // namespace avans
+}  // namespace avans::recognition

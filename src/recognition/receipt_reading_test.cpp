@@ -12,7 +12,7 @@
 #include "recognition/recording_http_client.h"
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 std::string completion(const Json& content) {
@@ -164,4 +164,4 @@ TEST(ReceiptPrompt, HasItsNineteenLinesAndDashes) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

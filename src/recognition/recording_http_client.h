@@ -9,7 +9,7 @@
 
 #include "recognition/http_client.h"
 
-namespace avans {
+namespace avans::recognition {
 
 class RecordingHttpClient final : public HttpClient {
  public:
@@ -34,4 +34,4 @@ class RecordingHttpClient final : public HttpClient {
   std::deque<HttpResponse> answers_;
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

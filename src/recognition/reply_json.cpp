@@ -10,7 +10,7 @@
 #include "common/utf8.h"
 #include "recognition/json_values.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 std::optional<Json> parse_json(std::string_view text) {
@@ -101,4 +101,4 @@ Json json_in_reply(const Json& text) {
   return nullptr;
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

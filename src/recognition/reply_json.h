@@ -4,10 +4,10 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::recognition {
 
 // The first JSON value in a model's reply (a ```json fenced block first, then the widest
 // {...} stretch), or null. Throws when `text` is a non-empty value other than text.
 Json json_in_reply(const Json& text);
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -8,7 +8,7 @@
 #include "recognition/ai_service.h"
 #include "recognition/unicode_pattern.h"
 
-namespace avans {
+namespace avans::recognition {
 namespace {
 
 // What the two patterns the search stands for find, as the program found it before: right, but
@@ -201,4 +201,4 @@ TEST(ExtractJson, DeeplyNestedJsonIsNoJson) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::recognition

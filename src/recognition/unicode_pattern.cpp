@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace avans {
+namespace avans::recognition {
 
 struct UnicodePattern::Compiled {
   pcre2_code* code = nullptr;
@@ -53,4 +53,4 @@ std::optional<UnicodePattern::Match> UnicodePattern::find(std::string_view subje
   return Match{span(0), span(1)};
 }
 
-}  // namespace avans
+}  // namespace avans::recognition

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace avans {
+namespace avans::recognition {
 
 class UnicodePattern {
  public:
@@ -29,4 +29,4 @@ class UnicodePattern {
   Compiled* compiled_;
 };
 
-}  // namespace avans
+}  // namespace avans::recognition

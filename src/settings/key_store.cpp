@@ -10,7 +10,7 @@
 
 #include "platform/key_protection.h"
 
-namespace avans {
+namespace avans::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,4 +110,4 @@ std::string open_secret(const std::string& stored) {
   return secret;
 }
 
-}  // namespace avans
+}  // namespace avans::settings

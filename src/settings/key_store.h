@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace avans {
+namespace avans::settings {
 
 // The file that holds the user's key.
 std::filesystem::path key_file_path();
@@ -25,4 +25,4 @@ std::string seal_secret(const std::string& secret);
 // user's key, a damaged value) yields empty text, never the sealed text. Never throws.
 std::string open_secret(const std::string& stored);
 
-}  // namespace avans
+}  // namespace avans::settings

@@ -11,7 +11,7 @@
 #include "platform/replace_file.h"
 #include "settings/key_store.h"
 
-namespace avans {
+namespace avans::settings {
 namespace {
 
 constexpr const char* kKeyName = "ai_api_key";
@@ -92,7 +92,7 @@ Json load_settings() {
 
 void save_settings_to_file(const Json& data) {
   const std::string text = to_json_indented(seal_stored_key(data), 2);
-  replace_file(platform::program_paths().settings_path, text, 0600);
+  platform::replace_file(platform::program_paths().settings_path, text, 0600);
 }
 
-}  // namespace avans
+}  // namespace avans::settings

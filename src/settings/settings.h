@@ -5,7 +5,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::settings {
 
 // The seven keys in their order with their defaults.
 const Json& default_settings();
@@ -17,4 +17,4 @@ Json load_settings();
 // Writes `data` as it is (only ai_api_key is stored protected). Throws on failure.
 void save_settings_to_file(const Json& data);
 
-}  // namespace avans
+}  // namespace avans::settings

@@ -10,7 +10,7 @@
 #include "testing/scratch_folder.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -240,4 +240,4 @@ TEST_F(Settings, ConfigFolderFollowsXdgConfigHome) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::settings

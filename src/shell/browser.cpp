@@ -6,7 +6,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,4 +35,4 @@ void SystemBrowser::run(const std::vector<std::string>& args) {
   }
 }
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 
-namespace avans {
+namespace avans::shell {
 
 class BrowserProcess {
  public:
@@ -48,4 +48,4 @@ class SystemBrowser : public BrowserProcess {
   HelperGrace grace_;
 };
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -18,7 +18,7 @@
 #include "testing/scoped_env.h"
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST_F(BrowserTest, TerminationOfTheProgramClosesTheWindowAndEndsTheHelpers) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

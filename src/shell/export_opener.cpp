@@ -9,7 +9,7 @@
 
 #include "platform/process.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,4 +76,4 @@ void open_export(const std::string& path, std::string_view what) {
   if (!failure.empty()) throw std::runtime_error(failure);
 }
 
-}  // namespace avans
+}  // namespace avans::shell

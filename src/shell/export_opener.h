@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace avans {
+namespace avans::shell {
 
 // Records `saved` as a file this run saved.
 void remember_export(const std::filesystem::path& saved);
@@ -21,4 +21,4 @@ void remember_export(const std::filesystem::path& saved);
 // xdg-open that cannot be started.
 void open_export(const std::string& path, std::string_view what);
 
-}  // namespace avans
+}  // namespace avans::shell

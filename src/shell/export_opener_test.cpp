@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "common/record_id.h"
-#include "export/reverse_sheet.h"
+#include "exports/reverse_sheet.h"
 #include "platform/environment.h"
 #include "shell/operations/export_operations.h"
 #include "store/database.h"
@@ -20,7 +20,7 @@
 #include "testing/scratch_folder.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,11 +41,12 @@ class OpenExport : public testing::ScratchUser {
     path_ = std::make_unique<testing::ScopedEnv>(
         "PATH", bin().string() + ":" + platform::process_variable("PATH").value_or(""));
 
-    init_db();
-    const std::string report = db_create_report("7", "2024-03-05");
-    db_add_receipt(RecordId(report), {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
+    store::init_db();
+    const std::string report = store::db_create_report("7", "2024-03-05");
+    store::db_add_receipt(RecordId(report),
+                          {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
     // As the export's adapter hands the saved path on.
-    const fs::path exported = export_reverse_sheet(RecordId(report));
+    const fs::path exported = exports::export_reverse_sheet(RecordId(report));
     remember_export(exported);
     saved_ = exported.string();
   }
@@ -133,4 +134,4 @@ TEST_F(OpenExport, AFileGoneSinceTheExportOrAMissingXdgOpenIsTold) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

@@ -16,7 +16,7 @@
 #include "platform/process.h"
 #include "settings/key_store.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,8 +140,8 @@ LeftoverPlaces program_leftover_places(std::vector<fs::path> export_folders) {
   places.export_folders = std::move(export_folders);
   try {
     places.cache_folder = platform::user_cache_folder();
-    places.replaced_files.push_back(key_file_path());
-    save_folder(key_file_path().parent_path());
+    places.replaced_files.push_back(settings::key_file_path());
+    save_folder(settings::key_file_path().parent_path());
   } catch (const std::exception&) {
     // No home folder: no start files, profiles or key to look after.
   }
@@ -181,7 +181,7 @@ void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age
       });
     }
     for (const fs::path& folder : places.atomic_save_folders) {
-      sweep(folder, is_atomic_temporary_name, [&](const fs::path& p) {
+      sweep(folder, platform::is_atomic_temporary_name, [&](const fs::path& p) {
         if (old_file(p)) remove_file(p);
       });
     }
@@ -190,4 +190,4 @@ void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age
   }
 }
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace avans {
+namespace avans::shell {
 
 struct LeftoverPlaces {
   // start-<16 hex>.html files and profile-XXXXXX folders of the window call.
@@ -50,4 +50,4 @@ LeftoverPlaces program_leftover_places(std::vector<std::filesystem::path> export
 void remove_leftovers(const LeftoverPlaces& places,
                       std::chrono::seconds min_age = std::chrono::minutes(1));
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -13,7 +13,7 @@
 #include "shell/start_file.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,4 +231,4 @@ TEST_F(Leftovers, AProfileOfARunningBrowserStays) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

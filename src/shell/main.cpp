@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "export/export_folder.h"
+#include "exports/export_folder.h"
 #include "platform/environment.h"
 #include "shell/browser.h"
 #include "shell/leftovers.h"
@@ -51,13 +51,14 @@ int main() {
   mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
   mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
   mallopt(M_ARENA_MAX, kHeaps);
-  std::unique_ptr<WebShell> shell;
+  std::unique_ptr<avans::shell::WebShell> shell;
   try {
     platform::set_program_folder(platform::running_program_folder());
-    create_upload_folder();
-    init_db();
-    shell = std::make_unique<WebShell>(platform::program_paths().web_dir, kPort);
-    for (const Operation& op : exposed_operations()) shell->register_operation(op);
+    avans::shell::create_upload_folder();
+    avans::store::init_db();
+    shell = std::make_unique<avans::shell::WebShell>(platform::program_paths().web_dir, kPort);
+    for (const avans::shell::Operation& op : avans::shell::exposed_operations())
+      shell->register_operation(op);
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;
@@ -66,22 +67,22 @@ int main() {
     return 1;
   }
   try {
-    SystemBrowser browser;
-    run_window(*shell, WindowOptions{}, browser, [] {
+    avans::shell::SystemBrowser browser;
+    avans::shell::run_window(*shell, avans::shell::WindowOptions{}, browser, [] {
       // A workbook may have been half saved into the export folder or its fallback, the
       // program folder. Cleaning never keeps the window from opening.
       std::vector<std::filesystem::path> exports = {platform::program_paths().base_dir};
       try {
-        exports.push_back(export_folder());
+        exports.push_back(avans::exports::export_folder());
       } catch (const std::exception&) {
       }
-      remove_leftovers(program_leftover_places(std::move(exports)));
-      remove_orphan_receipt_images();
+      avans::shell::remove_leftovers(avans::shell::program_leftover_places(std::move(exports)));
+      avans::store::remove_orphan_receipt_images();
     });
   } catch (...) {
-    prompt_for_exit(std::cin, std::cout);
+    avans::shell::prompt_for_exit(std::cin, std::cout);
   }
   // No call runs any more: the database's log goes back into receipts.db and its files go.
-  close_kept_connections();
+  avans::store::close_kept_connections();
   return 0;
 }

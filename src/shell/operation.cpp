@@ -1,6 +1,6 @@
 #include "shell/operation.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 std::string expected_count(const Operation& op) {
@@ -26,4 +26,4 @@ Arguments complete_arguments(const Operation& op, Arguments given) {
   return given;
 }
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -30,7 +30,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::shell {
 
 using Arguments = std::vector<Json>;
 
@@ -60,4 +60,4 @@ Operation runs_long(Operation op);
 // out. Throws ArgumentCountError when `given` has too few or too many values.
 Arguments complete_arguments(const Operation& op, Arguments given);
 
-}  // namespace avans
+}  // namespace avans::shell

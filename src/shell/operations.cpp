@@ -11,7 +11,7 @@
 #include "shell/operations/report_operations.h"
 #include "shell/operations/settings_operations.h"
 
-namespace avans {
+namespace avans::shell {
 
 // Marked runs_long (shell/operation.h): the calls that ask the model or read a picture, the
 // connection check and the two exports, whose reports may be big.
@@ -68,4 +68,4 @@ const std::vector<Operation>& exposed_operations() {
   return table;
 }
 
-}  // namespace avans
+}  // namespace avans::shell

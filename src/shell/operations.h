@@ -9,8 +9,8 @@
 
 #include "shell/operation.h"
 
-namespace avans {
+namespace avans::shell {
 
 const std::vector<Operation>& exposed_operations();
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -20,7 +20,7 @@
 #include "store/reports.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 // The seventeen operations of the front-end, in the order of registration.
@@ -149,11 +149,11 @@ TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
 class CreateReportCall : public testing::ScratchUser {};
 
 TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {
-  init_db();
+  store::init_db();
   const Operation& op = find("py_create_report");
   const Json result = op.call(complete_arguments(op, {"АО-7", "2024-03-01"}));
   ASSERT_EQ(result["success"], true) << result;
-  const Json report = db_get_report(RecordId(result["report_id"]));
+  const Json report = store::db_get_report(RecordId(result["report_id"]));
   EXPECT_EQ(report["report_number"], "АО-7");
   EXPECT_TRUE(report["employee_id"].is_null());
   EXPECT_TRUE(report["expense_purpose"].is_null());
@@ -162,10 +162,10 @@ TEST_F(CreateReportCall, WithOnlyNumberAndDateStoresNullsAndZeroAdvance) {
 
 // An operation answered as text answers what its value would be.
 TEST_F(CreateReportCall, TextAnswersAreTheValuesAnswers) {
-  init_db();
-  const std::string id = db_create_report("АО-7", "2024-03-01");
-  db_add_receipt(RecordId(id),
-                 {{"total_amount", 1}, {"items", Json::array({Json{{"name", "Хлеб"}}})}});
+  store::init_db();
+  const std::string id = store::db_create_report("АО-7", "2024-03-01");
+  store::db_add_receipt(RecordId(id),
+                        {{"total_amount", 1}, {"items", Json::array({Json{{"name", "Хлеб"}}})}});
   for (const Operation& op : exposed_operations()) {
     if (!op.call_text) continue;
     for (const Json& arg : {Json(id), Json("missing")}) {
@@ -177,4 +177,4 @@ TEST_F(CreateReportCall, TextAnswersAreTheValuesAnswers) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

@@ -10,7 +10,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,4 +61,4 @@ std::string file_url(const fs::path& path) {
   return "file://" + percent_encode(path.string(), "/");
 }
 
-}  // namespace avans
+}  // namespace avans::shell

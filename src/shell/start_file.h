@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 
-namespace avans {
+namespace avans::shell {
 
 class StartFile {
  public:
@@ -35,4 +35,4 @@ class StartFile {
 // and "/" percent-encoded.
 std::string file_url(const std::filesystem::path& path);
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -12,7 +12,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 
-namespace avans {
+namespace avans::shell {
 
 namespace fs = std::filesystem;
 
@@ -39,4 +39,4 @@ void prompt_for_exit(std::istream& in, std::ostream& out) {
   std::getline(in, line);
 }
 
-}  // namespace avans
+}  // namespace avans::shell

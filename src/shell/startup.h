@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-namespace avans {
+namespace avans::shell {
 
 // Creates the uploads folder of the program folder when it is missing: that one level only,
 // mode 0700, an existing folder left alone with its contents but closed to other users.
@@ -16,4 +16,4 @@ void create_upload_folder();
 // the input.
 void prompt_for_exit(std::istream& in, std::ostream& out);
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -9,7 +9,7 @@
 #include "platform/environment.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +66,4 @@ TEST(PromptForExit, WritesThePromptWithoutLineBreakAndWaitsForOneLine) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 // A path made of plain names: no "..", ".", empty segment after the first, NUL or backslash.
@@ -66,4 +66,4 @@ std::optional<WebFile> WebFiles::read(std::string_view url_path) const {
   return file;
 }
 
-}  // namespace avans
+}  // namespace avans::shell

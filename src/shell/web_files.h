@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace avans {
+namespace avans::shell {
 
 struct WebFile {
   std::string content;
@@ -31,4 +31,4 @@ class WebFiles {
   std::string root_;  // real path, without a trailing slash
 };
 
-}  // namespace avans
+}  // namespace avans::shell

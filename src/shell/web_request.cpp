@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -179,4 +179,4 @@ HeadResult read_request_head(std::string_view buffer, std::size_t& scanned, cons
   return HeadResult{HeadStatus::kComplete, end, {}};
 }
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace avans {
+namespace avans::shell {
 
 struct WebLimits {
   std::size_t max_head_bytes = 64 * 1024;  // request line and every header field together
@@ -58,4 +58,4 @@ HeadResult read_request_head(std::string_view buffer, std::size_t& scanned, cons
 // `text` with %XX sequences decoded; false for a broken sequence or a decoded NUL.
 bool percent_decode(std::string_view text, std::string& out);
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 HeadResult read_all(const std::string& bytes, WebRequest& request, WebLimits limits = {}) {
@@ -119,4 +119,4 @@ TEST(WebRequestHead, ConnectionReuseFollowsTheVersionAndTheField) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

@@ -20,7 +20,7 @@
 #include "common/json_text.h"
 #include "platform/event_loop.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -619,4 +619,4 @@ void WebServer::stop() {
   d.listen_fd = platform::kNoSocket;
 }
 
-}  // namespace avans
+}  // namespace avans::shell

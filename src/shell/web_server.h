@@ -39,7 +39,7 @@
 
 #include "shell/web_request.h"
 
-namespace avans {
+namespace avans::shell {
 
 struct WebResponse {
   int status = 200;
@@ -95,4 +95,4 @@ class WebServer {
 // The standard reason phrase of the statuses the server uses.
 std::string_view web_status_reason(int status);
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 using namespace std::chrono_literals;
@@ -564,4 +564,4 @@ TEST_F(WebServerTest, StopWaitsForTheCallsInProgressAndEndsServing) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

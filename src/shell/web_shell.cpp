@@ -11,7 +11,7 @@
 #include "common/random_hex.h"
 #include "shell/web_files.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
@@ -189,4 +189,4 @@ std::string WebShell::page_url(const std::string& page) const {
          "#token=" + impl_->token;
 }
 
-}  // namespace avans
+}  // namespace avans::shell

@@ -29,7 +29,7 @@
 #include "shell/operation.h"
 #include "shell/web_server.h"
 
-namespace avans {
+namespace avans::shell {
 
 class WebShell {
  public:
@@ -63,4 +63,4 @@ class WebShell {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace avans
+}  // namespace avans::shell

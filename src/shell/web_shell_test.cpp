@@ -19,7 +19,7 @@
 
 #include "testing/scratch_folder.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,4 +326,4 @@ TEST_F(WebShellTest, StopEndsServingAndRegisteringANameTwiceIsRefused) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "shell/start_file.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,4 +84,4 @@ void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& b
   browser.run(browser_arguments(start.url(), options, profile.path(), platform::running_as_root()));
 }
 
-}  // namespace avans
+}  // namespace avans::shell

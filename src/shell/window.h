@@ -13,7 +13,7 @@
 #include "shell/browser.h"
 #include "shell/web_shell.h"
 
-namespace avans {
+namespace avans::shell {
 
 struct WindowOptions {
   std::string start_page = "index_av.html";
@@ -39,4 +39,4 @@ std::vector<std::string> browser_arguments(const std::string& app_url, const Win
 void run_window(WebShell& shell, const WindowOptions& options, BrowserProcess& browser,
                 const std::function<void()>& once_serving = nullptr);
 
-}  // namespace avans
+}  // namespace avans::shell

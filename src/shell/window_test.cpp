@@ -13,7 +13,7 @@
 #include "shell/start_file.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,4 +175,4 @@ TEST(FileUrl, PercentEncodesAllButPlainPathCharacters) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::shell

@@ -9,7 +9,7 @@
 #include "common/record_id.h"
 #include "store/connection.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 // The company columns a save writes from the caller's map; `id` and `updated_at` are not.
@@ -154,4 +154,4 @@ void db_delete_employee(const RecordId& emp_id) {
   tx.commit();
 }
 
-}  // namespace avans
+}  // namespace avans::store

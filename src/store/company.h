@@ -7,7 +7,7 @@
 #include "common/json_text.h"
 #include "common/record_id.h"
 
-namespace avans {
+namespace avans::store {
 
 // The company record, or null before the first save.
 Json db_get_company();
@@ -20,4 +20,4 @@ std::string db_add_employee(const Json& data);
 void db_update_employee(const RecordId& emp_id, const Json& data);
 void db_delete_employee(const RecordId& emp_id);
 
-}  // namespace avans
+}  // namespace avans::store

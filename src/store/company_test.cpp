@@ -3,7 +3,7 @@
 #include "store/database.h"
 #include "store/database_fixture.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 class Company : public DatabaseFixture {
@@ -157,4 +157,4 @@ TEST_F(Employees, ListIsInCodePointOrderWithNullNamesFirst) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

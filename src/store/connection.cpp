@@ -19,7 +19,7 @@
 #include "platform/environment.h"
 #include "store/receipt_keys.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 constexpr int kBusyWaitMs = 5000;
@@ -461,4 +461,4 @@ void require_map(const Json& data, std::string_view what) {
                            type_words(data));
 }
 
-}  // namespace avans
+}  // namespace avans::store

@@ -32,7 +32,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace avans {
+namespace avans::store {
 
 // A failure reported by the database engine. The message is the engine's own, except for a lock
 // that another operation held past the wait (kBusyMessage); code() is the primary result code
@@ -153,4 +153,4 @@ void require_storable(const Json& value, std::string_view field);
 // Refuses `data` unless it is a map (the shape of every record written from the front-end).
 void require_map(const Json& data, std::string_view what);
 
-}  // namespace avans
+}  // namespace avans::store

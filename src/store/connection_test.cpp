@@ -13,7 +13,7 @@
 #include "store/database_fixture.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 class KeptConnection : public DatabaseFixture {
@@ -222,4 +222,4 @@ TEST_F(KeptConnection, ManyThreadsAtOnceWithFailuresAmongThem) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

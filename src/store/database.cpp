@@ -13,7 +13,7 @@
 #include "store/receipt_keys.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace schema {
 
 const std::array<const char*, 4> kCreateTables = {
@@ -171,4 +171,4 @@ void init_db() {
   run_row_step([&] { recount_infinite_report_totals(db); });
 }
 
-}  // namespace avans
+}  // namespace avans::store

@@ -6,7 +6,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::store {
 
 // Creates the missing tables (the four and the program's own receipt_fiscal and receipt_keys)
 // and runs the seven column additions, passing over the engine's operational refusals (an
@@ -15,4 +15,4 @@ namespace avans {
 // counts again a report total that an earlier version left infinite.
 void init_db();
 
-}  // namespace avans
+}  // namespace avans::store

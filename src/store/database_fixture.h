@@ -13,7 +13,7 @@
 #include "store/connection.h"
 #include "testing/scratch_user.h"
 
-namespace avans {
+namespace avans::store {
 
 class DatabaseFixture : public testing::ScratchUser {
  protected:
@@ -43,4 +43,4 @@ class DatabaseFixture : public testing::ScratchUser {
   }
 };
 
-}  // namespace avans
+}  // namespace avans::store

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace avans::schema {
+namespace avans::store::schema {
 
 // Creation columns of the four tables, in the order reports, receipts, company, employees.
 extern const std::array<const char*, 4> kCreateTables;
@@ -27,4 +27,4 @@ extern const std::array<const char*, 2> kCreateIndexes;
 // (corrupt file, not a database, constraint, type mismatch, misuse, memory, ...) it raises.
 bool is_operational_refusal(int primary_code);
 
-}  // namespace avans::schema
+}  // namespace avans::store::schema

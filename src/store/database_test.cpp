@@ -10,7 +10,7 @@
 #include "store/database_schema.h"
 #include "store/reports_sql.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -228,4 +228,4 @@ TEST_F(Database, ListsAreReadThroughTheIndexes) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

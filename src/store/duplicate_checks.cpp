@@ -10,7 +10,7 @@
 
 #include "store/connection.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 // The report's receipts with their keys and fiscal documents, and whether any other receipt
@@ -300,4 +300,4 @@ Json find_duplicates(Connection& db, const RecordId& report_id) {
   return DuplicateSearch(db, report_id.value()).run();
 }
 
-}  // namespace avans
+}  // namespace avans::store

@@ -19,7 +19,7 @@
 #include "common/json_text.h"
 #include "common/record_id.h"
 
-namespace avans {
+namespace avans::store {
 
 class Connection;
 
@@ -29,4 +29,4 @@ inline constexpr std::size_t kShownDuplicates = 10;
 // `report_id` that have any; read on the caller's connection, within its reading.
 Json find_duplicates(Connection& db, const RecordId& report_id);
 
-}  // namespace avans
+}  // namespace avans::store

@@ -10,7 +10,7 @@
 #include "store/report_checks.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 constexpr CalendarDate kToday{2024, 3, 15};
@@ -255,4 +255,4 @@ TEST_F(DuplicateChecks, KeysFollowEveryWriteAndAStartWritesTheMissingOnes) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

@@ -9,7 +9,7 @@
 #include "store/connection.h"
 #include "store/receipt_total.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 constexpr const char* kSelectFiscal =
@@ -87,4 +87,4 @@ FiscalReview review_fiscal_data(Connection& db, const RecordId& report_id) {
   return review;
 }
 
-}  // namespace avans
+}  // namespace avans::store

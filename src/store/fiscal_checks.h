@@ -10,7 +10,7 @@
 #include "common/json_text.h"
 #include "common/record_id.h"
 
-namespace avans {
+namespace avans::store {
 
 class Connection;
 
@@ -22,4 +22,4 @@ struct FiscalReview {
 
 FiscalReview review_fiscal_data(Connection& db, const RecordId& report_id);
 
-}  // namespace avans
+}  // namespace avans::store

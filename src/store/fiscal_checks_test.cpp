@@ -5,7 +5,7 @@
 #include "store/report_checks.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 constexpr CalendarDate kToday{2024, 3, 15};
@@ -129,4 +129,4 @@ TEST_F(FiscalChecks, TheReviewGivesThePageTheFiscalDataOfEachReceipt) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

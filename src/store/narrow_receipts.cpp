@@ -6,7 +6,7 @@
 #include "store/plain_items.h"
 #include "store/reports_sql.h"
 
-namespace avans {
+namespace avans::store {
 
 bool db_each_narrow_receipt(const RecordId& report_id, std::span<const std::string_view> columns,
                             std::span<const std::string_view> item_members,
@@ -51,4 +51,4 @@ bool db_each_narrow_receipt(const RecordId& report_id, std::span<const std::stri
   return true;
 }
 
-}  // namespace avans
+}  // namespace avans::store

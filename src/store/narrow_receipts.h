@@ -13,7 +13,7 @@
 #include "common/json_text.h"
 #include "common/record_id.h"
 
-namespace avans {
+namespace avans::store {
 
 // One receipt as the narrow read gives it.
 class NarrowReceipt {
@@ -46,4 +46,4 @@ bool db_each_narrow_receipt(const RecordId& report_id, std::span<const std::stri
                             std::span<const std::string_view> item_members,
                             const std::function<bool(const NarrowReceipt&)>& visit);
 
-}  // namespace avans
+}  // namespace avans::store

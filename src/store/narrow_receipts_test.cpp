@@ -8,7 +8,7 @@
 #include "store/database_fixture.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 constexpr std::string_view kColumns[] = {"receipt_number", "total_amount", "debit_account",
@@ -127,4 +127,4 @@ TEST_F(NarrowReceiptsTest, StopsWhenTheReaderDoes) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

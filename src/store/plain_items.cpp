@@ -8,7 +8,7 @@
 
 #include "common/utf8.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 // Bytes that stand for themselves inside a string: printable ASCII but the quote and the
@@ -251,4 +251,4 @@ std::optional<std::size_t> plain_items(std::string_view json,
   return count;
 }
 
-}  // namespace avans
+}  // namespace avans::store

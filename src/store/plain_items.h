@@ -20,7 +20,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::store {
 
 // The number of items; `values` gets members.size() values for each item in turn, the values of
 // `members` in their order, empty where the item has no such member. A member named twice
@@ -30,4 +30,4 @@ std::optional<std::size_t> plain_items(std::string_view json,
                                        std::span<const std::string_view> members,
                                        std::vector<std::optional<Json>>& values);
 
-}  // namespace avans
+}  // namespace avans::store

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace avans {
+namespace avans::store {
 namespace {
 using namespace std::string_literals;
 
@@ -116,4 +116,4 @@ TEST(PlainItems, CountsItemsWhenNoMemberIsAskedFor) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

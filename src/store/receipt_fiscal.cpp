@@ -2,7 +2,7 @@
 
 #include "store/connection.h"
 
-namespace avans {
+namespace avans::store {
 
 void insert_receipt_fiscal(Connection& db, const std::string& receipt_id,
                            const ReceiptFiscal& fiscal) {
@@ -27,4 +27,4 @@ Json db_get_receipt_fiscal(const RecordId& receipt_id) {
   return select.step() ? select.row() : Json(nullptr);
 }
 
-}  // namespace avans
+}  // namespace avans::store

@@ -9,7 +9,7 @@
 #include "common/json_text.h"
 #include "common/record_id.h"
 
-namespace avans {
+namespace avans::store {
 
 class Connection;
 
@@ -30,4 +30,4 @@ void insert_receipt_fiscal(Connection& db, const std::string& receipt_id,
 // The row of `receipt_id` as a map in column order, or null when the receipt has none.
 Json db_get_receipt_fiscal(const RecordId& receipt_id);
 
-}  // namespace avans
+}  // namespace avans::store

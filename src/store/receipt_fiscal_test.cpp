@@ -6,7 +6,7 @@
 #include "store/database_fixture.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 class ReceiptFiscalStore : public DatabaseFixture {
@@ -70,4 +70,4 @@ TEST_F(ReceiptFiscalStore, GoesWithItsReceiptAndNeverStaysWithoutOne) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "store/connection.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,7 +144,7 @@ void keep_receipt_image(std::string_view receipt_id, const ReceiptPhoto& photo) 
   }
   const ImageType& type = type_of(photo.mime_type);
   make_image_folder();
-  AtomicFile file(image_path(receipt_id, type), 0600);
+  platform::AtomicFile file(image_path(receipt_id, type), 0600);
   file.write(photo.bytes);
   file.commit();
   remove_other_types(receipt_id, type);
@@ -157,7 +157,7 @@ ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_vie
     receipt_id_ = new_record_id();
     make_image_folder();
     target_ = image_path(receipt_id_, type_of(mime_type));
-    temporary_ = atomic_temporary_beside(target_);
+    temporary_ = platform::atomic_temporary_beside(target_);
     // The link shares the file's data, which a flush through any descriptor of it writes out.
     // Where there can be no link, a file of the photo's own is made and filled.
     if (platform::link_file(file, temporary_) != 0) {
@@ -165,16 +165,16 @@ ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_vie
       if (out < 0) {
         const int error = errno;
         temporary_.clear();
-        throw AtomicSaveError(AtomicSaveStep::kCreate, error, target_);
+        throw platform::AtomicSaveError(platform::AtomicSaveStep::kCreate, error, target_);
       }
     }
     in = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (in < 0) throw AtomicSaveError(AtomicSaveStep::kWrite, errno, target_);
+    if (in < 0) throw platform::AtomicSaveError(platform::AtomicSaveStep::kWrite, errno, target_);
     // A linked photo is the file itself, and is closed to others as every photo is.
     if (out < 0 && ::fchmod(in, 0600) != 0) {
       const int error = errno;
       ::close(in);
-      throw AtomicSaveError(AtomicSaveStep::kWrite, error, target_);
+      throw platform::AtomicSaveError(platform::AtomicSaveStep::kWrite, error, target_);
     }
   } catch (...) {
     if (out >= 0) ::close(out);
@@ -213,14 +213,15 @@ void ReceiptImageSave::discard() noexcept {
 void ReceiptImageSave::commit() {
   join();
   if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
-  if (temporary_.empty()) throw AtomicSaveError(AtomicSaveStep::kWrite, EBADF, target_);
+  if (temporary_.empty())
+    throw platform::AtomicSaveError(platform::AtomicSaveStep::kWrite, EBADF, target_);
   if (*error_ != 0) {
     discard();
-    throw AtomicSaveError(AtomicSaveStep::kWrite, *error_, target_);
+    throw platform::AtomicSaveError(platform::AtomicSaveStep::kWrite, *error_, target_);
   }
   if (const int error = platform::rename_file(temporary_, target_); error != 0) {
     discard();
-    throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
+    throw platform::AtomicSaveError(platform::AtomicSaveStep::kCommit, error, target_);
   }
   temporary_.clear();
   remove_other_types(receipt_id_, type_of(mime_type_));
@@ -273,4 +274,4 @@ void remove_orphan_receipt_images(std::chrono::seconds min_age) noexcept {
   }
 }
 
-}  // namespace avans
+}  // namespace avans::store

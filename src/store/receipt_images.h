@@ -19,7 +19,7 @@
 #include "common/json_text.h"
 #include "common/record_id.h"
 
-namespace avans {
+namespace avans::store {
 
 struct ReceiptPhoto {
   std::string bytes;
@@ -83,4 +83,4 @@ void remove_receipt_images(const std::vector<std::string>& receipt_ids) noexcept
 // Only plain files of the photos' own name shape are touched. Never throws.
 void remove_orphan_receipt_images(std::chrono::seconds min_age = std::chrono::minutes(1)) noexcept;
 
-}  // namespace avans
+}  // namespace avans::store

@@ -15,7 +15,7 @@
 #include "store/database_fixture.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,4 +220,4 @@ TEST_F(ReceiptImages, OrphansOlderThanTheMarginGoAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

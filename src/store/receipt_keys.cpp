@@ -11,7 +11,7 @@
 #include "store/connection.h"
 #include "store/receipt_total.h"
 
-namespace avans {
+namespace avans::store {
 
 const char* const kCreateReceiptKeys[5] = {
     "CREATE TABLE IF NOT EXISTS receipt_keys ("
@@ -99,4 +99,4 @@ void write_missing_receipt_keys(Connection& db) {
   tx.commit();
 }
 
-}  // namespace avans
+}  // namespace avans::store

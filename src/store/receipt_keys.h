@@ -16,7 +16,7 @@
 
 struct sqlite3;
 
-namespace avans {
+namespace avans::store {
 
 class Connection;
 
@@ -33,4 +33,4 @@ void write_receipt_key(Connection& db, const RecordId& receipt_id);
 // Writes the key of every receipt that has none, in one transaction.
 void write_missing_receipt_keys(Connection& db);
 
-}  // namespace avans
+}  // namespace avans::store

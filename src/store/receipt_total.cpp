@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 bool is_blank(char c) {
@@ -86,4 +86,4 @@ double counted_total(const Json& stored_total) {
   return 0.0;
 }
 
-}  // namespace avans
+}  // namespace avans::store

@@ -14,7 +14,7 @@
 
 #include "common/json_text.h"
 
-namespace avans {
+namespace avans::store {
 
 double counted_total(const Json& stored_total);
 
@@ -30,4 +30,4 @@ inline constexpr double kAmountLimit = 1e12;
 // (null, other text, a boolean) is no amount at all and is judged by its own rules.
 bool beyond_amount_limit(const Json& amount);
 
-}  // namespace avans
+}  // namespace avans::store

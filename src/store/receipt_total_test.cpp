@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 TEST(ParseDecimal, AcceptsOnlyTextThatIsWhollyADecimalNumber) {
@@ -27,4 +27,4 @@ TEST(CountedTotal, NumbersCountTextOnlyWhenWhollyNumericTheRestZero) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

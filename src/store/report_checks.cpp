@@ -12,7 +12,7 @@
 #include "store/fiscal_checks.h"
 #include "store/receipt_total.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 // Whole kopecks, as a double: exact far beyond any amount, and no overflow for a huge one.
@@ -173,4 +173,4 @@ std::optional<ReportReview> db_check_report(const RecordId& report_id, const Cal
   return ReportReview{std::move(out), std::move(qr.receipts)};
 }
 
-}  // namespace avans
+}  // namespace avans::store

@@ -27,7 +27,7 @@
 #include "common/json_text.h"
 #include "common/record_id.h"
 
-namespace avans {
+namespace avans::store {
 
 // The review of one report: the findings of its receipts (an empty list when there are none)
 // and the fiscal data of its receipts as store/fiscal_checks.h describes it (`receipts`).
@@ -41,4 +41,4 @@ struct ReportReview {
 std::optional<ReportReview> db_check_report(const RecordId& report_id,
                                             const CalendarDate& today = local_today());
 
-}  // namespace avans
+}  // namespace avans::store

@@ -4,7 +4,7 @@
 #include "store/database_fixture.h"
 #include "store/reports.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 constexpr CalendarDate kToday{2024, 3, 15};
@@ -268,4 +268,4 @@ TEST_F(ReportChecks, FindingsComeByReceiptThenInTheOrderOfTheirKinds) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

@@ -22,7 +22,7 @@
 #include "store/receipt_total.h"
 #include "store/reports_sql.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 // The report columns an update may set; `id` and `created_at` are never among them.
@@ -544,4 +544,4 @@ void recount_infinite_report_totals(Connection& db) {
   tx.commit();
 }
 
-}  // namespace avans
+}  // namespace avans::store

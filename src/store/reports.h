@@ -18,7 +18,7 @@
 #include "store/receipt_fiscal.h"
 #include "store/receipt_images.h"
 
-namespace avans {
+namespace avans::store {
 
 class Connection;
 
@@ -68,4 +68,4 @@ Json db_update_receipt(const RecordId& receipt_id, const Json& fields);
 // of their receipts' totals again (beside other operations: its own transaction on `db`).
 void recount_infinite_report_totals(Connection& db);
 
-}  // namespace avans
+}  // namespace avans::store

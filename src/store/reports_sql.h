@@ -2,11 +2,11 @@
 // that check the engine answers them from the indexes rather than by scanning.
 #pragma once
 
-namespace avans::reports_sql {
+namespace avans::store::reports_sql {
 
 inline constexpr const char* kSelectAllReports = "SELECT * FROM reports ORDER BY created_at DESC";
 
 inline constexpr const char* kSelectReceiptsOfReport =
     "SELECT * FROM receipts WHERE report_id = ? ORDER BY created_at ASC";
 
-}  // namespace avans::reports_sql
+}  // namespace avans::store::reports_sql

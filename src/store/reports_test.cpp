@@ -6,7 +6,7 @@
 #include "store/database.h"
 #include "store/database_fixture.h"
 
-namespace avans {
+namespace avans::store {
 namespace {
 
 class Reports : public DatabaseFixture {
@@ -418,4 +418,4 @@ TEST_F(Reports, ConcurrentAdditionsAndDeletionsKeepTheTotalsExact) {
 }
 
 }  // namespace
-}  // namespace avans
+}  // namespace avans::store

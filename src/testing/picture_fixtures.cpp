@@ -93,7 +93,7 @@ double TestPicture::mean(int left, int top, int width, int height) const {
 }
 
 TestPicture paper(int width, int height, double dark_fraction, int bands) {
-  ensure_vips_started();
+  images::ensure_vips_started();
   VipsImage* black = nullptr;
   TestPicture base = made(vips_black(&black, width, height, "bands", bands, nullptr), black);
   VipsImage* white = nullptr;
@@ -224,7 +224,7 @@ TestPicture faded(const TestPicture& picture, int low, int high) {
 }
 
 TestPicture decode(const std::string& bytes) {
-  ensure_vips_started();
+  images::ensure_vips_started();
   VipsImage* image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
   if (image == nullptr) check(-1);
   VipsImage* kept = vips_image_copy_memory(image);

@@ -34,10 +34,11 @@ std::string size_text(std::uint64_t bytes) {
 // The save's failure in this layer's words. Only a refusal for lack of permission, or a target
 // the user made read-only, is a SaveRefusedError, which a caller may answer with another name;
 // a read-only file system is final like any other failure, since no other name would help.
-[[noreturn]] void throw_save_error(const AtomicSaveError& e, const std::filesystem::path& target) {
-  const int error = e.step() == AtomicSaveStep::kCheck ? EACCES : e.error_number();
-  const char* what =
-      e.step() == AtomicSaveStep::kWrite ? "Не удалось записать файл" : "Не удалось сохранить файл";
+[[noreturn]] void throw_save_error(const platform::AtomicSaveError& e,
+                                   const std::filesystem::path& target) {
+  const int error = e.step() == platform::AtomicSaveStep::kCheck ? EACCES : e.error_number();
+  const char* what = e.step() == platform::AtomicSaveStep::kWrite ? "Не удалось записать файл"
+                                                                  : "Не удалось сохранить файл";
   const std::string message =
       std::string(what) + " «" + target.string() + "»: " + std::strerror(error);
   if (error == EACCES || error == EPERM) throw SaveRefusedError(message);
@@ -244,10 +245,10 @@ void write_file_replacing(const std::filesystem::path& target, std::string_view 
   try {
     // 0666 less the umask, as any new file of the user's. A workbook saved here is an export,
     // which the program can make again from its store: its flush is left to the system.
-    AtomicFile file(target, 0666, AtomicFlush::kBySystem);
+    platform::AtomicFile file(target, 0666, platform::AtomicFlush::kBySystem);
     file.write(bytes);
     file.commit();
-  } catch (const AtomicSaveError& e) {
+  } catch (const platform::AtomicSaveError& e) {
     throw_save_error(e, target);
   }
 }

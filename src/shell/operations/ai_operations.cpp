@@ -5,8 +5,8 @@
 
 namespace avans::shell {
 
-Json py_test_ai_connection(const Json& settings, HttpClient& http) {
-  const ConnectionCheck check = check_ai_connection(settings, http);
+Json py_test_ai_connection(const Json& settings, recognition::HttpClient& http) {
+  const recognition::ConnectionCheck check = check_ai_connection(settings, http);
   Json answer = check.answered
                     ? Json{{"success", true}, {"model", check.model}, {"seconds", check.seconds}}
                     : failure_envelope(check.error);

@@ -10,6 +10,7 @@ namespace avans::shell {
 
 // {success: true, model, seconds} or {success: false, error}, either with `warning` when the
 // key travels in clear. Never throws. The HTTP client is the program's own but in tests.
-Json py_test_ai_connection(const Json& settings, HttpClient& http = curl_http_client());
+Json py_test_ai_connection(const Json& settings,
+                           recognition::HttpClient& http = recognition::curl_http_client());
 
 }  // namespace avans::shell

@@ -21,7 +21,7 @@ TEST(AiOperations, TheCheckAnswersThePageInItsEnvelopes) {
   const std::string warning =
       "Адрес «http://10.0.0.5/v1» без шифрования (http): ключ будет передан по сети в открытом "
       "виде.";
-  RecordingHttpClient http;
+  recognition::RecordingHttpClient http;
   http.queue(200, answered_chat());
   const Json worked = py_test_ai_connection(settings, http);
   ASSERT_TRUE(worked["seconds"].is_number_float()) << worked.dump();

@@ -5,11 +5,11 @@
 
 namespace avans::shell {
 
-Json py_get_company() { return db_get_company(); }
+Json py_get_company() { return store::db_get_company(); }
 
 Json py_save_company(const Json& data) {
   return enveloped([&] {
-    db_save_company(data);
+    store::db_save_company(data);
     return succeeded();
   });
 }

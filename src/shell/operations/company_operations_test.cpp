@@ -12,18 +12,18 @@
 namespace avans::shell {
 namespace {
 
-class CompanyOperations : public DatabaseFixture {
+class CompanyOperations : public store::DatabaseFixture {
  protected:
   void SetUp() override {
-    DatabaseFixture::SetUp();
-    init_db();
+    store::DatabaseFixture::SetUp();
+    store::init_db();
   }
 };
 
 TEST_F(CompanyOperations, SavedDetailsReadBackBare) {
   EXPECT_TRUE(py_get_company().is_null());
   EXPECT_EQ(py_save_company({{"name", "ООО"}}), (Json{{"success", true}}));
-  EXPECT_EQ(py_get_company(), db_get_company());
+  EXPECT_EQ(py_get_company(), store::db_get_company());
   EXPECT_EQ(py_get_company()["name"], "ООО");
 }
 
@@ -37,7 +37,7 @@ TEST_F(CompanyOperations, ARefusedSaveIsTheFailureEnvelopeAndAFailedReadPasses) 
 
   std::filesystem::remove(platform::program_paths().db_path);
   std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
-  EXPECT_THROW(py_get_company(), StoreError);
+  EXPECT_THROW(py_get_company(), store::StoreError);
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ class ReceiptEdit : public testing::ScratchUser {
  protected:
   void SetUp() override {
     ScratchUser::SetUp();
-    init_db();
-    report_ = db_create_report("АО-1", "01.03.2024");
+    store::init_db();
+    report_ = store::db_create_report("АО-1", "01.03.2024");
   }
   Json totals() const {
-    const Json r = db_get_report(RecordId(report_));
+    const Json r = store::db_get_report(RecordId(report_));
     return Json::array({r["total_amount"], r["total_count"]});
   }
   std::string report_;
@@ -43,39 +43,39 @@ TEST_F(ReceiptEdit, ANewTotalMovesTheReportByTheDifferenceWhateverTheOldOneWas) 
   };
   for (const auto& [old_total, sent, stored] : cases) {
     SCOPED_TRACE(old_total.dump() + " -> " + sent.dump());
-    report_ = db_create_report("1", "d");
-    db_add_receipt(RecordId(report_), {{"total_amount", 1000}});
+    report_ = store::db_create_report("1", "d");
+    store::db_add_receipt(RecordId(report_), {{"total_amount", 1000}});
     std::string id;
     if (old_total == "1e999") {
       // Infinity, as an earlier version stored this text and counted it: as nothing.
       id = new_record_id();
-      Connection db;
-      Statement(db,
-                "INSERT INTO receipts (id, report_id, total_amount, items_json, created_at) "
-                "VALUES (?, ?, ?, '[]', '2099')")
+      store::Connection db;
+      store::Statement(db,
+                       "INSERT INTO receipts (id, report_id, total_amount, items_json, created_at) "
+                       "VALUES (?, ?, ?, '[]', '2099')")
           .bind(1, id)
           .bind(2, report_)
           .bind(3, old_total)
           .run();
-      Statement(db, "UPDATE reports SET total_count = total_count + 1 WHERE id = ?")
+      store::Statement(db, "UPDATE reports SET total_count = total_count + 1 WHERE id = ?")
           .bind(1, report_)
           .run();
     } else {
-      id = db_add_receipt(RecordId(report_), {{"total_amount", old_total}});
+      id = store::db_add_receipt(RecordId(report_), {{"total_amount", old_total}});
     }
     const Json result = py_update_receipt(id, {{"total_amount", sent}});
     ASSERT_EQ(result["success"], true) << result;
     EXPECT_EQ(result["receipt"]["total_amount"], stored);
     EXPECT_EQ(totals(), Json::array({1000.0 + stored, 2}));
-    db_delete_receipt(RecordId(id));
+    store::db_delete_receipt(RecordId(id));
     EXPECT_EQ(totals(), Json::array({1000.0, 1}));
   }
 }
 
 TEST_F(ReceiptEdit, ATotalThatIsNoFiniteNumberIsRefusedAndNothingChanges) {
-  const std::string id =
-      db_add_receipt(RecordId(report_), {{"total_amount", 10}, {"supplier_name", "ООО Ромашка"}});
-  const Json before = db_get_receipt(RecordId(id));
+  const std::string id = store::db_add_receipt(
+      RecordId(report_), {{"total_amount", 10}, {"supplier_name", "ООО Ромашка"}});
+  const Json before = store::db_get_receipt(RecordId(id));
   for (const Json& total : {Json(""), Json(" "), Json(nullptr), Json("abc"), Json("1e999"),
                             Json(true), Json("12.5.1"), Json("1,2,3"), Json::array({1})}) {
     const Json result =
@@ -86,7 +86,7 @@ TEST_F(ReceiptEdit, ATotalThatIsNoFiniteNumberIsRefusedAndNothingChanges) {
   EXPECT_EQ(py_update_receipt(id, {{"total_amount", "abc"}})["error"],
             "Сумма чека должна быть числом, а не «abc»");
   EXPECT_EQ(py_update_receipt(id, {{"total_amount", ""}})["error"], "Укажите сумму чека");
-  EXPECT_EQ(db_get_receipt(RecordId(id)), before);
+  EXPECT_EQ(store::db_get_receipt(RecordId(id)), before);
   EXPECT_EQ(totals(), Json::array({10.0, 1}));
 }
 
@@ -94,9 +94,9 @@ TEST_F(ReceiptEdit, ATotalThatIsNoFiniteNumberIsRefusedAndNothingChanges) {
 // kept the loss for good once the receipts were set right again. No such total is stored; up
 // to a trillion rubles the report's total comes back exactly.
 TEST_F(ReceiptEdit, TotalsBeyondATrillionAreRefusedSoTheReportsTotalComesBackExactly) {
-  const std::string one = db_add_receipt(RecordId(report_), {{"total_amount", 1}});
-  const std::string two = db_add_receipt(RecordId(report_), {{"total_amount", 2}});
-  db_add_receipt(RecordId(report_), {{"total_amount", 3}});
+  const std::string one = store::db_add_receipt(RecordId(report_), {{"total_amount", 1}});
+  const std::string two = store::db_add_receipt(RecordId(report_), {{"total_amount", 2}});
+  store::db_add_receipt(RecordId(report_), {{"total_amount", 3}});
   const Json too_large = {{"success", false},
                           {"error", "Сумма чека слишком велика: больше 1 000 000 000 000 руб."}};
   EXPECT_EQ(py_update_receipt(one, {{"total_amount", "1.7e308"}}), too_large);
@@ -106,7 +106,7 @@ TEST_F(ReceiptEdit, TotalsBeyondATrillionAreRefusedSoTheReportsTotalComesBackExa
             "Позиция 1 чека: сумма слишком велика: больше 1 000 000 000 000 руб.");
   EXPECT_EQ(py_add_manual_receipt(report_, {{"total_amount", 1e13}}), too_large);
   EXPECT_EQ(totals(), Json::array({6.0, 3}));
-  EXPECT_EQ(db_get_receipt(RecordId(one))["total_amount"], 1.0);
+  EXPECT_EQ(store::db_get_receipt(RecordId(one))["total_amount"], 1.0);
 
   ASSERT_EQ(py_update_receipt(one, {{"total_amount", "1 000 000 000 000"}})["success"], true);
   ASSERT_EQ(py_update_receipt(two, {{"total_amount", -1e12}})["success"], true);
@@ -125,7 +125,7 @@ TEST_F(ReceiptEdit, AReceiptTypedByHandIsComparedForDuplicates) {
   const std::string second = py_add_manual_receipt(report_, typed)["receipt"]["id"];
   const auto duplicates = [&] {
     Json pairs = Json::array();
-    const Json findings = db_check_report(RecordId(report_)).value().checks;
+    const Json findings = store::db_check_report(RecordId(report_)).value().checks;
     for (const Json& f : findings) {
       if (f["kind"] == "duplicate") pairs.push_back({f["receipt_id"], f["other_receipt_id"]});
     }
@@ -137,7 +137,8 @@ TEST_F(ReceiptEdit, AReceiptTypedByHandIsComparedForDuplicates) {
 }
 
 TEST_F(ReceiptEdit, FieldsAreMadeUniformAsAModelsReadingAndOtherKeysIgnored) {
-  const std::string id = db_add_receipt(RecordId(report_), {{"total_amount", 10}, {"inn", "1"}});
+  const std::string id =
+      store::db_add_receipt(RecordId(report_), {{"total_amount", 10}, {"inn", "1"}});
   const Json result = py_update_receipt(
       id, {{"inn", "77 07-083893"},
            {"receipt_date", "02.03.2024"},
@@ -159,7 +160,7 @@ TEST_F(ReceiptEdit, FieldsAreMadeUniformAsAModelsReadingAndOtherKeysIgnored) {
            {"currency_amount", 5}});
   ASSERT_EQ(result["success"], true) << result;
   const Json& r = result["receipt"];
-  EXPECT_EQ(r, db_get_receipts(RecordId(report_))[0]);  // the receipt as the report lists it
+  EXPECT_EQ(r, store::db_get_receipts(RecordId(report_))[0]);  // the receipt as the report lists it
   EXPECT_EQ(r["id"], id);
   EXPECT_EQ(r["report_id"], report_);
   EXPECT_EQ(r["inn"], "7707083893");
@@ -183,12 +184,12 @@ TEST_F(ReceiptEdit, FieldsAreMadeUniformAsAModelsReadingAndOtherKeysIgnored) {
 
   // A map with no key it knows changes nothing and answers the receipt.
   const Json same = py_update_receipt(id, {{"note", "x"}});
-  EXPECT_EQ(same, (Json{{"success", true}, {"receipt", db_get_receipt(RecordId(id))}}));
+  EXPECT_EQ(same, (Json{{"success", true}, {"receipt", store::db_get_receipt(RecordId(id))}}));
 }
 
 TEST_F(ReceiptEdit, RefusalsNameWhatIsWrong) {
-  const std::string id = db_add_receipt(RecordId(report_), {{"total_amount", 10}});
-  const Json before = db_get_receipt(RecordId(id));
+  const std::string id = store::db_add_receipt(RecordId(report_), {{"total_amount", 10}});
+  const Json before = store::db_get_receipt(RecordId(id));
   const Json not_found = {{"success", false}, {"error", "Чек не найден"}};
   EXPECT_EQ(py_update_receipt("no-such-receipt", {{"supplier_name", "x"}}), not_found);
   EXPECT_EQ(py_update_receipt("no-such-receipt", {{"items", Json::array()}}), not_found);
@@ -202,7 +203,7 @@ TEST_F(ReceiptEdit, RefusalsNameWhatIsWrong) {
   EXPECT_EQ(py_update_receipt(id, Json::array())["success"], false);
   EXPECT_EQ(py_update_receipt(id, {{"supplier_name", Json::object()}})["success"], false);
   EXPECT_EQ(py_update_receipt(Json::array(), {{"supplier_name", "x"}})["success"], false);
-  EXPECT_EQ(db_get_receipt(RecordId(id)), before);
+  EXPECT_EQ(store::db_get_receipt(RecordId(id)), before);
   EXPECT_EQ(totals(), Json::array({10.0, 1}));
 }
 
@@ -218,7 +219,7 @@ TEST_F(ReceiptEdit, AReceiptTypedByHandIsStoredAsTheIntakeStoresOne) {
                                                       {"currency_amount", 3}});
   ASSERT_EQ(result["success"], true) << result;
   const Json& r = result["receipt"];
-  const Json listed = db_get_receipts(RecordId(report_));
+  const Json listed = store::db_get_receipts(RecordId(report_));
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(r, listed[0]);
   EXPECT_TRUE(is_record_id(r["id"].get<std::string>()));
@@ -231,7 +232,7 @@ TEST_F(ReceiptEdit, AReceiptTypedByHandIsStoredAsTheIntakeStoresOne) {
   EXPECT_EQ(r["items"], Json::parse(R"([{"name": "Товары/услуги", "quantity": 1, "unit": "шт",
                                          "price": 1500.25, "amount": 1500.25}])"));
   EXPECT_EQ(totals(), Json::array({1500.25, 1}));
-  EXPECT_FALSE(find_receipt_image(RecordId(r["id"])).has_value());
+  EXPECT_FALSE(store::find_receipt_image(RecordId(r["id"])).has_value());
 
   // Nothing but a map: the intake's defaults, and the generic item of no total.
   const Json bare = py_add_manual_receipt(report_, Json::object());
@@ -250,7 +251,8 @@ TEST_F(ReceiptEdit, APhotoAttachedToAReceiptTypedByHandIsKeptWithoutAskingTheMod
       report_,
       {{"total_amount", 10}, {"image_base64", base64_encode(bytes)}, {"file_name", "чек.PNG"}});
   ASSERT_EQ(result["success"], true) << result;
-  const std::optional<ReceiptPhoto> photo = find_receipt_image(RecordId(result["receipt"]["id"]));
+  const std::optional<store::ReceiptPhoto> photo =
+      store::find_receipt_image(RecordId(result["receipt"]["id"]));
   ASSERT_TRUE(photo.has_value());
   EXPECT_EQ(photo->bytes, bytes);
   EXPECT_EQ(photo->mime_type, "image/png");
@@ -263,7 +265,7 @@ TEST_F(ReceiptEdit, APhotoAttachedToAReceiptTypedByHandIsKeptWithoutAskingTheMod
                            Json{{"items", "Хлеб"}}, Json::array()}) {
     EXPECT_EQ(py_add_manual_receipt(report_, data)["success"], false) << data.dump();
   }
-  EXPECT_EQ(db_get_receipts(RecordId(report_)).size(), 1u);
+  EXPECT_EQ(store::db_get_receipts(RecordId(report_)).size(), 1u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::program_paths().image_dir),
                           std::filesystem::directory_iterator()),
             1);
@@ -277,7 +279,8 @@ TEST_F(ReceiptEdit, ConcurrentCorrectionsAndDeletionsKeepTheTotalsExact) {
   constexpr int kRounds = 12;
   std::vector<std::string> receipts;
   for (int i = 0; i < kThreads; ++i) {
-    receipts.push_back(db_add_receipt(RecordId(report_), {{"total_amount", 0.25 * (i + 1)}}));
+    receipts.push_back(
+        store::db_add_receipt(RecordId(report_), {{"total_amount", 0.25 * (i + 1)}}));
   }
   // As in the store's own test: a writer that waits out the 5-second lock on a loaded machine
   // fails with the busy error and stops; whatever the interleaving, the totals must hold.
@@ -292,7 +295,8 @@ TEST_F(ReceiptEdit, ConcurrentCorrectionsAndDeletionsKeepTheTotalsExact) {
           if (result["success"] != true && result["error"] != "Чек не найден") {
             throw std::runtime_error(result["error"].get<std::string>());
           }
-          if (j == t % kRounds) db_delete_receipt(RecordId(receipts[(t * 7 + j) % kThreads]));
+          if (j == t % kRounds)
+            store::db_delete_receipt(RecordId(receipts[(t * 7 + j) % kThreads]));
         }
       } catch (const std::exception& e) {
         failures[t] = e.what();
@@ -302,10 +306,10 @@ TEST_F(ReceiptEdit, ConcurrentCorrectionsAndDeletionsKeepTheTotalsExact) {
   for (auto& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) {
     if (!failures[t].empty()) {
-      EXPECT_EQ(failures[t], kBusyMessage) << "thread " << t;
+      EXPECT_EQ(failures[t], store::kBusyMessage) << "thread " << t;
     }
   }
-  const Json left = db_get_receipts(RecordId(report_));
+  const Json left = store::db_get_receipts(RecordId(report_));
   double sum = 0;
   for (const Json& r : left) sum += r["total_amount"].get<double>();
   EXPECT_LT(left.size(), static_cast<std::size_t>(kThreads));

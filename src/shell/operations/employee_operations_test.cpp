@@ -14,11 +14,11 @@
 namespace avans::shell {
 namespace {
 
-class EmployeeOperations : public DatabaseFixture {
+class EmployeeOperations : public store::DatabaseFixture {
  protected:
   void SetUp() override {
-    DatabaseFixture::SetUp();
-    init_db();
+    store::DatabaseFixture::SetUp();
+    store::init_db();
   }
 };
 
@@ -31,7 +31,7 @@ TEST_F(EmployeeOperations, AddChangeListAndDeleteThroughTheEnvelopes) {
   EXPECT_EQ(added["success"], true);
   const std::string id = added["id"];
   EXPECT_EQ(py_update_employee(id, {{"position", "инженер"}}), kOk);
-  EXPECT_EQ(py_get_employees(), Json::array({db_get_employee(RecordId(id))}));
+  EXPECT_EQ(py_get_employees(), Json::array({store::db_get_employee(RecordId(id))}));
   EXPECT_EQ(py_get_employees()[0]["position"], "инженер");
   EXPECT_EQ(py_delete_employee(id), kOk);
   EXPECT_EQ(py_get_employees(), Json::array());
@@ -56,13 +56,13 @@ TEST_F(EmployeeOperations, EngineMessageTravelsInTheEnvelope) {
   execute("DROP TABLE employees");
   const Json r = py_add_employee(Json::object());
   EXPECT_EQ(r, (Json{{"success", false}, {"error", "no such table: employees"}}));
-  EXPECT_THROW(py_get_employees(), StoreError);
+  EXPECT_THROW(py_get_employees(), store::StoreError);
 }
 
 TEST_F(EmployeeOperations, TheListLetsAFailurePass) {
   std::filesystem::remove(platform::program_paths().db_path);
   std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
-  EXPECT_THROW(py_get_employees(), StoreError);
+  EXPECT_THROW(py_get_employees(), store::StoreError);
 }
 
 }  // namespace

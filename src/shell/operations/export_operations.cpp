@@ -6,8 +6,8 @@
 
 #include "common/base64.h"
 #include "common/record_id.h"
-#include "export/reverse_sheet.h"
-#include "export/template_export.h"
+#include "exports/reverse_sheet.h"
+#include "exports/template_export.h"
 #include "shell/export_opener.h"
 #include "shell/operations/envelope.h"
 
@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 // operation does; a path is remembered only once its answer is whole.
 
 Json py_export_template(const Json& report_id) try {
-  const SavedTemplateExport saved = export_template_with_bytes(RecordId(report_id));
+  const exports::SavedTemplateExport saved =
+      exports::export_template_with_bytes(RecordId(report_id));
   Json answer = {{"success", true},
                  {"file_data", base64_encode(saved.bytes)},
                  {"file_name", saved.path.filename().string()},
@@ -31,7 +32,7 @@ Json py_export_template(const Json& report_id) try {
 }
 
 Json py_export_excel(const Json& report_id) try {
-  const fs::path saved = export_reverse_sheet(RecordId(report_id));
+  const fs::path saved = exports::export_reverse_sheet(RecordId(report_id));
   Json answer = {{"success", true}, {"path", saved.string()}};
   remember_export(saved);
   return answer;

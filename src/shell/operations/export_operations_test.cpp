@@ -24,13 +24,14 @@ class ExportAnswers : public avans::testing::ScratchUser {
   void SetUp() override {
     ScratchUser::SetUp();
     fs::create_directories(home() / "Downloads");
-    init_db();
-    full_ = db_create_report("7", "2024-03-05");
-    db_add_receipt(RecordId(full_), {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
-    empty_ = db_create_report("8", "2024-03-05");
-    bad_ = db_create_report("9", "2024-03-05");
-    db_add_receipt(RecordId(bad_),
-                   {{"total_amount", 5}, {"items", {{{"name", "x"}, {"amount", nullptr}}}}});
+    store::init_db();
+    full_ = store::db_create_report("7", "2024-03-05");
+    store::db_add_receipt(RecordId(full_),
+                          {{"supplier_name", "ООО «Ромашка»"}, {"total_amount", 100}});
+    empty_ = store::db_create_report("8", "2024-03-05");
+    bad_ = store::db_create_report("9", "2024-03-05");
+    store::db_add_receipt(RecordId(bad_),
+                          {{"total_amount", 5}, {"items", {{{"name", "x"}, {"amount", nullptr}}}}});
   }
 
   void write_template(const std::string& name) {

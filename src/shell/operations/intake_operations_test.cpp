@@ -25,7 +25,7 @@ namespace {
 
 // Whether all of `text` matches `pattern`.
 bool matches(const std::string& pattern, const std::string& text) {
-  return UnicodePattern("\\A(?:" + pattern + ")\\z").find(text).has_value();
+  return recognition::UnicodePattern("\\A(?:" + pattern + ")\\z").find(text).has_value();
 }
 
 std::string completion(const std::string& content) {
@@ -45,8 +45,8 @@ class ReceiptIntake : public testing::ScratchUser {
   void SetUp() override {
     ScratchUser::SetUp();
     std::filesystem::create_directories(program_folder() / "uploads");
-    init_db();
-    report_id_ = db_create_report("АО-1", "2024-03-01");
+    store::init_db();
+    report_id_ = store::db_create_report("АО-1", "2024-03-01");
     model_.answer([this](const httplib::Request&, httplib::Response& res) {
       scratch_names_.clear();
       for (const auto& entry : std::filesystem::directory_iterator(uploads())) {
@@ -67,7 +67,8 @@ class ReceiptIntake : public testing::ScratchUser {
   std::pair<std::string, std::string> sent_image() const {
     const std::string url = sent_body()["messages"][0]["content"][1]["image_url"]["url"];
     const std::size_t semicolon = url.find(';'), comma = url.find(',');
-    return {url.substr(5, semicolon - 5), base64_decode_lenient(url.substr(comma + 1))};
+    return {url.substr(5, semicolon - 5),
+            recognition::base64_decode_lenient(url.substr(comma + 1))};
   }
 
   testing::LocalTestServer model_;
@@ -98,14 +99,15 @@ TEST_F(ReceiptIntake, StoresTheRecognisedReceiptAndLeavesNoScratchFile) {
   EXPECT_TRUE(matches("[0-9a-f]{32}\\.JPG", scratch_names_[0])) << scratch_names_[0];
   EXPECT_TRUE(uploads_empty());
 
-  const Json stored = db_get_receipts(RecordId(report_id_));
+  const Json stored = store::db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_EQ(stored[0]["total_amount"], 250.5);
-  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 1);
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_count"], 1);
 
   // The bytes the model was sent stay as the receipt's photo, typed as the model was told.
-  const std::optional<ReceiptPhoto> photo = find_receipt_image(RecordId(stored[0]["id"]));
+  const std::optional<store::ReceiptPhoto> photo =
+      store::find_receipt_image(RecordId(stored[0]["id"]));
   ASSERT_TRUE(photo.has_value());
   EXPECT_EQ(photo->bytes, image);
   EXPECT_EQ(photo->mime_type, "image/jpeg");
@@ -118,7 +120,7 @@ TEST_F(ReceiptIntake, OnlyAStoredReceiptKeepsAPhoto) {
   status_ = 500;
   py_add_receipt_to_report(report_id_, base64_encode("other"), "other.png");
 
-  const Json stored = db_get_receipts(RecordId(report_id_));
+  const Json stored = store::db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   const std::string id = stored[0]["id"];
   std::vector<std::string> kept;
@@ -127,7 +129,7 @@ TEST_F(ReceiptIntake, OnlyAStoredReceiptKeepsAPhoto) {
     kept.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(kept, std::vector<std::string>{id + ".png"});
-  EXPECT_EQ(find_receipt_image(RecordId(id))->mime_type, "image/png");
+  EXPECT_EQ(store::find_receipt_image(RecordId(id))->mime_type, "image/png");
 }
 
 TEST_F(ReceiptIntake, TheScratchFileTakesTheExtensionOfTheNameAloneAndLiesInUploads) {
@@ -178,8 +180,8 @@ TEST_F(ReceiptIntake, TheModelGetsTheReceiptUprightSmallAndInATypeItReads) {
     EXPECT_FALSE(result.contains("message"));
     const auto [mime_type, bytes] = sent_image();
     EXPECT_EQ(mime_type, c.mime_type);
-    const std::optional<ReceiptPhoto> photo =
-        find_receipt_image(RecordId(db_get_receipts(RecordId(report_id_)).back()["id"]));
+    const std::optional<store::ReceiptPhoto> photo = store::find_receipt_image(
+        RecordId(store::db_get_receipts(RecordId(report_id_)).back()["id"]));
     ASSERT_TRUE(photo.has_value());
     EXPECT_EQ(photo->bytes, bytes);  // the photo is what the model read
     EXPECT_EQ(photo->mime_type, mime_type);
@@ -202,9 +204,9 @@ TEST_F(ReceiptIntake, TheFiscalCodeOnTheReceiptIsStoredBesideIt) {
   const Json result =
       py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(photo)), "r.jpg");
   ASSERT_EQ(result["success"], true);
-  const Json receipts = db_get_receipts(RecordId(report_id_));
+  const Json receipts = store::db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(receipts.size(), 1u);
-  EXPECT_EQ(db_get_receipt_fiscal(RecordId(receipts[0]["id"])),
+  EXPECT_EQ(store::db_get_receipt_fiscal(RecordId(receipts[0]["id"])),
             (Json{{"receipt_id", receipts[0]["id"]},
                   {"fn", "9960440300000000"},
                   {"fd", "12345"},
@@ -216,16 +218,16 @@ TEST_F(ReceiptIntake, TheFiscalCodeOnTheReceiptIsStoredBesideIt) {
 
   // The model read what the code says: the review agrees. The same photo read again, here with
   // another total, is both at odds with its code and, by its code, the same receipt.
-  EXPECT_EQ(db_check_report(RecordId(report_id_))
+  EXPECT_EQ(store::db_check_report(RecordId(report_id_))
                 .value()
                 .fiscal[receipts[0]["id"].get<std::string>()]["agrees"],
             true);
-  const std::string other_report = db_create_report("АО-2", "2024-03-02");
+  const std::string other_report = store::db_create_report("АО-2", "2024-03-02");
   reply_ = completion(
       "{\"supplier_name\": \"ООО Ромашка\", \"receipt_date\": \"01.03.2024\", "
       "\"total_amount\": 205.5}");
   py_add_receipt_to_report(other_report, base64_encode(testing::jpeg_bytes(photo)), "r.jpg");
-  const Json checks = db_check_report(RecordId(other_report)).value().checks;
+  const Json checks = store::db_check_report(RecordId(other_report)).value().checks;
   Json kinds = Json::array();
   for (const Json& check : checks) {
     if (check["kind"] != "inn_invalid") {
@@ -238,9 +240,9 @@ TEST_F(ReceiptIntake, TheFiscalCodeOnTheReceiptIsStoredBesideIt) {
   // A photo without a fiscal code stores its receipt alone.
   py_add_receipt_to_report(report_id_, base64_encode(testing::jpeg_bytes(testing::paper(600, 800))),
                            "r.jpg");
-  const Json both = db_get_receipts(RecordId(report_id_));
+  const Json both = store::db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(both.size(), 2u);
-  EXPECT_TRUE(db_get_receipt_fiscal(RecordId(both[1]["id"])).is_null());
+  EXPECT_TRUE(store::db_get_receipt_fiscal(RecordId(both[1]["id"])).is_null());
 }
 
 // Read on this machine, the receipt takes its date, total and document number from its code.
@@ -290,9 +292,10 @@ TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoIma
     EXPECT_EQ(sent_body()["messages"][0]["content"][1]["image_url"]["url"],
               "data:image/png;base64," + base64_encode(bytes))
         << text;
-    EXPECT_EQ(
-        find_receipt_image(RecordId(db_get_receipts(RecordId(report_id_)).back()["id"]))->bytes,
-        bytes);
+    EXPECT_EQ(store::find_receipt_image(
+                  RecordId(store::db_get_receipts(RecordId(report_id_)).back()["id"]))
+                  ->bytes,
+              bytes);
   }
 
   py_add_receipt_to_report(report_id_, "", "empty.png");
@@ -352,8 +355,8 @@ TEST_F(ReceiptIntake, OutcomesWithoutAReceiptStoreNothingAndLeaveNoScratchFile) 
   EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg")["success"], false);
   EXPECT_TRUE(uploads_empty());
 
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
-  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_count"], 0);
 }
 
 TEST_F(ReceiptIntake, SettingsAreReadAfreshForEveryReceipt) {
@@ -369,8 +372,8 @@ TEST_F(ReceiptIntake, SettingsAreReadAfreshForEveryReceipt) {
 TEST_F(ReceiptIntake, AReportIdThatNamesNoReportStillGetsTheReceipt) {
   EXPECT_EQ(py_add_receipt_to_report("no-such-report", base64_encode("x"), "r.jpg")["success"],
             true);
-  EXPECT_EQ(db_get_receipts(RecordId("no-such-report")).size(), 1u);
-  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
+  EXPECT_EQ(store::db_get_receipts(RecordId("no-such-report")).size(), 1u);
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_count"], 0);
 }
 
 TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
@@ -382,7 +385,7 @@ TEST_F(ReceiptIntake, AMissingUploadsFolderIsAFailureWithItsReason) {
   const Json unreadable = py_add_receipt_to_report(report_id_, "YWJjZ", "r.jpg");
   EXPECT_NE(unreadable["error"].get<std::string>().find("Base64"), std::string::npos) << unreadable;
   EXPECT_TRUE(model_.requests().empty());
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
 }
 
 // The photo is the receipt's evidence: a receipt whose photo cannot be saved is not stored, and
@@ -397,8 +400,8 @@ TEST_F(ReceiptIntake, AReceiptWhosePhotoCannotBeSavedIsNotStored) {
   EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg"),
             (Json{{"success", true}, {"response", "Это не чек"}}));
   EXPECT_TRUE(uploads_empty());
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
-  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_count"], 0);
 }
 
 // A reading beyond the limit of an amount is refused by the store: the model's answer is given
@@ -414,8 +417,8 @@ TEST_F(ReceiptIntake, AReadingWithATotalBeyondATrillionIsAFailureThatStoresNothi
     EXPECT_NE(failed["error"].get<std::string>().find("слишком велика"), std::string::npos);
   }
   EXPECT_TRUE(uploads_empty());
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
-  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_count"], 0);
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_count"], 0);
   const std::filesystem::path photos = platform::program_paths().image_dir;
   EXPECT_TRUE(!std::filesystem::exists(photos) || std::filesystem::is_empty(photos));
 }
@@ -448,7 +451,7 @@ TEST_F(ReceiptIntake, AReplyWithoutAReceiptIsEchoedCutToItsFirst64KiB) {
     EXPECT_EQ(result["success"], true);
     EXPECT_TRUE(result["response"] == c.echoed) << c.reply.size();
   }
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
 }
 
 // Nesting that would overflow the stack where the value is copied, stored or written is refused
@@ -468,13 +471,13 @@ TEST_F(ReceiptIntake, DeeplyNestedRepliesFindNoReceiptOrFailWithoutCrashing) {
   EXPECT_EQ(result["success"], false);
   EXPECT_EQ(result["error"],
             "Ответ сервера не является JSON: списки и объекты вложены глубже 256 уровней");
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
 
   // Nesting within the bound is a receipt like any other, stored and read back whole.
   reply_ = completion("```json\n{\"total_amount\": 1, \"items\": " + nested(250) + "}\n```");
   result = py_add_receipt_to_report(report_id_, base64_encode("x"), "r.jpg");
   EXPECT_EQ(result["success"], true) << result["error"];
-  const Json stored = db_get_receipts(RecordId(report_id_));
+  const Json stored = store::db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(to_json_line(stored[0]["items"]), nested(250));
   EXPECT_TRUE(uploads_empty());
@@ -519,8 +522,8 @@ class OfflineIntake : public testing::ScratchUser {
   void SetUp() override {
     ScratchUser::SetUp();
     std::filesystem::create_directories(program_folder() / "uploads");
-    init_db();
-    report_id_ = db_create_report("АО-1", "2024-03-05");
+    store::init_db();
+    report_id_ = store::db_create_report("АО-1", "2024-03-05");
     std::ofstream(platform::program_paths().settings_path, std::ios::binary)
         << Json{{"ai_provider", "offline"}}.dump();
   }
@@ -543,11 +546,11 @@ TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheTe
   EXPECT_EQ(receipt["total_amount"], 179.9);
   EXPECT_FALSE(receipt["items"].empty());
 
-  const Json stored = db_get_receipts(RecordId(report_id_));
+  const Json stored = store::db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_EQ(stored[0]["receipt_date"], "05.03.2024");
-  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_amount"], 179.9);
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_amount"], 179.9);
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -560,14 +563,14 @@ TEST_F(OfflineIntake, APhotoWithAFiscalCodeIsStoredWithTheCodesDateAndTotalAndTh
           receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
       "чек.jpg");
   ASSERT_TRUE(result.contains("receipt")) << result.dump();
-  const Json stored = db_get_receipts(RecordId(report_id_));
+  const Json stored = store::db_get_receipts(RecordId(report_id_));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["receipt_date"], "06.03.2024");
   EXPECT_EQ(stored[0]["total_amount"], 180.0);
   EXPECT_EQ(stored[0]["receipt_number"], "54321");
   EXPECT_EQ(stored[0]["inn"], "7707083893");
   EXPECT_NE(stored[0]["supplier_name"].get<std::string>().find("Ромашка"), std::string::npos);
-  EXPECT_EQ(db_get_report(RecordId(report_id_))["total_amount"], 180.0);
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_amount"], 180.0);
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -578,7 +581,7 @@ TEST_F(OfflineIntake, APhotoWithoutAReceiptGivesTheReplyWithoutAReceipt) {
   EXPECT_FALSE(result.contains("receipt")) << result.dump();
   ASSERT_TRUE(result["response"].is_string()) << result.dump();
   EXPECT_FALSE(result["response"].get<std::string>().empty());
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -587,7 +590,7 @@ TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
       py_add_receipt_to_report(report_id_, base64_encode("%PDF-1.4 не картинка"), "скан.pdf");
   EXPECT_EQ(result["success"], false) << result.dump();
   EXPECT_NE(result["error"].get<std::string>().find("изображение"), std::string::npos);
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 
@@ -597,7 +600,7 @@ TEST_F(OfflineIntake, APictureBeyondTheSizeDecodedIsRefusedAndNothingIsStored) {
   ASSERT_LT(picture_bomb().size(), 1u << 20);
   const Json result = py_add_receipt_to_report(report_id_, base64_encode(picture_bomb()), "a.png");
   EXPECT_EQ(result, (Json{{"success", false}, {"error", kUnreadable}}));
-  EXPECT_TRUE(db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
 }
 

@@ -30,11 +30,11 @@ std::string answer(const std::string& name, Arguments args) {
   return to_json_compact(result);
 }
 
-class OddIds : public DatabaseFixture {
+class OddIds : public store::DatabaseFixture {
  protected:
   void SetUp() override {
-    DatabaseFixture::SetUp();
-    init_db();
+    store::DatabaseFixture::SetUp();
+    store::init_db();
   }
 };
 

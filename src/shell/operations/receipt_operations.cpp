@@ -14,14 +14,14 @@ namespace avans::shell {
 
 Json py_delete_receipt(const Json& receipt_id) {
   return enveloped([&] {
-    db_delete_receipt(RecordId(receipt_id));
+    store::db_delete_receipt(RecordId(receipt_id));
     return succeeded();
   });
 }
 
 Json py_get_receipt_image(const Json& receipt_id) {
   return enveloped([&] {
-    std::optional<ReceiptPhoto> photo = find_receipt_image(RecordId(receipt_id));
+    std::optional<store::ReceiptPhoto> photo = store::find_receipt_image(RecordId(receipt_id));
     if (!photo) return failure_envelope("Изображение чека не найдено");
     Json result = Json::object();
     result["success"] = true;

@@ -13,13 +13,13 @@
 
 namespace avans::shell {
 
-Json py_get_reports() { return db_get_all_reports(); }
+Json py_get_reports() { return store::db_get_all_reports(); }
 
 Json py_create_report(const Json& report_number, const Json& report_date, const Json& employee_id,
                       const Json& expense_purpose, const Json& advance_amount) {
   return enveloped([&] {
-    const std::string id = db_create_report(report_number, report_date, RecordId(employee_id),
-                                            expense_purpose, advance_amount);
+    const std::string id = store::db_create_report(
+        report_number, report_date, RecordId(employee_id), expense_purpose, advance_amount);
     return Json{{"success", true}, {"report_id", id}};
   });
 }
@@ -29,8 +29,8 @@ Json py_get_report(const Json& report_id) {
     const RecordId id(report_id);
     // Both reads run before the report is looked at, so a broken receipt list fails the call
     // even for an identifier that names no report.
-    Json report = db_get_report(id);
-    Json receipts = db_get_receipts(id);
+    Json report = store::db_get_report(id);
+    Json receipts = store::db_get_receipts(id);
     if (report.is_null()) return failure_envelope("Отчет не найден");
     report["receipts"] = std::move(receipts);
     return Json{{"success", true}, {"data", std::move(report)}};
@@ -45,7 +45,7 @@ std::string py_get_report_text(const Json& report_id) {
   constexpr std::size_t kMostReserved = std::size_t{1} << 20;
   try {
     const RecordId id(report_id);
-    std::optional<std::string> report = db_get_report_text(id);
+    std::optional<std::string> report = store::db_get_report_text(id);
     std::string out;
     out.reserve(std::min(last_size + last_size / 8 + 256, kMostReserved));
     out = "{\"success\":true,\"data\":";
@@ -53,7 +53,7 @@ std::string py_get_report_text(const Json& report_id) {
     if (report && report->size() > 2) out += ',';
     out += "\"receipts\":";
     const std::size_t list_at = out.size();
-    db_append_receipts_text(out, id);
+    store::db_append_receipts_text(out, id);
     if (!report) return to_json_compact(failure_envelope("Отчет не найден"));
     // A report table with a receipts column of its own, whose place the list takes. The
     // search may also hit a longer name that ends so; the value then decides.
@@ -74,21 +74,22 @@ std::string py_get_report_text(const Json& report_id) {
 
 Json py_update_report(const Json& report_id, const Json& data) {
   return enveloped([&] {
-    db_update_report(RecordId(report_id), data);
+    store::db_update_report(RecordId(report_id), data);
     return succeeded();
   });
 }
 
 Json py_delete_report(const Json& report_id) {
   return enveloped([&] {
-    db_delete_report(RecordId(report_id));
+    store::db_delete_report(RecordId(report_id));
     return succeeded();
   });
 }
 
 Json py_check_report(const Json& report_id) {
   return enveloped([&] {
-    std::optional<ReportReview> review = db_check_report(RecordId(report_id), local_today());
+    std::optional<store::ReportReview> review =
+        store::db_check_report(RecordId(report_id), local_today());
     if (!review) return failure_envelope("Отчет не найден");
     Json result = Json::object();
     result["success"] = true;

@@ -17,11 +17,11 @@
 namespace avans::shell {
 namespace {
 
-class ReportOperations : public DatabaseFixture {
+class ReportOperations : public store::DatabaseFixture {
  protected:
   void SetUp() override {
-    DatabaseFixture::SetUp();
-    init_db();
+    store::DatabaseFixture::SetUp();
+    store::init_db();
   }
 };
 
@@ -35,22 +35,22 @@ TEST_F(ReportOperations, ReportRoundTripThroughTheEnvelopes) {
   const std::string id = created["report_id"];
 
   const std::string rid =
-      db_add_receipt(RecordId(id), {{"total_amount", 10}, {"items", Json::array({1})}});
+      store::db_add_receipt(RecordId(id), {{"total_amount", 10}, {"items", Json::array({1})}});
   EXPECT_EQ(py_update_report(id, {{"notes", "n"}}), kOk);
 
   const Json opened = py_get_report(id);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened.begin().key(), "success");
   EXPECT_EQ(opened["success"], true);
-  Json expected = db_get_report(RecordId(id));
-  expected["receipts"] = db_get_receipts(RecordId(id));
+  Json expected = store::db_get_report(RecordId(id));
+  expected["receipts"] = store::db_get_receipts(RecordId(id));
   EXPECT_EQ(opened["data"], expected);
   EXPECT_EQ((--opened["data"].end()).key(), "receipts");
   EXPECT_EQ(opened["data"]["receipts"][0]["id"], rid);
   EXPECT_EQ(opened["data"]["notes"], "n");
   EXPECT_EQ(opened["data"]["advance_amount"], 5000.0);
 
-  EXPECT_EQ(py_get_reports(), Json::array({db_get_report(RecordId(id))}));
+  EXPECT_EQ(py_get_reports(), Json::array({store::db_get_report(RecordId(id))}));
   EXPECT_EQ(py_delete_report(id), kOk);
   EXPECT_EQ(py_get_report(id), (Json{{"success", false}, {"error", "Отчет не найден"}}));
   EXPECT_EQ(py_get_reports(), Json::array());
@@ -73,7 +73,7 @@ TEST_F(ReportOperations, FailuresBecomeTheFailureEnvelope) {
 }
 
 TEST_F(ReportOperations, BrokenReceiptsFailOpeningEvenAnUnknownReport) {
-  db_add_receipt(RecordId("ghost"), {{"total_amount", 1}});
+  store::db_add_receipt(RecordId("ghost"), {{"total_amount", 1}});
   execute("UPDATE receipts SET items_json = 'not json'");
   const Json r = py_get_report("ghost");
   EXPECT_EQ(r["success"], false);
@@ -89,9 +89,9 @@ TEST_F(ReportOperations, ReportTextIsTheValuesAnswerWhateverTheRowsHold) {
   const Json items = Json::parse(
       R"([{"name": "Хлеб \"Бородинский\"", "quantity": 2, "unit": "шт", "price": 45.5,
           "amount": 91.0}, {"x": [1e16, -0, 0.1, {"y": null}], "z": "a\nb\u0001"}])");
-  db_add_receipt(RecordId(id),
-                 {{"total_amount", 91}, {"items", items}, {"supplier_name", "ООО «Ромашка»"}});
-  const std::string rid = db_add_receipt(RecordId(id), {{"total_amount", "12,5"}});
+  store::db_add_receipt(
+      RecordId(id), {{"total_amount", 91}, {"items", items}, {"supplier_name", "ООО «Ромашка»"}});
+  const std::string rid = store::db_add_receipt(RecordId(id), {{"total_amount", "12,5"}});
   const auto same = [&](const Json& report_id, const std::string& label) {
     EXPECT_EQ(py_get_report_text(report_id), to_json_compact(py_get_report(report_id))) << label;
   };
@@ -109,8 +109,8 @@ TEST_F(ReportOperations, ReportTextIsTheValuesAnswerWhateverTheRowsHold) {
       42,                                   // a number stored in place of text
   };
   for (const Json& items_json : stored_otherwise) {
-    Connection db;
-    Statement(db, "UPDATE receipts SET items_json = ? WHERE id = ?")
+    store::Connection db;
+    store::Statement(db, "UPDATE receipts SET items_json = ? WHERE id = ?")
         .bind(1, items_json)
         .bind(2, rid)
         .run();
@@ -128,11 +128,11 @@ TEST_F(ReportOperations, ReviewOfAReportOrItsAbsence) {
   const std::string id = py_create_report("1", "01.03.2024")["report_id"];
   EXPECT_EQ(py_check_report(id),
             (Json{{"success", true}, {"checks", Json::array()}, {"fiscal", Json::object()}}));
-  db_add_receipt(RecordId(id), {{"total_amount", 0}});
+  store::db_add_receipt(RecordId(id), {{"total_amount", 0}});
   const Json review = py_check_report(id);
   ASSERT_EQ(review["success"], true);
   EXPECT_FALSE(review["checks"].empty());  // no ИНН, no date, no total
-  EXPECT_EQ(review["checks"], db_check_report(RecordId(id)).value().checks);
+  EXPECT_EQ(review["checks"], store::db_check_report(RecordId(id)).value().checks);
   EXPECT_EQ(py_check_report("no-such-report"),
             (Json{{"success", false}, {"error", "Отчет не найден"}}));
 }
@@ -140,7 +140,7 @@ TEST_F(ReportOperations, ReviewOfAReportOrItsAbsence) {
 TEST_F(ReportOperations, PlainReadsLetFailuresPass) {
   std::filesystem::remove(platform::program_paths().db_path);
   std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
-  EXPECT_THROW(py_get_reports(), StoreError);
+  EXPECT_THROW(py_get_reports(), store::StoreError);
   EXPECT_EQ(py_get_report("r")["error"], "file is not a database");
   EXPECT_EQ(py_get_report_text("r"), to_json_compact(py_get_report("r")));
 }

@@ -7,11 +7,11 @@
 
 namespace avans::shell {
 
-Json py_get_settings() { return load_settings(); }
+Json py_get_settings() { return settings::load_settings(); }
 
 Json py_save_settings(const Json& data) {
   try {
-    save_settings_to_file(data);
+    settings::save_settings_to_file(data);
     return Json{{"success", true}};
   } catch (const std::exception& e) {
     return failure_envelope(e.what());

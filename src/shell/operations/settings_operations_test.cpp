@@ -20,10 +20,10 @@ class SettingsOperations : public testing::ScratchUser {
 };
 
 TEST_F(SettingsOperations, SaveAnswersSuccessAndGetAnswersTheLoadedMap) {
-  EXPECT_EQ(py_get_settings(), default_settings());
+  EXPECT_EQ(py_get_settings(), settings::default_settings());
   ASSERT_EQ(py_save_settings(Json{{"ai_provider", "llama"}}), (Json{{"success", true}}));
   EXPECT_EQ(testing::read_file(settings_path()), "{\n  \"ai_provider\": \"llama\"\n}");
-  EXPECT_EQ(py_get_settings(), load_settings());
+  EXPECT_EQ(py_get_settings(), settings::load_settings());
   EXPECT_EQ(py_get_settings()["ai_provider"], "llama");
 }
 

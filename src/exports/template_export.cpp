@@ -1,0 +1,268 @@
+#include "exports/template_export.h"
+
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+#include "common/local_time.h"
+#include "exports/amount_in_words.h"
+#include "exports/amount_value.h"
+#include "exports/date_parts.h"
+#include "exports/export_folder.h"
+#include "exports/money_text.h"
+#include "exports/person_names.h"
+#include "exports/safe_number.h"
+#include "exports/template_cache.h"
+#include "exports/template_fill.h"
+#include "platform/environment.h"
+#include "store/company.h"
+#include "store/reports.h"
+#include "xlsx/xlsx_errors.h"
+#include "xlsx/xlsx_workbook.h"
+#include "xlsx/zip_archive.h"
+
+namespace avans::exports {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs one step of the export; a failure leaves with the step's name wrapped around it, so
+// that the trace shows the way the failure came.
+// An expected failure passes through as it is: it has no trace to show.
+template <typename F>
+auto step(const std::string& name, F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const TemplateExportRefused&) {
+    throw;
+  } catch (...) {
+    std::throw_with_nested(std::runtime_error(name));
+  }
+}
+
+// The innermost failure's message: the one the user is shown.
+std::string root_message(const std::exception& e) {
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& inner) {
+    return root_message(inner);
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
+  return e.what();
+}
+
+void print_trace(const std::exception& e, std::ostream& out, int depth = 0) {
+  if (depth == 0) out << "Непредвиденная ошибка экспорта в шаблон (цепочка вызовов):\n";
+  out << std::string(2 * (depth + 1), ' ') << e.what() << "\n";
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& inner) {
+    print_trace(inner, out, depth + 1);
+  } catch (...) {
+    out << std::string(2 * (depth + 2), ' ') << "неизвестная ошибка\n";
+  }
+}
+
+Json field(const Json& record, const char* key, const Json& fallback = "") {
+  if (!record.is_object()) return "";  // no record: its placeholders give empty text
+  return record.contains(key) ? record[key] : fallback;
+}
+
+std::optional<fs::path> find_template(const std::optional<fs::path>& template_path) {
+  if (template_path && !template_path->empty()) {
+    std::error_code ec;
+    if (fs::exists(*template_path, ec)) return *template_path;
+  }
+  for (const auto& name : fixed_template_names()) {
+    const fs::path candidate = platform::program_paths().base_dir / fs::path(name);
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+struct Totals {
+  double advance = 0;
+  double total = 0;
+};
+
+Totals read_totals(const Json& report, const Json& receipts) {
+  Totals t;
+  int i = 0;
+  for (const auto& receipt : receipts) {
+    ++i;
+    t.total += amount_value(field(receipt, "total_amount", 0), "сумма чека " + std::to_string(i));
+  }
+  t.advance = amount_value(field(report, "advance_amount", 0), "сумма аванса");
+  return t;
+}
+
+FillValues build_values(const Json& report, const Json& employee, const Json& company,
+                        const Json& receipts, const Totals& totals) {
+  FillValues v;
+  const Json report_date = field(report, "report_date");
+  v.date = date_parts(report_date);
+  const Json balance =
+      totals.advance > totals.total ? Json(totals.advance - totals.total) : Json(0);
+  const Json overspend =
+      totals.total > totals.advance ? Json(totals.total - totals.advance) : Json(0);
+  const auto advance = split_amount(totals.advance);
+  const auto total = split_amount(totals.total);
+  // The head approves the sum spent, not the sum advanced.
+  v.approved_rubles = total.rubles;
+  v.approved_kopecks = total.kopecks;
+  // Raises for 10^12 and more, before anything is written.
+  const std::string words = number_to_words_russian(static_cast<double>(total.rubles));
+  const auto text = [](const char* name, Json value) { return Placeholder{name, value}; };
+  const auto money = [](const char* name, double value) {
+    return Placeholder{name, kopeck_amount(value), true};
+  };
+  v.placeholders = {
+      text("{{COMPANY_NAME}}", field(company, "name")),
+      text("{{REPORT_NUMBER}}", field(report, "report_number")),
+      text("{{REPORT_DATE}}", report_date_text(report_date)),
+      text("{{EMPLOYEE_NAME}}", field(employee, "full_name")),
+      text("{{EMPLOYEE_POSITION}}", field(employee, "position")),
+      text("{{EMPLOYEE_DEPARTMENT}}", field(employee, "department")),
+      text("{{EMPLOYEE_PERSONNEL}}", field(employee, "personnel_number")),
+      text("{{EXPENSE_PURPOSE}}", field(report, "expense_purpose")),
+      text("{{ADVANCE_AMOUNT}}", totals.advance),
+      text("{{TOTAL_AMOUNT}}", totals.total),
+      text("{{BALANCE}}", balance),
+      text("{{DIRECTOR_POSITION}}", field(company, "director_position")),
+      text("{{DIRECTOR_NAME}}", field(company, "director_name")),
+      text("{{CHIEF_ACCOUNTANT}}", field(company, "chief_accountant")),
+      text("{{ACCOUNTANT}}", field(company, "accountant")),
+      text("{{DAY}}", v.date.day),
+      text("{{MONTH}}", v.date.month),
+      text("{{YEAR_SHORT}}", v.date.year_short),
+      text("{{ADVANCE_RUB}}", advance.rubles),
+      text("{{ADVANCE_KOP}}", advance.kopecks),
+      text("{{TOTAL_RUB}}", total.rubles),
+      text("{{TOTAL_KOP}}", total.kopecks),
+      text("{{TOTAL_WORDS}}", words),
+      // The program's own, after those of the form's original list.
+      text("{{OVERSPEND}}", overspend),
+      money("{{ADVANCE_SUM}}", totals.advance),
+      money("{{TOTAL_SUM}}", totals.total),
+      money("{{BALANCE_SUM}}", balance.get<double>()),
+      money("{{OVERSPEND_SUM}}", overspend.get<double>()),
+      text("{{COMPANY_OKPO}}", field(company, "okpo")),
+      text("{{RECEIPT_COUNT}}", static_cast<std::int64_t>(receipts.size())),
+      text("{{TOTAL_WORDS_CAP}}", with_capital_first(words)),
+      text("{{EMPLOYEE_SHORT_NAME}}", short_person_name(field(employee, "full_name"))),
+  };
+  return v;
+}
+
+std::string file_number(const Json& report) {
+  const Json number = field(report, "report_number", "отчет");
+  if (!number.is_string()) {
+    throw std::runtime_error("Номер отчета не является текстом: " + to_json_line(number));
+  }
+  return number.get<std::string>();
+}
+
+// "АО-1_<safe number>_<time>.xlsx", the number shortened when the name would be too long.
+fs::path file_name(const std::string& number, const std::string& time) {
+  return fs::path(file_name_with_number("АО-1_", number, "_" + time + ".xlsx"));
+}
+
+fs::path save_workbook(const xlsx::Workbook& workbook, const Json& report,
+                       const TemplateExportHooks& hooks) {
+  const std::string number = file_number(report);
+  const fs::path folder = export_folder();
+  const fs::path first = folder / file_name(number, local_time_text(hooks.now(), "%Y%m%d_%H%M"));
+  try {
+    hooks.save(workbook, first);
+    return first;
+  } catch (const xlsx::SaveRefusedError&) {
+    // Most often the file of that name is open in another program: keep it, use seconds.
+  }
+  const fs::path second = folder / file_name(number, local_time_text(hooks.now(), "%Y%m%d_%H%M%S"));
+  hooks.save(workbook, second);
+  return second;
+}
+
+TemplateExportHooks default_hooks() {
+  return {[] { return std::chrono::system_clock::now(); },
+          [](const xlsx::Workbook& wb, const fs::path& path) { wb.save(path); }};
+}
+
+fs::path run_export(const RecordId& report_id, const std::optional<fs::path>& template_path,
+                    const TemplateExportHooks& hooks) {
+  const Json report = step("чтение отчета", [&] { return store::db_get_report(report_id); });
+  if (report.is_null()) throw TemplateExportRefused("Отчет не найден");
+  const Json receipts = step("чтение чеков", [&] { return store::db_get_receipts(report_id); });
+  if (!receipts.is_array() || receipts.empty()) {
+    throw TemplateExportRefused("Нет чеков для экспорта");
+  }
+  Json employee;
+  const Json employee_id = field(report, "employee_id");
+  if (employee_id.is_string() && !employee_id.get<std::string>().empty()) {
+    employee =
+        step("чтение сотрудника", [&] { return store::db_get_employee(RecordId(employee_id)); });
+  }
+  const Json company = step("чтение организации", [] { return store::db_get_company(); });
+
+  const auto template_file = find_template(template_path);
+  if (!template_file) throw TemplateExportRefused("Шаблон не найден");
+  auto workbook = step("открытие шаблона " + template_file->string(), [&] {
+    try {
+      return open_template(*template_file);
+    } catch (const xlsx::UnsafeWorkbookError& e) {
+      // Refused at open, so nothing has been written.
+      throw std::runtime_error("Шаблон повреждён или слишком велик: " + e.reason());
+    }
+  });
+
+  const FillValues values = step("расчет значений", [&] {
+    return build_values(report, employee, company, receipts, read_totals(report, receipts));
+  });
+  step("заполнение листа", [&] { fill_template(*workbook, values, receipts, std::cout); });
+  return step("сохранение книги", [&] { return save_workbook(*workbook, report, hooks); });
+}
+
+}  // namespace
+
+const std::vector<std::string>& fixed_template_names() {
+  static const std::vector<std::string> names = {
+      "Заполненный шаблон авансового отчета \u2014 Excel.xlsx",
+      "Заполненный шаблон авансового отчета - Excel.xlsx",
+      "template.xlsx",
+  };
+  return names;
+}
+
+fs::path export_to_template(const RecordId& report_id,
+                            const std::optional<fs::path>& template_path) {
+  return export_to_template(report_id, template_path, default_hooks());
+}
+
+fs::path export_to_template(const RecordId& report_id, const std::optional<fs::path>& template_path,
+                            const TemplateExportHooks& hooks) {
+  try {
+    return step("export_to_template", [&] { return run_export(report_id, template_path, hooks); });
+  } catch (const TemplateExportRefused&) {
+    throw;
+  } catch (const std::exception& e) {
+    print_trace(e, std::cerr);
+    throw std::runtime_error(root_message(e));
+  }
+}
+
+SavedTemplateExport export_template_with_bytes(const RecordId& report_id) {
+  const fs::path excel = platform::program_paths().base_dir / "Excel.xlsx";
+  SavedTemplateExport saved;
+  TemplateExportHooks hooks = default_hooks();
+  hooks.save = [&saved](const xlsx::Workbook& wb, const fs::path& path) {
+    std::string bytes = wb.to_bytes();
+    xlsx::write_file_replacing(path, bytes);
+    saved.bytes = std::move(bytes);
+  };
+  saved.path = export_to_template(report_id, excel, hooks);
+  return saved;
+}
+
+}  // namespace avans::exports
