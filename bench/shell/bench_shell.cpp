@@ -10,7 +10,7 @@
 
 #include "common/record_id.h"
 #include "platform/environment.h"
-#include "shell/operations.h"
+#include "shell/operations/exposed_operations.h"
 #include "shell/web_shell.h"
 #include "store/company.h"
 #include "store/database.h"

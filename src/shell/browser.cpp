@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/installed_browser.h"
 #include "platform/process.h"
-#include "platform/window.h"
 
 namespace avans::shell {
 namespace {

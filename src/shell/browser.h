@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/installed_browser.h"
 #include "platform/process.h"
-#include "platform/window.h"
 
 namespace avans::shell {
 

@@ -16,7 +16,7 @@
 #include "platform/environment.h"
 #include "shell/browser.h"
 #include "shell/leftovers.h"
-#include "shell/operations.h"
+#include "shell/operations/exposed_operations.h"
 #include "shell/startup.h"
 #include "shell/web_shell.h"
 #include "shell/window.h"

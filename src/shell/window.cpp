@@ -10,7 +10,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/window.h"
+#include "platform/installed_browser.h"
 #include "shell/start_file.h"
 
 namespace avans::shell {

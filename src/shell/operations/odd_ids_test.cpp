@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/json_text.h"
-#include "shell/operations.h"
+#include "shell/operations/exposed_operations.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "shell/operations.h"
+#include "shell/operations/exposed_operations.h"
 
 #include "settings/settings.h"
 #include "shell/operations/ai_operations.h"

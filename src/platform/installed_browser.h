@@ -1,6 +1,7 @@
-// The window seam: which browser can show the program's window on this machine, and what the
-// system asks of its command line. The window is a Chrome or Chromium app window; on Linux the
-// browser is looked for on PATH under its usual names, then at its usual install places.
+// The installed browser (the window seam): which browser can show the program's window on this
+// machine, and what the system asks of its command line. The window is a Chrome or Chromium app
+// window; on Linux the browser is looked for on PATH under its usual names, then at its usual
+// install places.
 #pragma once
 
 #include <filesystem>

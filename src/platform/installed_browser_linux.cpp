@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "platform/environment.h"
-#include "platform/window.h"
+#include "platform/installed_browser.h"
 
 namespace avans::platform {
 namespace {

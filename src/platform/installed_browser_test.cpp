@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/installed_browser.h"
 
 #include <gtest/gtest.h>
 
