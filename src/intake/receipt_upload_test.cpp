@@ -76,12 +76,6 @@ TEST(ReceiptUploadTest, ReadsTheFiscalCode) {
   EXPECT_EQ(prepared.fiscal->kopecks, 200000);
 }
 
-// A 1-bit PNG of 50000 x 50000: some 300 KB that decode to gigabytes.
-const std::string& picture_bomb() {
-  static const std::string bytes = testing::bilevel_png_bytes(50000, 50000);
-  return bytes;
-}
-
 // The reading gets the pixels the picture step decoded, upright; a picture the step refused
 // never reaches it.
 TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
@@ -95,12 +89,12 @@ TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
     return std::string("ничего");
   };
 
-  const ReceiptUpload refused = prepare_receipt_upload(picture_bomb(), ".png", settings);
+  const ReceiptUpload refused = prepare_receipt_upload(testing::picture_bomb(), ".png", settings);
   EXPECT_TRUE(refused.pixels.empty());
-  EXPECT_EQ(
-      recognition::offline_picture_reading(picture_bomb().size(), refused.pixels, {}, counting),
-      (Json{{"success", false},
-            {"error", "Файл не удалось открыть как изображение для распознавания текста"}}));
+  EXPECT_EQ(recognition::offline_picture_reading(testing::picture_bomb().size(), refused.pixels, {},
+                                                 counting),
+            (Json{{"success", false},
+                  {"error", "Файл не удалось открыть как изображение для распознавания текста"}}));
   EXPECT_EQ(readings, 0);
 
   // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright.

@@ -13,41 +13,13 @@
 namespace avans::recognition {
 namespace {
 
-const char* kReceiptLines =
-    "ООО \"Ромашка\"\n"
-    "ИНН 7707083893\n"
-    "КАССОВЫЙ ЧЕК\n"
-    "Хлеб белый\n"
-    "  2 x 45.00 = 90.00\n"
-    "Молоко\n"
-    "  1 x 89.90 = 89.90\n"
-    "ИТОГ =179.90\n"
-    "05.03.2024 14:30\n"
-    "ФД: 12345";
-
-// The receipt as a phone photographs it: turned a little, blurred, 2048 pixels high.
-std::string receipt_photo(const std::string& qr_text = "") {
-  testing::ReceiptPicture picture;
-  picture.text = kReceiptLines;
-  picture.qr_text = qr_text;
-  picture.photo = true;
-  picture.long_side = 2048;
-  return testing::make_receipt_picture(picture);
-}
-
 const char* const kUnreadable = "Файл не удалось открыть как изображение для распознавания текста";
-
-// A 1-bit PNG of 50000 x 50000: some 300 KB that decode to gigabytes.
-const std::string& picture_bomb() {
-  static const std::string bytes = testing::bilevel_png_bytes(50000, 50000);
-  return bytes;
-}
 
 // Past the pixel limit the picture is refused as one that cannot be read, before any pixel is
 // decoded.
 TEST(OfflineProvider, APictureBeyondTheSizeDecodedIsRefused) {
-  ASSERT_LT(picture_bomb().size(), 1u << 20);
-  const Json chat = OfflineProvider().chat("", base64_encode(picture_bomb()), "image/png");
+  ASSERT_LT(testing::picture_bomb().size(), 1u << 20);
+  const Json chat = OfflineProvider().chat("", base64_encode(testing::picture_bomb()), "image/png");
   EXPECT_EQ(chat, (Json{{"success", false}, {"error", kUnreadable}}));
 }
 
@@ -58,8 +30,9 @@ TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {
   hint.receipt_number = "54321";
   testing::ScratchFolder folder("offline");
   const auto path = folder / "чек.jpg";
-  testing::write_file(path, receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&"
-                                          "fp=1234567890&n=1"));
+  testing::write_file(
+      path, testing::small_receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&"
+                                         "fp=1234567890&n=1"));
   const Json result = read_receipt(OfflineProvider(hint), path.string());
   ASSERT_EQ(result["success"], true) << result.dump();
   const Json& receipt = result["data"];

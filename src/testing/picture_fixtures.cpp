@@ -285,4 +285,9 @@ std::string bilevel_png_bytes(int width, int height) {
   return png;
 }
 
+const std::string& picture_bomb() {
+  static const std::string bytes = bilevel_png_bytes(50000, 50000);
+  return bytes;
+}
+
 }  // namespace avans::testing

@@ -61,6 +61,9 @@ TestPicture faded(const TestPicture& picture, int low, int high);
 // KB of file, 2.5 gigapixels).
 std::string bilevel_png_bytes(int width, int height);
 
+// A 1-bit PNG of 50000 x 50000: some 300 KB that decode to gigabytes (made once).
+const std::string& picture_bomb();
+
 // Decodes any picture these tests send (libvips' own detection: the test trusts its input).
 TestPicture decode(const std::string& bytes);
 

@@ -138,4 +138,23 @@ std::string make_picture_without_receipt() {
   return read_file(out);
 }
 
+std::string small_receipt_photo(const std::string& qr_text) {
+  ReceiptPicture picture;
+  picture.text =
+      "ООО \"Ромашка\"\n"
+      "ИНН 7707083893\n"
+      "КАССОВЫЙ ЧЕК\n"
+      "Хлеб белый\n"
+      "  2 x 45.00 = 90.00\n"
+      "Молоко\n"
+      "  1 x 89.90 = 89.90\n"
+      "ИТОГ =179.90\n"
+      "05.03.2024 14:30\n"
+      "ФД: 12345";
+  picture.qr_text = qr_text;
+  picture.photo = true;
+  picture.long_side = 2048;
+  return make_receipt_picture(picture);
+}
+
 }  // namespace avans::testing

@@ -28,4 +28,9 @@ GreyPixels decode_to_grey(const std::string& picture_bytes);
 // A photo of a landscape with no writing in it, as JPEG bytes.
 std::string make_picture_without_receipt();
 
+// The small receipt the intake's tests read back: ООО "Ромашка", ИНН 7707083893, bread and milk,
+// ИТОГ =179.90, 05.03.2024 14:30, ФД 12345; as a phone photographs it (turned a little, blurred,
+// 2048 pixels on its long side), with the fiscal QR code `qr_text` when that is not empty.
+std::string small_receipt_photo(const std::string& qr_text = "");
+
 }  // namespace avans::testing

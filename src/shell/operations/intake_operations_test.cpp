@@ -485,35 +485,7 @@ TEST_F(ReceiptIntake, DeeplyNestedRepliesFindNoReceiptOrFailWithoutCrashing) {
 
 // The intake with the reading on this machine, from real photos of a printed receipt.
 
-const char* kReceiptLines =
-    "ООО \"Ромашка\"\n"
-    "ИНН 7707083893\n"
-    "КАССОВЫЙ ЧЕК\n"
-    "Хлеб белый\n"
-    "  2 x 45.00 = 90.00\n"
-    "Молоко\n"
-    "  1 x 89.90 = 89.90\n"
-    "ИТОГ =179.90\n"
-    "05.03.2024 14:30\n"
-    "ФД: 12345";
-
-// The receipt as a phone photographs it: turned a little, blurred, 2048 pixels high.
-std::string receipt_photo(const std::string& qr_text = "") {
-  testing::ReceiptPicture picture;
-  picture.text = kReceiptLines;
-  picture.qr_text = qr_text;
-  picture.photo = true;
-  picture.long_side = 2048;
-  return testing::make_receipt_picture(picture);
-}
-
 const char* const kUnreadable = "Файл не удалось открыть как изображение для распознавания текста";
-
-// A 1-bit PNG of 50000 x 50000: some 300 KB that decode to gigabytes.
-const std::string& picture_bomb() {
-  static const std::string bytes = testing::bilevel_png_bytes(50000, 50000);
-  return bytes;
-}
 
 // A program folder with the provider "offline" and nothing else in the settings: no key, no
 // model, no address.
@@ -535,8 +507,8 @@ class OfflineIntake : public testing::ScratchUser {
 };
 
 TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheText) {
-  const Json result =
-      py_add_receipt_to_report(report_id_, base64_encode(receipt_photo()), "чек.jpg");
+  const Json result = py_add_receipt_to_report(
+      report_id_, base64_encode(testing::small_receipt_photo()), "чек.jpg");
   ASSERT_EQ(result["success"], true) << result.dump();
   ASSERT_TRUE(result.contains("receipt")) << result.dump();
   const Json& receipt = result["receipt"];
@@ -559,8 +531,8 @@ TEST_F(OfflineIntake, StoresTheReceiptReadFromAPhotoWithItsDateAndTotalFromTheTe
 TEST_F(OfflineIntake, APhotoWithAFiscalCodeIsStoredWithTheCodesDateAndTotalAndTheTextsSeller) {
   const Json result = py_add_receipt_to_report(
       report_id_,
-      base64_encode(
-          receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
+      base64_encode(testing::small_receipt_photo(
+          "t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&fp=1234567890&n=1")),
       "чек.jpg");
   ASSERT_TRUE(result.contains("receipt")) << result.dump();
   const Json stored = store::db_get_receipts(RecordId(report_id_));
@@ -597,8 +569,9 @@ TEST_F(OfflineIntake, BytesThatAreNoPictureGiveAFailureAndStoreNothing) {
 // Past the pixel limit the picture is refused as one that cannot be read, before any pixel is
 // decoded and before any reading starts.
 TEST_F(OfflineIntake, APictureBeyondTheSizeDecodedIsRefusedAndNothingIsStored) {
-  ASSERT_LT(picture_bomb().size(), 1u << 20);
-  const Json result = py_add_receipt_to_report(report_id_, base64_encode(picture_bomb()), "a.png");
+  ASSERT_LT(testing::picture_bomb().size(), 1u << 20);
+  const Json result =
+      py_add_receipt_to_report(report_id_, base64_encode(testing::picture_bomb()), "a.png");
   EXPECT_EQ(result, (Json{{"success", false}, {"error", kUnreadable}}));
   EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
   EXPECT_TRUE(uploads_empty());
