@@ -1,6 +1,6 @@
 #include "shell/operations/company_operations.h"
 
-#include "shell/operations/enveloped.h"
+#include "shell/operations/envelope.h"
 #include "store/company.h"
 
 namespace avans::shell {

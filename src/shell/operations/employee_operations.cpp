@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/record_id.h"
-#include "shell/operations/enveloped.h"
+#include "shell/operations/envelope.h"
 #include "store/company.h"
 
 namespace avans::shell {

@@ -6,7 +6,6 @@
 #include "common/base64.h"
 #include "common/record_id.h"
 #include "shell/operations/envelope.h"
-#include "shell/operations/enveloped.h"
 #include "store/receipt_images.h"
 #include "store/reports.h"
 

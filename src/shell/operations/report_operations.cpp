@@ -7,7 +7,6 @@
 
 #include "common/record_id.h"
 #include "shell/operations/envelope.h"
-#include "shell/operations/enveloped.h"
 #include "store/report_checks.h"
 #include "store/reports.h"
 
