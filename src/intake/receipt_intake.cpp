@@ -16,7 +16,6 @@
 #include "recognition/ai_service.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
-#include "recognition/json_values.h"
 #include "recognition/offline_provider.h"
 #include "recognition/receipt_reading.h"
 #include "settings/settings.h"
@@ -70,10 +69,9 @@ class ScratchFile {
 // boundary, and a note of how much there was.
 constexpr std::size_t kMaxEchoedReply = 64 * 1024;
 
-void shorten_echoed_reply(Json& result) {
-  const auto it = result.find("response");
-  if (it == result.end() || !it->is_string()) return;
-  std::string& text = it->get_ref<std::string&>();
+void shorten_echoed_reply(Json& reply) {
+  if (!reply.is_string()) return;
+  std::string& text = reply.get_ref<std::string&>();
   if (text.size() <= kMaxEchoedReply) return;
   const std::size_t total_kib = (text.size() + 1023) / 1024;
   std::size_t cut = kMaxEchoedReply;
@@ -81,11 +79,6 @@ void shorten_echoed_reply(Json& result) {
   text.resize(cut);
   text += "\n… (ответ модели сокращён: показаны первые " + std::to_string(kMaxEchoedReply / 1024) +
           " КБ из " + std::to_string(total_kib) + " КБ)";
-}
-
-bool holds_receipt(const Json& result) {
-  return recognition::member_or(result, "success", false) == true &&
-         !recognition::is_empty_value(recognition::member_or(result, "data", nullptr));
 }
 
 std::optional<store::ReceiptFiscal> stored_fiscal(const ReceiptUpload& upload) {
@@ -106,7 +99,7 @@ offline::OfflineFiscalHint offline_hint(const ReceiptUpload& upload) {
 }
 
 struct Recognition {
-  Json result;
+  recognition::ReceiptReading reading;
   ReceiptUpload upload;
   // The photo of what was sent, being saved while the model reads it; none for an empty file.
   std::unique_ptr<store::ReceiptImageSave> photo;
@@ -198,16 +191,16 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   if (recognition::reads_offline(settings)) {
     // Read from the pixels the picture step decoded, never from the file again.
     std::string().swap(base64_text);
-    done.result = recognition::receipt_from_chat(
+    done.reading = recognition::receipt_from_chat(
         recognition::offline_picture_reading(size, done.upload.pixels, offline_hint(done.upload)),
         std::string(recognition::last_component(sent.path().string())));
     done.upload.pixels = images::GreyPicture{};
   } else if (as_it_came && !done.upload.reencoded) {
-    done.result =
+    done.reading =
         ai.extract_receipt(sent.path().string(), offline_hint(done.upload), std::move(base64_text));
   } else {
     std::string().swap(base64_text);
-    done.result = ai.extract_receipt(sent.path().string(), offline_hint(done.upload));
+    done.reading = ai.extract_receipt(sent.path().string(), offline_hint(done.upload));
   }
   sent.remove();
   return done;
@@ -225,28 +218,24 @@ IntakeResult add_receipt_to_report(const RecordId& report_id, std::string base64
                                    const std::string& file_name) {
   check_file_name(file_name);
   Recognition done = recognise(file_name, std::move(base64_text));
-  Json& result = done.result;
   IntakeResult intake;
   intake.note = std::move(done.upload.note);
-  // A PDF of several pages: the page is told that only the first was read.
-  if (!intake.note.empty() && recognition::member_or(result, "success", false) == true) {
-    result["message"] = intake.note;
-  }
-  if (!holds_receipt(result)) {
-    shorten_echoed_reply(result);
-    intake.reading = std::move(result);
+  if (!done.reading.receipt) {
+    intake.reading = std::move(done.reading.chat);
+    shorten_echoed_reply(intake.reading.response);
     return intake;
   }
   // The photo is typed as the model was told (by the extension of what it was sent).
   const std::optional<store::ReceiptFiscal> fiscal = stored_fiscal(done.upload);
   if (done.photo) {
-    store::db_add_receipt(report_id, result["data"], *done.photo, fiscal ? &*fiscal : nullptr);
+    store::db_add_receipt(report_id, *done.reading.receipt, *done.photo,
+                          fiscal ? &*fiscal : nullptr);
   } else {
-    store::db_add_receipt(report_id, result["data"], store::ReceiptPhoto{},
+    store::db_add_receipt(report_id, *done.reading.receipt, store::ReceiptPhoto{},
                           fiscal ? &*fiscal : nullptr);
   }
   intake.stored = true;
-  intake.receipt = std::move(result["data"]);
+  intake.receipt = std::move(*done.reading.receipt);
   return intake;
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/json_text.h"
 #include "common/record_id.h"
+#include "recognition/chat_result.h"
 
 namespace avans::intake {
 
@@ -19,10 +20,9 @@ struct IntakeResult {
   bool stored = false;
   // Stored: the receipt as it was stored.
   Json receipt;
-  // Not stored: the reading as the model client gave it ({success, response} for a reply
-  // without a receipt, {success: false, error} for a failed call), its echoed reply cut short
-  // and, when the call succeeded, the note on the pages read added as `message`.
-  Json reading;
+  // Not stored: the chat that held no receipt (a reply without one, or a failed call), its
+  // reply cut short when it is long text.
+  recognition::ChatResult reading;
   // A sentence for the page when a PDF had more pages than the one read; else empty.
   std::string note;
 };

@@ -93,16 +93,16 @@ TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
   EXPECT_TRUE(refused.pixels.empty());
   EXPECT_EQ(recognition::offline_picture_reading(testing::picture_bomb().size(), refused.pixels, {},
                                                  counting),
-            (Json{{"success", false},
-                  {"error", "Файл не удалось открыть как изображение для распознавания текста"}}));
+            recognition::chat_failure(
+                "Файл не удалось открыть как изображение для распознавания текста"));
   EXPECT_EQ(readings, 0);
 
   // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright.
   const std::string sideways = testing::jpeg_bytes(testing::paper(400, 200), 6);
   const ReceiptUpload turned = prepare_receipt_upload(sideways, ".jpg", settings);
-  EXPECT_EQ(
-      recognition::offline_picture_reading(sideways.size(), turned.pixels, {}, counting)["success"],
-      true);
+  EXPECT_EQ(recognition::offline_picture_reading(sideways.size(), turned.pixels, {}, counting)
+                .succeeded(),
+            true);
   EXPECT_EQ(readings, 1);
   EXPECT_EQ(width, 200);
   EXPECT_EQ(height, 400);

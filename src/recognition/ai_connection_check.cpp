@@ -128,11 +128,10 @@ ConnectionCheck check_connection(const Json& settings, const Json& key, HttpClie
     BoundedHttpClient bounded(http);
     const AIService ai(settings, bounded);
     const auto started = std::chrono::steady_clock::now();
-    const Json result = ai.chat(kPrompt);
+    const ChatResult result = ai.chat(kPrompt);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    if (result.value("success", false) != true) {
-      const Json error = result.contains("error") ? result["error"] : Json();
-      check.error = without_key(error.is_string() ? error.get<std::string>() : error.dump(), key);
+    if (result.error) {
+      check.error = without_key(*result.error, key);
       return check;
     }
     check.model = ai.model;

@@ -67,31 +67,31 @@ AIService::AIService(Json settings_map, HttpClient& http)
       endpoint(member_or(settings, endpoint_key(provider), endpoint_default(provider))),
       http_(&http) {}
 
-Json AIService::chat(const std::string& prompt, const Json& image_b64,
-                     const Json& mime_type) const {
+ChatResult AIService::chat(const std::string& prompt, const Json& image_b64,
+                           const Json& mime_type) const {
   return make_chat_provider(provider_kind(provider), *this, *http_)
       ->chat(prompt, image_b64, mime_type);
 }
 
-Json AIService::_chat_openai(const std::string& prompt, const Json& image_b64,
-                             const Json& mime_type) const {
+ChatResult AIService::_chat_openai(const std::string& prompt, const Json& image_b64,
+                                   const Json& mime_type) const {
   return make_chat_provider(ProviderKind::openai, *this, *http_)
       ->chat(prompt, image_b64, mime_type);
 }
 
-Json AIService::_chat_lmstudio(const std::string& prompt, const Json& image_b64,
-                               const Json& mime_type) const {
+ChatResult AIService::_chat_lmstudio(const std::string& prompt, const Json& image_b64,
+                                     const Json& mime_type) const {
   return make_chat_provider(ProviderKind::lm_studio, *this, *http_)
       ->chat(prompt, image_b64, mime_type);
 }
 
-Json AIService::_chat_llama(const std::string& prompt, const Json& image_b64,
-                            const Json& mime_type) const {
+ChatResult AIService::_chat_llama(const std::string& prompt, const Json& image_b64,
+                                  const Json& mime_type) const {
   return make_chat_provider(ProviderKind::llama, *this, *http_)->chat(prompt, image_b64, mime_type);
 }
 
-Json AIService::_chat_gigachat(const std::string& prompt, const Json& image_b64,
-                               const Json& mime_type) const {
+ChatResult AIService::_chat_gigachat(const std::string& prompt, const Json& image_b64,
+                                     const Json& mime_type) const {
   return make_chat_provider(ProviderKind::gigachat, *this, *http_)
       ->chat(prompt, image_b64, mime_type);
 }
@@ -100,19 +100,19 @@ Json AIService::_extract_json(const Json& text) { return json_in_reply(text); }
 
 Json AIService::process_image(const std::string& file_path) { return receipt_image(file_path); }
 
-Json AIService::extract_receipt(const std::string& file_path) const {
+ReceiptReading AIService::extract_receipt(const std::string& file_path) const {
   return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_), file_path);
 }
 
-Json AIService::extract_receipt(const std::string& file_path,
-                                const offline::OfflineFiscalHint& fiscal) const {
+ReceiptReading AIService::extract_receipt(const std::string& file_path,
+                                          const offline::OfflineFiscalHint& fiscal) const {
   return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_, fiscal),
                       file_path);
 }
 
-Json AIService::extract_receipt(const std::string& file_path,
-                                const offline::OfflineFiscalHint& fiscal,
-                                std::string file_base64) const {
+ReceiptReading AIService::extract_receipt(const std::string& file_path,
+                                          const offline::OfflineFiscalHint& fiscal,
+                                          std::string file_base64) const {
   return read_receipt(*make_chat_provider(provider_kind(provider), *this, *http_, fiscal),
                       file_path, std::move(file_base64));
 }

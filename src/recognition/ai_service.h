@@ -1,6 +1,6 @@
 // The model chat client: one prompt, with or without one image, to the provider the settings
 // name ("gigachat", "llama", "lmstudio", "offline", anything else the OpenAI Chat Completions
-// API), the reply text back as a chat result ({success, response} or {success: false, error}).
+// API), the reply text back as a chat result (recognition/chat_result.h).
 // The same class reads receipt images and turns the model's reply into a recognised receipt.
 // "offline" is no model: the receipt is read on this machine by OCR, and its reading comes back
 // in the form of a model's reply.
@@ -18,7 +18,9 @@
 
 #include "common/json_text.h"
 #include "offline/fiscal_hint.h"
+#include "recognition/chat_result.h"
 #include "recognition/http_client.h"
+#include "recognition/receipt_reading.h"
 
 namespace avans::recognition {
 
@@ -36,30 +38,30 @@ class AIService {
 
   // Chat results; these never throw. The image takes part only when `image_b64` is non-empty
   // text.
-  Json chat(const std::string& prompt, const Json& image_b64 = nullptr,
-            const Json& mime_type = nullptr) const;
-  Json _chat_openai(const std::string& prompt, const Json& image_b64 = nullptr,
-                    const Json& mime_type = nullptr) const;
-  Json _chat_lmstudio(const std::string& prompt, const Json& image_b64 = nullptr,
-                      const Json& mime_type = nullptr) const;
-  Json _chat_llama(const std::string& prompt, const Json& image_b64 = nullptr,
-                   const Json& mime_type = nullptr) const;
-  Json _chat_gigachat(const std::string& prompt, const Json& image_b64 = nullptr,
-                      const Json& mime_type = nullptr) const;
+  ChatResult chat(const std::string& prompt, const Json& image_b64 = nullptr,
+                  const Json& mime_type = nullptr) const;
+  ChatResult _chat_openai(const std::string& prompt, const Json& image_b64 = nullptr,
+                          const Json& mime_type = nullptr) const;
+  ChatResult _chat_lmstudio(const std::string& prompt, const Json& image_b64 = nullptr,
+                            const Json& mime_type = nullptr) const;
+  ChatResult _chat_llama(const std::string& prompt, const Json& image_b64 = nullptr,
+                         const Json& mime_type = nullptr) const;
+  ChatResult _chat_gigachat(const std::string& prompt, const Json& image_b64 = nullptr,
+                            const Json& mime_type = nullptr) const;
 
-  // Reads the image, asks the model with the receipt prompt and returns
-  // {success, data: recognised receipt, file_name}, or the chat result unchanged when the chat
-  // failed or its reply held no usable JSON. Throws when the file cannot be read, when the
-  // reply is not text, or when its JSON is a non-empty value other than an object.
-  Json extract_receipt(const std::string& file_path) const;
+  // Reads the image and asks the model with the receipt prompt: the receipt, or the chat that
+  // held none. Throws when the file cannot be read, when the reply is not text, or when its JSON
+  // is a non-empty value other than an object.
+  ReceiptReading extract_receipt(const std::string& file_path) const;
   // The same with what the receipt's fiscal QR code gave, which the offline reading takes over
   // its own reading of the printed text; the models are not told.
-  Json extract_receipt(const std::string& file_path,
-                       const offline::OfflineFiscalHint& fiscal) const;
+  ReceiptReading extract_receipt(const std::string& file_path,
+                                 const offline::OfflineFiscalHint& fiscal) const;
   // The same with the file's Base64 given, base64_encode of its bytes exactly, so that the
   // file is not read and encoded again; the text is let go once the model has been asked.
-  Json extract_receipt(const std::string& file_path, const offline::OfflineFiscalHint& fiscal,
-                       std::string file_base64) const;
+  ReceiptReading extract_receipt(const std::string& file_path,
+                                 const offline::OfflineFiscalHint& fiscal,
+                                 std::string file_base64) const;
 
   const Json settings;
   const Json provider;

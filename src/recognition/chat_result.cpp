@@ -42,16 +42,14 @@ std::string service_message(std::string_view body) {
 
 }  // namespace
 
-Json chat_success(Json response) {
-  Json result = Json::object();
-  result["success"] = true;
-  result["response"] = std::move(response);
-  return result;
+std::ostream& operator<<(std::ostream& out, const ChatResult& result) {
+  if (result.error) return out << "chat failed: " << *result.error;
+  return out << "chat answered: " << result.response.dump();
 }
 
-Json chat_failure(std::string_view error) {
-  return Json{{"success", false}, {"error", valid_utf8(error)}};
-}
+ChatResult chat_success(Json response) { return ChatResult{std::nullopt, std::move(response)}; }
+
+ChatResult chat_failure(std::string_view error) { return ChatResult{valid_utf8(error), nullptr}; }
 
 std::string refusal_message(long status, std::string_view body) {
   return "HTTP " + std::to_string(status) + ": " + service_message(body);

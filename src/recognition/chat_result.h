@@ -1,8 +1,10 @@
-// Chat results ({success: true, response} or {success: false, error}) and the pieces every
-// provider needs to turn a service's answer into one: the JSON reply, the first choice's
-// message, and a readable failure built from a refusing answer.
+// Chat results (the model's reply, or why there is none) and the pieces every provider needs to
+// turn a service's answer into one: the JSON reply, the first choice's message, and a readable
+// failure built from a refusing answer.
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -10,9 +12,24 @@
 
 namespace avans::recognition {
 
-Json chat_success(Json response);
-// The common failure envelope, its message made valid UTF-8 first: it often quotes a server.
-Json chat_failure(std::string_view error);
+// What one chat gave: the reply, or the reason it failed.
+struct ChatResult {
+  // Set when the chat failed: the reason in Russian, valid UTF-8.
+  std::optional<std::string> error;
+  // The chat succeeded: the reply as the service gave it, most often text but whatever value
+  // the service put in its place (null when it put none).
+  Json response;
+
+  bool succeeded() const { return !error.has_value(); }
+  bool operator==(const ChatResult&) const = default;
+};
+
+// As a message or a test's output shows it.
+std::ostream& operator<<(std::ostream& out, const ChatResult& result);
+
+ChatResult chat_success(Json response);
+// The message is made valid UTF-8 first: it often quotes a server.
+ChatResult chat_failure(std::string_view error);
 
 // "HTTP <status>: <message>", the message taken from {"error": {"message"}} or {"message"}
 // when the body holds one, else the body itself (shortened when long).

@@ -37,9 +37,10 @@ TEST(RefusalMessage, QuotesABodyNestedTooDeepAsText) {
   EXPECT_EQ(refusal_message(500, deep), "HTTP 500: " + deep.substr(0, 1000) + "…");
 }
 
-TEST(ChatFailure, IsTheEnvelopeWithItsMessageMadeValidText) {
-  const Json failure = chat_failure("HTTP 502: \xff<html>\xe2\x82");
-  EXPECT_EQ(failure.dump(), "{\"success\":false,\"error\":\"HTTP 502: \uFFFD<html>\uFFFD\uFFFD\"}");
+TEST(ChatFailure, HoldsItsMessageMadeValidText) {
+  const ChatResult failure = chat_failure("HTTP 502: \xff<html>\xe2\x82");
+  EXPECT_FALSE(failure.succeeded());
+  EXPECT_EQ(failure.error, "HTTP 502: \uFFFD<html>\uFFFD\uFFFD");
   EXPECT_EQ(refusal_message(502, "\xc3\xa9t\xc3"), "HTTP 502: ét\uFFFD");
 }
 

@@ -128,8 +128,8 @@ class GigaChatSession {
 
 }  // namespace
 
-Json GigaChatProvider::chat(const std::string& prompt, const Json& image_b64,
-                            const Json& mime_type) const {
+ChatResult GigaChatProvider::chat(const std::string& prompt, const Json& image_b64,
+                                  const Json& mime_type) const {
   try {
     GigaChatSession session(http_, settings_);
     session.sign_in(text_of(api_key_));

@@ -19,7 +19,8 @@ class GigaChatProvider final : public ChatProvider {
   GigaChatProvider(HttpClient& http, const Json& settings, const Json& api_key)
       : http_(http), settings_(settings), api_key_(api_key) {}
 
-  Json chat(const std::string& prompt, const Json& image_b64, const Json& mime_type) const override;
+  ChatResult chat(const std::string& prompt, const Json& image_b64,
+                  const Json& mime_type) const override;
 
  private:
   HttpClient& http_;

@@ -69,8 +69,9 @@ class GigaChat : public ::testing::Test {
 testing::TestAuthority* GigaChat::authority_ = nullptr;
 
 TEST_F(GigaChat, SignsInUploadsTheImageAsksWithItAndDeletesIt) {
-  const Json result = AIService(settings()).chat("Промпт", base64_encode("img-bytes"), "image/png");
-  EXPECT_EQ(result, (Json{{"success", true}, {"response", "ответ"}}));
+  const ChatResult result =
+      AIService(settings()).chat("Промпт", base64_encode("img-bytes"), "image/png");
+  EXPECT_EQ(result, chat_success("ответ"));
   ASSERT_EQ(paths(), (std::vector<std::string>{kOAuth, kFiles, kChat, kDelete}));
   const auto seen = server_->requests();
 
@@ -106,7 +107,7 @@ TEST_F(GigaChat, SignsInUploadsTheImageAsksWithItAndDeletesIt) {
 
 TEST_F(GigaChat, WithoutAnImageThePromptGoesAlone) {
   for (const Json& no_image : {Json(nullptr), Json("")}) {
-    EXPECT_EQ(AIService(settings()).chat("Промпт", no_image, "image/png")["response"], "ответ");
+    EXPECT_EQ(AIService(settings()).chat("Промпт", no_image, "image/png").response, "ответ");
     const auto chat = server_->requests().back();
     EXPECT_EQ(chat.path, kChat);
     EXPECT_EQ(Json::parse(chat.body)["messages"],
@@ -142,9 +143,10 @@ TEST_F(GigaChat, ARefusalAtAnyStepIsAFailureAndAnUploadedFileIsStillDeleted) {
   for (const auto& c : cases) {
     SetUp();
     answers_[c.step] = {c.status, c.body};
-    const Json result = AIService(settings()).chat("Промпт", base64_encode("img"), "image/jpeg");
-    EXPECT_EQ(result["success"], false) << c.step;
-    EXPECT_NE(result["error"].get<std::string>().find(c.error_part), std::string::npos) << result;
+    const ChatResult result =
+        AIService(settings()).chat("Промпт", base64_encode("img"), "image/jpeg");
+    EXPECT_EQ(result.succeeded(), false) << c.step;
+    EXPECT_NE(result.error.value_or("").find(c.error_part), std::string::npos) << result;
     EXPECT_EQ(paths(), c.paths) << c.step;
   }
 }
@@ -152,20 +154,20 @@ TEST_F(GigaChat, ARefusalAtAnyStepIsAFailureAndAnUploadedFileIsStillDeleted) {
 TEST_F(GigaChat, AFailedDeletionLeavesTheAnswerStanding) {
   answers_[kDelete] = {500, "{}"};
   EXPECT_EQ(AIService(settings()).chat("Промпт", base64_encode("img"), "image/jpeg"),
-            (Json{{"success", true}, {"response", "ответ"}}));
+            chat_success("ответ"));
 }
 
 TEST_F(GigaChat, TheServerIsTrustedOnlyThroughTheExtraBundle) {
   Json s = settings();
   s.erase("gigachat_ca_bundle");
-  Json result = AIService(s).chat("Промпт");
-  EXPECT_EQ(result["success"], false);
-  EXPECT_NE(result["error"].get<std::string>().find("certificate"), std::string::npos) << result;
+  ChatResult result = AIService(s).chat("Промпт");
+  EXPECT_EQ(result.succeeded(), false);
+  EXPECT_NE(result.error.value_or("").find("certificate"), std::string::npos) << result;
 
   s["gigachat_ca_bundle"] = (authority_->ca_bundle().parent_path() / "missing.pem").string();
   result = AIService(s).chat("Промпт");
-  EXPECT_EQ(result["success"], false);
-  EXPECT_NE(result["error"].get<std::string>().find("missing.pem"), std::string::npos) << result;
+  EXPECT_EQ(result.succeeded(), false);
+  EXPECT_NE(result.error.value_or("").find("missing.pem"), std::string::npos) << result;
   EXPECT_TRUE(server_->requests().empty());
 }
 
@@ -180,7 +182,7 @@ TEST(GigaChatDeletion, TheFileIdStaysOnePathSegmentWhateverItHolds) {
                          {"gigachat_oauth_url", "http://gigachat.test/oauth"},
                          {"gigachat_api_url", "http://gigachat.test/api/v1/"}};
   EXPECT_EQ(AIService(settings, http).chat("Промпт", base64_encode("img"), "image/png"),
-            (Json{{"success", true}, {"response", "ответ"}}));
+            chat_success("ответ"));
   ASSERT_EQ(http.sent.size(), 4u);
   EXPECT_EQ(http.sent[3].request.url,
             "http://gigachat.test/api/v1/files/a%2Fb%20%D0%B6%3F%23%25~._-Z9/delete");

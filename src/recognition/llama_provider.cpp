@@ -22,8 +22,8 @@ std::chrono::milliseconds llama_timeout(const Json& settings) {
   return std::chrono::milliseconds(static_cast<long long>(std::min(ms, kLongestMs)));
 }
 
-Json LlamaProvider::chat(const std::string& prompt, const Json& image_b64,
-                         const Json& mime_type) const {
+ChatResult LlamaProvider::chat(const std::string& prompt, const Json& image_b64,
+                               const Json& mime_type) const {
   try {
     const ChatBody chat_body(prompt, image_b64, mime_type);
     Json body = Json::object();

@@ -17,7 +17,8 @@ class LlamaProvider final : public ChatProvider {
   LlamaProvider(HttpClient& http, const Json& settings, const Json& endpoint, const Json& model)
       : http_(http), settings_(settings), endpoint_(endpoint), model_(model) {}
 
-  Json chat(const std::string& prompt, const Json& image_b64, const Json& mime_type) const override;
+  ChatResult chat(const std::string& prompt, const Json& image_b64,
+                  const Json& mime_type) const override;
 
  private:
   HttpClient& http_;

@@ -29,8 +29,8 @@ class LlamaChat : public ::testing::Test {
 };
 
 TEST_F(LlamaChat, PostsModelMessagesAndTemperatureInThatOrderWithoutAKey) {
-  const Json result = AIService(settings()).chat("Чек", "QUJD", "image/jpeg");
-  EXPECT_EQ(result, (Json{{"success", true}, {"response", "ок"}}));
+  const ChatResult result = AIService(settings()).chat("Чек", "QUJD", "image/jpeg");
+  EXPECT_EQ(result, chat_success("ок"));
 
   const auto seen = server_.requests().at(0);
   EXPECT_EQ(seen.path, "/v1/chat/completions");
@@ -65,20 +65,18 @@ TEST_F(LlamaChat, TheEndpointIsJoinedAsPlainText) {
 TEST_F(LlamaChat, EveryStatusButTwoHundredGivesStatusAndBody) {
   for (int status : {500, 201, 404}) {
     server_.answer(status, "сервер занят", "text/plain");
-    EXPECT_EQ(
-        AIService(settings()).chat("x"),
-        (Json{{"success", false}, {"error", "HTTP " + std::to_string(status) + ": сервер занят"}}));
+    EXPECT_EQ(AIService(settings()).chat("x"),
+              chat_failure("HTTP " + std::to_string(status) + ": сервер занят"));
   }
 }
 
 TEST_F(LlamaChat, TheReplyContentIsTakenAsSentAndMustBeThere) {
   server_.answer(200, R"({"choices": [{"message": {"content": ["часть"]}}]})");
-  EXPECT_EQ(AIService(settings()).chat("x"),
-            (Json{{"success", true}, {"response", Json::array({"часть"})}}));
+  EXPECT_EQ(AIService(settings()).chat("x"), chat_success(Json::array({"часть"})));
   for (const char* broken :
        {"garbage", R"({"result": "ok"})", R"({"choices": [{"message": {"role": "assistant"}}]})"}) {
     server_.answer(200, broken);
-    EXPECT_EQ(AIService(settings()).chat("x")["success"], false) << broken;
+    EXPECT_EQ(AIService(settings()).chat("x").succeeded(), false) << broken;
   }
 }
 
@@ -94,11 +92,11 @@ TEST_F(LlamaChat, ASlowServerIsCutOffByTheTimeoutSetting) {
   Json s = settings();
   s["timeout"] = 0.3;
   const auto started = std::chrono::steady_clock::now();
-  const Json result = AIService(s).chat("x");
+  const ChatResult result = AIService(s).chat("x");
   const auto took = std::chrono::steady_clock::now() - started;
   *answer_now = true;
-  EXPECT_EQ(result["success"], false) << result;
-  EXPECT_NE(result.value("error", ""), "") << result;
+  EXPECT_EQ(result.succeeded(), false) << result;
+  EXPECT_NE(result.error.value_or(""), "") << result;
   // Not long before the limit (libcurl rounds its own timer), and long before the answer.
   EXPECT_GE(took, std::chrono::milliseconds(250));
   EXPECT_LT(took, std::chrono::seconds(5));
@@ -106,10 +104,10 @@ TEST_F(LlamaChat, ASlowServerIsCutOffByTheTimeoutSetting) {
 }
 
 TEST(LlamaChatTransport, AnEndpointWithoutServerIsAFailure) {
-  const Json result =
+  const ChatResult result =
       AIService(Json{{"ai_provider", "llama"}, {"ai_endpoint_llama", ""}}).chat("x");
-  EXPECT_EQ(result["success"], false);
-  EXPECT_FALSE(result["error"].get<std::string>().empty());
+  EXPECT_EQ(result.succeeded(), false);
+  EXPECT_FALSE(result.error.value_or("").empty());
 }
 
 TEST(LlamaTimeout, OnlyAPositiveNumberOfSecondsIsUsed) {

@@ -35,8 +35,8 @@ bool reads_offline(const Json& settings) {
   return member_or(settings, "ai_provider", "openai") == "offline";
 }
 
-Json offline_picture_reading(std::size_t file_size, const images::GreyPicture& upright,
-                             const offline::OfflineFiscalHint& hint, const OcrFunction& ocr) {
+ChatResult offline_picture_reading(std::size_t file_size, const images::GreyPicture& upright,
+                                   const offline::OfflineFiscalHint& hint, const OcrFunction& ocr) {
   if (file_size == 0) return chat_success("Изображение чека пустое: распознавать нечего");
   if (upright.empty()) {
     return chat_failure("Файл не удалось открыть как изображение для распознавания текста");
@@ -61,7 +61,7 @@ Json offline_picture_reading(std::size_t file_size, const images::GreyPicture& u
 
 OfflineProvider::OfflineProvider(offline::OfflineFiscalHint hint) : hint_(std::move(hint)) {}
 
-Json OfflineProvider::chat(const std::string&, const Json& image_b64, const Json&) const {
+ChatResult OfflineProvider::chat(const std::string&, const Json& image_b64, const Json&) const {
   try {
     if (!image_b64.is_string()) return offline_picture_reading(0, {});
     const std::string bytes = base64_decode_lenient(image_b64.get_ref<const std::string&>());
@@ -76,7 +76,8 @@ Json OfflineProvider::chat(const std::string&, const Json& image_b64, const Json
   }
 }
 
-Json offline_chat_result(const std::string& ocr_text, const offline::OfflineFiscalHint& hint) {
+ChatResult offline_chat_result(const std::string& ocr_text,
+                               const offline::OfflineFiscalHint& hint) {
   try {
     // Tesseract writes UTF-8; the check only keeps a stray byte from failing the page's JSON.
     const std::string text = valid_utf8(ocr_text);

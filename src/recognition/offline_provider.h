@@ -29,23 +29,25 @@ bool reads_offline(const Json& settings);
 
 // The chat result for a picture whose text OCR has read: the reading as JSON text, or the text
 // itself when it gives no receipt. Never throws.
-Json offline_chat_result(const std::string& ocr_text, const offline::OfflineFiscalHint& hint = {});
+ChatResult offline_chat_result(const std::string& ocr_text,
+                               const offline::OfflineFiscalHint& hint = {});
 
 using OcrFunction = std::function<std::string(const offline::OfflinePixels&)>;
 
 // The chat result for an upload of `file_size` bytes whose picture step gave `upright` (empty
 // when it did not decode, or was beyond the size decoded: then refused without reading). `ocr`
 // reads the text; tests hand in their own. Never throws.
-Json offline_picture_reading(std::size_t file_size, const images::GreyPicture& upright,
-                             const offline::OfflineFiscalHint& hint = {},
-                             const OcrFunction& ocr = offline::ocr_pixels_text);
+ChatResult offline_picture_reading(std::size_t file_size, const images::GreyPicture& upright,
+                                   const offline::OfflineFiscalHint& hint = {},
+                                   const OcrFunction& ocr = offline::ocr_pixels_text);
 
 class OfflineProvider : public ChatProvider {
  public:
   explicit OfflineProvider(offline::OfflineFiscalHint hint = {});
 
   // A chat result; never throws. The picture is prepared and read on the calling thread.
-  Json chat(const std::string& prompt, const Json& image_b64, const Json& mime_type) const override;
+  ChatResult chat(const std::string& prompt, const Json& image_b64,
+                  const Json& mime_type) const override;
 
  private:
   offline::OfflineFiscalHint hint_;

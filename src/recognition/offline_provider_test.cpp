@@ -19,8 +19,9 @@ const char* const kUnreadable = "Файл не удалось открыть к�
 // decoded.
 TEST(OfflineProvider, APictureBeyondTheSizeDecodedIsRefused) {
   ASSERT_LT(testing::picture_bomb().size(), 1u << 20);
-  const Json chat = OfflineProvider().chat("", base64_encode(testing::picture_bomb()), "image/png");
-  EXPECT_EQ(chat, (Json{{"success", false}, {"error", kUnreadable}}));
+  const ChatResult chat =
+      OfflineProvider().chat("", base64_encode(testing::picture_bomb()), "image/png");
+  EXPECT_EQ(chat, chat_failure(kUnreadable));
 }
 
 TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {
@@ -33,9 +34,9 @@ TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {
   testing::write_file(
       path, testing::small_receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&"
                                          "fp=1234567890&n=1"));
-  const Json result = read_receipt(OfflineProvider(hint), path.string());
-  ASSERT_EQ(result["success"], true) << result.dump();
-  const Json& receipt = result["data"];
+  const ReceiptReading result = read_receipt(OfflineProvider(hint), path.string());
+  ASSERT_TRUE(result.receipt) << result.chat;
+  const Json& receipt = *result.receipt;
   EXPECT_EQ(receipt["receipt_date"], "06.03.2024");
   EXPECT_EQ(receipt["total_amount"], 180.0);
   EXPECT_EQ(receipt["receipt_number"], "54321");
@@ -49,10 +50,10 @@ TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {
 TEST(OfflineProvider, TextThatLooksLikeJsonIsStillAReplyWithoutAReceipt) {
   testing::ReceiptPicture picture;
   picture.text = "{\"supplier_name\": \"Лето\"}";
-  const Json result = OfflineProvider().chat(
+  const ChatResult result = OfflineProvider().chat(
       "", base64_encode(testing::make_receipt_picture(picture)), "image/png");
-  ASSERT_EQ(result["success"], true) << result.dump();
-  const std::string reply = result["response"].get<std::string>();
+  ASSERT_EQ(result.succeeded(), true) << result;
+  const std::string reply = result.response.get<std::string>();
   EXPECT_NE(reply.find("Лето"), std::string::npos) << reply;
   EXPECT_EQ(reply.find('{'), std::string::npos) << reply;
 }

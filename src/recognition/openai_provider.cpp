@@ -19,9 +19,9 @@ std::string completions_url(std::string base) {
   return base + "/chat/completions";
 }
 
-Json chat_completion(HttpClient& http, const std::string& base, const std::string& key,
-                     const Json& model, const std::string& prompt, const Json& image_b64,
-                     const Json& mime_type) {
+ChatResult chat_completion(HttpClient& http, const std::string& base, const std::string& key,
+                           const Json& model, const std::string& prompt, const Json& image_b64,
+                           const Json& mime_type) {
   const ChatBody chat_body(prompt, image_b64, mime_type);
   Json body = Json::object();
   body["model"] = model;
@@ -45,8 +45,8 @@ Json chat_completion(HttpClient& http, const std::string& base, const std::strin
 
 }  // namespace
 
-Json OpenAiProvider::chat(const std::string& prompt, const Json& image_b64,
-                          const Json& mime_type) const {
+ChatResult OpenAiProvider::chat(const std::string& prompt, const Json& image_b64,
+                                const Json& mime_type) const {
   try {
     if (service_ == Service::lm_studio) {
       return chat_completion(http_, text_of(endpoint_), kLmStudioKey, "local-model", prompt,

@@ -20,7 +20,8 @@ class OpenAiProvider final : public ChatProvider {
                  const Json& model)
       : service_(service), http_(http), endpoint_(endpoint), api_key_(api_key), model_(model) {}
 
-  Json chat(const std::string& prompt, const Json& image_b64, const Json& mime_type) const override;
+  ChatResult chat(const std::string& prompt, const Json& image_b64,
+                  const Json& mime_type) const override;
 
  private:
   Service service_;

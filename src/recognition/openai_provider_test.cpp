@@ -40,8 +40,8 @@ class OpenAiChat : public ::testing::Test {
 };
 
 TEST_F(OpenAiChat, PostsOneCompletionWithTheImageAsADataAddress) {
-  const Json result = AIService(settings("openai")).chat("Прочитай чек", "QUJD", "image/png");
-  EXPECT_EQ(result, (Json{{"success", true}, {"response", "ответ модели"}}));
+  const ChatResult result = AIService(settings("openai")).chat("Прочитай чек", "QUJD", "image/png");
+  EXPECT_EQ(result, chat_success("ответ модели"));
 
   ASSERT_EQ(server_.requests().size(), 1u);
   const auto seen = server_.requests()[0];
@@ -95,9 +95,9 @@ TEST_F(OpenAiChat, LmStudioUsesItsEndpointAsSetAPlaceholderKeyAndTheLocalModel) 
   EXPECT_EQ(Json::parse(seen.body)["model"], "local-model");
 
   s["ai_endpoint_lmstudio"] = "";
-  const Json result = AIService(s).chat("x");
-  EXPECT_EQ(result["success"], false);
-  EXPECT_FALSE(result["error"].get<std::string>().empty());
+  const ChatResult result = AIService(s).chat("x");
+  EXPECT_EQ(result.succeeded(), false);
+  EXPECT_FALSE(result.error.value_or("").empty());
   EXPECT_EQ(server_.requests().size(), 1u);
 }
 
@@ -138,21 +138,19 @@ TEST_F(OpenAiChat, RefusalsAndBrokenRepliesAreFailuresWithTheirReason) {
   };
   for (const auto& c : cases) {
     server_.answer(c.status, c.body);
-    EXPECT_EQ(AIService(settings("openai")).chat("x"),
-              (Json{{"success", false}, {"error", c.error}}));
+    EXPECT_EQ(AIService(settings("openai")).chat("x"), chat_failure(c.error));
   }
   for (const char* broken : {"not json", R"({"choices": []})", R"({"id": 1})"}) {
     server_.answer(200, broken);
-    const Json result = AIService(settings("openai")).chat("x");
-    EXPECT_EQ(result["success"], false) << broken;
-    EXPECT_FALSE(result["error"].get<std::string>().empty()) << broken;
+    const ChatResult result = AIService(settings("openai")).chat("x");
+    EXPECT_EQ(result.succeeded(), false) << broken;
+    EXPECT_FALSE(result.error.value_or("").empty()) << broken;
   }
 }
 
 TEST_F(OpenAiChat, AMessageWithoutContentIsSuccessWithNullResponse) {
   server_.answer(200, R"({"choices": [{"message": {"role": "assistant", "content": null}}]})");
-  EXPECT_EQ(AIService(settings("openai")).chat("x"),
-            (Json{{"success", true}, {"response", nullptr}}));
+  EXPECT_EQ(AIService(settings("openai")).chat("x"), chat_success(nullptr));
 }
 
 TEST(OpenAiChatTransport, NoServerGivesTheConnectionFailure) {
@@ -161,9 +159,9 @@ TEST(OpenAiChatTransport, NoServerGivesTheConnectionFailure) {
     testing::LocalTestServer gone;
     url = gone.url();
   }
-  const Json result = AIService(Json{{"ai_endpoint", url + "/v1"}}).chat("x");
-  EXPECT_EQ(result["success"], false);
-  EXPECT_NE(result["error"].get<std::string>().find("onnect"), std::string::npos) << result;
+  const ChatResult result = AIService(Json{{"ai_endpoint", url + "/v1"}}).chat("x");
+  EXPECT_EQ(result.succeeded(), false);
+  EXPECT_NE(result.error.value_or("").find("onnect"), std::string::npos) << result;
 }
 
 TEST(OpenAiChatTransport, AnEmptyEndpointMeansTheServiceOwnAddress) {
@@ -179,8 +177,8 @@ TEST(OpenAiChatTransport, AnEmptyEndpointMeansTheServiceOwnAddress) {
 
 TEST(OpenAiChatTransport, AKeyThatWouldBreakItsHeaderIsRefusedUnsent) {
   RecordingHttpClient http;
-  const Json result = AIService(Json{{"ai_api_key", "sk\r\nX-Evil: 1"}}, http).chat("x");
-  EXPECT_EQ(result["success"], false);
+  const ChatResult result = AIService(Json{{"ai_api_key", "sk\r\nX-Evil: 1"}}, http).chat("x");
+  EXPECT_EQ(result.succeeded(), false);
   EXPECT_TRUE(http.sent.empty());
 }
 

@@ -26,32 +26,30 @@ Json receipt_image(const std::string& file_path, std::string encoded) {
   return info;
 }
 
-Json read_receipt(const ChatProvider& model, const std::string& file_path) {
+ReceiptReading read_receipt(const ChatProvider& model, const std::string& file_path) {
   return read_receipt(model, file_path, read_file_base64(file_path));
 }
 
-Json read_receipt(const ChatProvider& model, const std::string& file_path,
-                  std::string file_base64) {
+ReceiptReading read_receipt(const ChatProvider& model, const std::string& file_path,
+                            std::string file_base64) {
   Json image = receipt_image(file_path, std::move(file_base64));
-  Json result = model.chat(receipt_prompt(), image["data"], image["mime_type"]);
+  ChatResult chat = model.chat(receipt_prompt(), image["data"], image["mime_type"]);
   image["data"] = nullptr;  // the Base64 copy is the largest thing held; it is done with
-  return receipt_from_chat(std::move(result), image["file_name"].get<std::string>());
+  return receipt_from_chat(std::move(chat), image["file_name"].get<std::string>());
 }
 
-Json receipt_from_chat(Json result, const std::string& file_name) {
-  if (member_or(result, "success", false) != true) return result;
+ReceiptReading receipt_from_chat(ChatResult chat, std::string file_name) {
+  ReceiptReading reading{std::nullopt, std::move(chat), std::move(file_name)};
+  if (!reading.chat.succeeded()) return reading;
 
-  Json found = json_in_reply(member_or(result, "response", ""));
-  if (is_empty_value(found)) return result;
+  Json found = json_in_reply(reading.chat.response);
+  if (is_empty_value(found)) return reading;
   if (!found.is_object()) {
     throw std::runtime_error("Ответ модели содержит JSON, который не является объектом чека");
   }
   normalise_receipt(found);
-  Json receipt = Json::object();
-  receipt["success"] = true;
-  receipt["data"] = std::move(found);
-  receipt["file_name"] = file_name;
-  return receipt;
+  reading.receipt = std::move(found);
+  return reading;
 }
 
 }  // namespace avans::recognition

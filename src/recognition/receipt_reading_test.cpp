@@ -21,7 +21,7 @@ std::string completion(const Json& content) {
       .dump();
 }
 
-class ReceiptReading : public ::testing::Test {
+class ReadingAReceipt : public ::testing::Test {
  protected:
   std::string image(const std::string& name, const std::string& bytes) {
     const auto path = dir_ / name;
@@ -30,7 +30,7 @@ class ReceiptReading : public ::testing::Test {
   }
 
   // extract_receipt on a small PNG with the model answering `content`.
-  Json extract(const Json& content) {
+  recognition::ReceiptReading extract(const Json& content) {
     http_.queue(200, completion(content));
     return service().extract_receipt(image("r.png", "png-bytes"));
   }
@@ -44,7 +44,7 @@ class ReceiptReading : public ::testing::Test {
   testing::ScratchFolder dir_{"read"};
 };
 
-TEST_F(ReceiptReading, ProcessImageGivesBase64TypeAndName) {
+TEST_F(ReadingAReceipt, ProcessImageGivesBase64TypeAndName) {
   const std::string bytes("\x89PNG\0\xff", 6);
   const Json info = AIService::process_image(image("scan.tar.PNG", bytes));
   EXPECT_EQ(info, (Json{{"type", "image"},
@@ -54,31 +54,30 @@ TEST_F(ReceiptReading, ProcessImageGivesBase64TypeAndName) {
   EXPECT_THROW(AIService::process_image((dir_ / "missing.jpg").string()), std::runtime_error);
 }
 
-TEST_F(ReceiptReading, SendsThePromptWithTheImageAndReturnsTheReceipt) {
+TEST_F(ReadingAReceipt, SendsThePromptWithTheImageAndReturnsTheReceipt) {
   http_.queue(200, completion("```json\n{\"supplier_name\": \"ООО Ромашка\", \"total_amount\": "
                               "10.5, \"items\": [{\"name\": \"Чай\"}]}\n```"));
-  const Json result = service().extract_receipt(image("чек.PNG", "png-bytes"));
+  const recognition::ReceiptReading result =
+      service().extract_receipt(image("чек.PNG", "png-bytes"));
 
   ASSERT_EQ(http_.sent.size(), 1u);
   const Json body = Json::parse(http_.sent[0].body);
   const Json& content = body["messages"][0]["content"];
   EXPECT_EQ(content[0]["text"], receipt_prompt());
   EXPECT_EQ(content[1]["image_url"]["url"], "data:image/png;base64," + base64_encode("png-bytes"));
-  EXPECT_EQ(result, (Json{{"success", true},
-                          {"data",
-                           {{"supplier_name", "ООО Ромашка"},
-                            {"total_amount", 10.5},
-                            {"items", Json::array({{{"name", "Чай"}}})}}},
-                          {"file_name", "чек.PNG"}}));
+  EXPECT_EQ(result.receipt, (Json{{"supplier_name", "ООО Ромашка"},
+                                  {"total_amount", 10.5},
+                                  {"items", Json::array({{{"name", "Чай"}}})}}));
+  EXPECT_EQ(result.file_name, "чек.PNG");
 }
 
-TEST_F(ReceiptReading, AnEmptyFileIsSentAsThePromptAlone) {
+TEST_F(ReadingAReceipt, AnEmptyFileIsSentAsThePromptAlone) {
   http_.queue(200, completion("нет чека"));
   service().extract_receipt(image("empty.jpg", ""));
   EXPECT_EQ(Json::parse(http_.sent.at(0).body)["messages"][0]["content"], receipt_prompt());
 }
 
-TEST_F(ReceiptReading, InnIsReducedToDecimalDigits) {
+TEST_F(ReadingAReceipt, InnIsReducedToDecimalDigits) {
   const struct {
     Json inn;
     const char* digits;
@@ -94,13 +93,14 @@ TEST_F(ReceiptReading, InnIsReducedToDecimalDigits) {
   };
   for (const auto& c : cases) {
     const Json reply = {{"inn", c.inn}, {"items", Json::array({{{"name", "x"}}})}};
-    const Json result = extract(reply.dump());
-    EXPECT_EQ(result["data"]["inn"], c.digits) << c.inn.dump();
+    const recognition::ReceiptReading result = extract(reply.dump());
+    ASSERT_TRUE(result.receipt) << c.inn.dump();
+    EXPECT_EQ((*result.receipt)["inn"], c.digits) << c.inn.dump();
   }
-  EXPECT_FALSE(extract(R"({"supplier_name": "ИП"})")["data"].contains("inn"));
+  EXPECT_FALSE(extract(R"({"supplier_name": "ИП"})").receipt->contains("inn"));
 }
 
-TEST_F(ReceiptReading, EmptyItemsBecomeOneGenericItemAtTheTotal) {
+TEST_F(ReadingAReceipt, EmptyItemsBecomeOneGenericItemAtTheTotal) {
   auto generic = [](const Json& amount) {
     return Json::array({{{"name", "Товары/услуги"},
                          {"quantity", 1},
@@ -123,24 +123,26 @@ TEST_F(ReceiptReading, EmptyItemsBecomeOneGenericItemAtTheTotal) {
       {R"({"items": {"a": 1}})", {{"a", 1}}},
   };
   for (const auto& c : cases) {
-    const Json result = extract(c.reply);
-    EXPECT_EQ(result["data"]["items"], c.items) << c.reply;
+    const recognition::ReceiptReading result = extract(c.reply);
+    ASSERT_TRUE(result.receipt) << c.reply;
+    EXPECT_EQ((*result.receipt)["items"], c.items) << c.reply;
   }
 }
 
-TEST_F(ReceiptReading, RepliesWithoutAReceiptComeBackUnchanged) {
-  EXPECT_EQ(extract("Не вижу чека"), (Json{{"success", true}, {"response", "Не вижу чека"}}));
-  EXPECT_EQ(extract("{}"), (Json{{"success", true}, {"response", "{}"}}));
-  EXPECT_EQ(extract("```json\n[]\n```"),
-            (Json{{"success", true}, {"response", "```json\n[]\n```"}}));
-  EXPECT_EQ(extract(nullptr), (Json{{"success", true}, {"response", nullptr}}));
+TEST_F(ReadingAReceipt, RepliesWithoutAReceiptComeBackUnchanged) {
+  for (const Json& reply : {Json("Не вижу чека"), Json("{}"), Json("```json\n[]\n```"), Json()}) {
+    const recognition::ReceiptReading result = extract(reply);
+    EXPECT_FALSE(result.receipt) << reply;
+    EXPECT_EQ(result.chat, chat_success(reply));
+  }
 
   http_.queue(500, R"({"error": {"message": "overloaded"}})");
-  EXPECT_EQ(service().extract_receipt(image("r.jpg", "x")),
-            (Json{{"success", false}, {"error", "HTTP 500: overloaded"}}));
+  const recognition::ReceiptReading failed = service().extract_receipt(image("r.jpg", "x"));
+  EXPECT_FALSE(failed.receipt);
+  EXPECT_EQ(failed.chat, chat_failure("HTTP 500: overloaded"));
 }
 
-TEST_F(ReceiptReading, RepliesThatAreNoReceiptObjectAreFailures) {
+TEST_F(ReadingAReceipt, RepliesThatAreNoReceiptObjectAreFailures) {
   for (const Json& content : {Json("```json\n[{\"total_amount\": 5}]\n```"),
                               Json("```json\n5\n```"), Json::array({"{\"a\": 1}"})}) {
     EXPECT_THROW(extract(content), std::runtime_error) << content.dump();

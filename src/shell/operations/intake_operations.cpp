@@ -17,6 +17,17 @@ const std::string& text_argument(const Json& value, const char* what) {
   return value.get_ref<const std::string&>();
 }
 
+// The page is shown a reading that held no receipt: the reason the chat failed, or the
+// model's reply with, after a successful chat, the note on the pages read.
+Json unread_answer(intake::IntakeResult done) {
+  if (done.reading.error) return failure_envelope(*done.reading.error);
+  Json answer = Json::object();
+  answer["success"] = true;
+  answer["response"] = std::move(done.reading.response);
+  if (!done.note.empty()) answer["message"] = std::move(done.note);
+  return answer;
+}
+
 }  // namespace
 
 Json py_add_receipt_to_report(const Json& report_id, Json base64_data, const Json& file_name) {
@@ -27,7 +38,7 @@ Json py_add_receipt_to_report(const Json& report_id, Json base64_data, const Jso
     text_argument(base64_data, "Содержимое файла");
     intake::IntakeResult done = intake::add_receipt_to_report(
         RecordId(report_id), std::move(base64_data.get_ref<std::string&>()), name);
-    if (!done.stored) return std::move(done.reading);
+    if (!done.stored) return unread_answer(std::move(done));
     Json stored = Json::object();
     stored["success"] = true;
     stored["receipt"] = std::move(done.receipt);

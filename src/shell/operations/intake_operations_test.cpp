@@ -279,6 +279,40 @@ TEST_F(ReceiptIntake, APdfOfSeveralPagesIsReadByItsFirstAndThePageIsTold) {
             {"message", "Файл PDF содержит несколько страниц (2): распознана только первая."}}));
 }
 
+// The page's answers to a reading without a receipt, byte for byte: which keys appear, in what
+// order, and that the note on the pages read joins only a call that succeeded.
+TEST_F(ReceiptIntake, AReadingWithoutAReceiptAnswersInThePagesOwnBytes) {
+  const std::string pdf = base64_encode(testing::pdf_bytes(2));
+  const std::string note = "Файл PDF содержит несколько страниц (2): распознана только первая.";
+  const struct {
+    int status;
+    std::string reply;
+    std::string base64;
+    std::string answer;
+  } cases[] = {
+      {200, completion("Это не чек"), base64_encode("x"),
+       R"({"success":true,"response":"Это не чек"})"},
+      {200, R"({"choices": [{"message": {"content": null}}]})", base64_encode("x"),
+       R"({"success":true,"response":null})"},
+      {200, R"({"choices": [{"message": {"content": false}}]})", pdf,
+       R"({"success":true,"response":false,"message":")" + note + "\"}"},
+      {200, completion(""), pdf, R"({"success":true,"response":"","message":")" + note + "\"}"},
+      {500, R"({"error": {"message": "overloaded"}})", pdf,
+       R"({"success":false,"error":"HTTP 500: overloaded"})"},
+      {502, "\xff<html>\xe2\x82", base64_encode("x"),
+       "{\"success\":false,\"error\":\"HTTP 502: \uFFFD<html>\uFFFD\uFFFD\"}"},
+      {200, R"({"choices": [{"message": {"content": 5}}]})", base64_encode("x"),
+       R"({"success":false,"error":"Ответ модели не является текстом"})"},
+  };
+  for (const auto& c : cases) {
+    status_ = c.status;
+    reply_ = c.reply;
+    const char* name = c.base64 == pdf ? "scan.pdf" : "r.jpg";
+    EXPECT_EQ(py_add_receipt_to_report(report_id_, c.base64, name).dump(), c.answer) << c.reply;
+  }
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
+}
+
 TEST_F(ReceiptIntake, Base64WithLineBreaksDecodesAsWithoutAndEmptyDataSendsNoImage) {
   std::string wrapped = base64_encode(std::string(100, 'z'));
   wrapped.insert(76, "\r\n");
