@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layout of the sources: every folder of src/ is one library in one namespace, a folder
-includes only the folders below it, and the environment is read in one place.
+includes only the folders below it, only the shell knows the page's answers, and the
+environment is read in one place.
 
 The folders from the ground up; a folder may include its own files and those of the folders
 listed before it. Tests (*_test.cpp) and the test support of src/testing may also include
@@ -21,6 +22,8 @@ ENVIRONMENT_READERS = re.compile(r"^src/platform/environment[\w]*\.cpp$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 OPENS = re.compile(r"^namespace ((?:avans|probe)[\w:]*) \{")
 GETENV = re.compile(r"\bgetenv\s*\(")
+# The page's answers ({"success": ...}) are made by the shell's operations alone.
+ENVELOPE = re.compile(r'"success"')
 
 
 def test_support(root: pathlib.Path) -> set:
@@ -87,6 +90,8 @@ def main() -> int:
                         faults.append(f"{where}: includes the unknown folder {other}/")
                     elif ORDER.index(other) > rank and not (folder == TEST_SUPPORT):
                         faults.append(f"{where}: includes {other}/, which stands above {folder}/")
+                if ENVELOPE.search(line) and folder != "shell" and not is_test:
+                    faults.append(f"{where}: makes or reads the page's answer outside the shell")
                 if GETENV.search(line) and not ENVIRONMENT_READERS.match(name):
                     faults.append(f"{where}: reads the environment outside src/platform/environment")
     for fault in faults:
