@@ -153,7 +153,7 @@ void Worksheet::index() {
     for (auto c = first_cell(row); c; c = next_cell(c)) {
       auto r_attribute = c.first_attribute();  // where writers put it
       if (!r_attribute || std::strcmp(r_attribute.name(), "r") != 0) r_attribute = c.attribute("r");
-      const auto ref = parse_cell_ref(r_attribute.value());
+      const auto ref = parse_cell_ref_text(r_attribute.value());
       const int column = ref ? ref->column : next_column;
       if (!ref) set_attr(c, "r", format_cell_ref({row_number, column}));
       next_column = column + 1;
