@@ -16,6 +16,7 @@
 #include "exports/template_fill.h"
 #include "platform/environment.h"
 #include "store/company.h"
+#include "store/narrow_receipts.h"
 #include "store/reports.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_workbook.h"
@@ -80,6 +81,33 @@ std::optional<fs::path> find_template(const std::optional<fs::path>& template_pa
     if (fs::exists(candidate, ec)) return candidate;
   }
   return std::nullopt;
+}
+
+// The receipts with what the form shows of them alone: the columns it writes and each item's
+// name, read without parsing whole items or building whole records. Receipts whose items are
+// not of the plain shape are read whole, which words their failure if there is one.
+Json form_receipts(const RecordId& report_id) {
+  static constexpr std::string_view kColumns[] = {"total_amount", "receipt_date", "receipt_number",
+                                                  "supplier_name", "debit_account"};
+  static constexpr std::string_view kMembers[] = {"name"};
+  Json receipts = Json::array();
+  const bool plain = store::db_each_narrow_receipt(
+      report_id, kColumns, kMembers, [&](const store::NarrowReceipt& narrow) {
+        Json receipt = Json::object();
+        for (std::size_t k = 0; k < std::size(kColumns); ++k) {
+          if (const Json* value = narrow.column(k)) receipt[std::string(kColumns[k])] = *value;
+        }
+        Json items = Json::array();
+        for (std::size_t i = 0; i < narrow.item_count(); ++i) {
+          Json item = Json::object();
+          if (const Json* name = narrow.member(i, 0)) item["name"] = *name;
+          items.push_back(std::move(item));
+        }
+        receipt["items"] = std::move(items);
+        receipts.push_back(std::move(receipt));
+        return true;
+      });
+  return plain ? receipts : store::db_get_receipts(report_id);
 }
 
 struct Totals {
@@ -194,7 +222,7 @@ fs::path run_export(const RecordId& report_id, const std::optional<fs::path>& te
                     const TemplateExportHooks& hooks) {
   const Json report = step("чтение отчета", [&] { return store::db_get_report(report_id); });
   if (report.is_null()) throw TemplateExportRefused("Отчет не найден");
-  const Json receipts = step("чтение чеков", [&] { return store::db_get_receipts(report_id); });
+  const Json receipts = step("чтение чеков", [&] { return form_receipts(report_id); });
   if (!receipts.is_array() || receipts.empty()) {
     throw TemplateExportRefused("Нет чеков для экспорта");
   }

@@ -361,6 +361,43 @@ TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
   EXPECT_EQ(s.value(72, 38).text, "д");
 }
 
+// The items as stored, of the plain shape the program writes or not: the row shows the same
+// names either way, and a name that is not text fails the export alike.
+TEST_F(TemplateExportTest, ReceiptItemsReadTheSameWhateverTheirStoredShape) {
+  write_template("template.xlsx");
+  const struct {
+    const char* items_json;
+    const char* text;  // null: the export fails with `failure`
+    const char* failure;
+  } cases[] = {
+      {R"([{"name":"Бумага","qty":2},{"price":3}])", "Бумага, ", nullptr},
+      {R"([{"name":"Бумага","extra":{"nested":[1]}},{"name":"Ручки"}])", "Бумага, Ручки", nullptr},
+      {R"(["Бумага",{"name":"Ручки"}])", ", Ручки", nullptr},
+      {"[]", "ООО Канц", nullptr},
+      {R"([{"name":5}])", nullptr, "Название позиции чека не является текстом: 5"},
+      {R"([{"name":"Бумага","x":1},{"name":null,"y":{}}])", nullptr,
+       "Название позиции чека не является текстом: null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items_json);
+    const std::string id = report("7", "2024-03-05", 0, {kPaper}, /*with_people=*/false);
+    {
+      store::Connection db;
+      store::Statement update(db, "UPDATE receipts SET items_json = ? WHERE report_id = ?");
+      update.bind(1, Json(c.items_json)).bind(2, id).run();
+    }
+    if (!c.text) {
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(failure_of([&] { export_to_template(RecordId(id)); }), c.failure);
+      ::testing::internal::GetCapturedStderr();
+      continue;
+    }
+    xlsx::Workbook wb(export_to_template(RecordId(id)));
+    EXPECT_EQ(wb.active_sheet().value(63, 16).text, c.text);
+    for (const auto& file : exported()) fs::remove(file);
+  }
+}
+
 TEST_F(TemplateExportTest, TheBytesExportPrefersExcelXlsxAndKeepsTheFile) {
   write_template("template.xlsx");
   auto parts = small_template();

@@ -35,27 +35,40 @@ std::string column_letters(int column) {
   return std::string(p, end);
 }
 
-std::optional<CellRef> parse_cell_ref(std::string_view text) {
-  // One pass: every cell of a sheet is read through here.
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  if (p < end && *p == '$') ++p;
+namespace {
+
+// One pass: every cell of a sheet is read through here. `more(p)` says whether the text goes
+// on at p: before its end, or before its NUL for text that is not measured first.
+template <typename More>
+std::optional<CellRef> read_cell_ref(const char* p, More more) {
+  if (more(p) && *p == '$') ++p;
   int column = 0;
   int letters = 0;
-  for (; p < end && (is_upper(*p) || is_lower(*p)); ++p) {
+  for (; more(p) && (is_upper(*p) || is_lower(*p)); ++p) {
     if (++letters > 3) return std::nullopt;
     column = column * 26 + ((*p & ~0x20) - 'A' + 1);
   }
   if (letters == 0 || column > kMaxColumn) return std::nullopt;
-  if (p < end && *p == '$') ++p;
-  if (p == end || *p < '1' || *p > '9') return std::nullopt;  // a row, without a leading zero
+  if (more(p) && *p == '$') ++p;
+  if (!more(p) || *p < '1' || *p > '9') return std::nullopt;  // a row, without a leading zero
   int row = 0;
-  for (; p < end; ++p) {
+  for (; more(p); ++p) {
     if (!is_digit(*p)) return std::nullopt;
     row = row * 10 + (*p - '0');
     if (row > kMaxRow) return std::nullopt;
   }
   return CellRef{row, column};
+}
+
+}  // namespace
+
+std::optional<CellRef> parse_cell_ref(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  return read_cell_ref(text.data(), [end](const char* p) { return p < end; });
+}
+
+std::optional<CellRef> parse_cell_ref_text(const char* text) {
+  return read_cell_ref(text, [](const char* p) { return *p != '\0'; });
 }
 
 size_t format_cell_ref(CellRef ref, char* out) {

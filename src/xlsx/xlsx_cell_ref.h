@@ -39,6 +39,8 @@ std::string column_letters(int column);
 
 // "AJ11" or "$AJ$11"; nullopt when the text is not exactly one reference.
 std::optional<CellRef> parse_cell_ref(std::string_view text);
+// The same for text that ends at its NUL (an attribute's value), read without measuring it.
+std::optional<CellRef> parse_cell_ref_text(const char* text);
 std::string format_cell_ref(CellRef ref);
 // The same written into `out` (kCellRefChars at least) with a closing NUL, without allocating;
 // returns its length.

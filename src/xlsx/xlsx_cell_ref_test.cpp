@@ -20,16 +20,25 @@ TEST(XlsxCellRef, ColumnLettersBothWays) {
   EXPECT_EQ(column_number(""), std::nullopt);
 }
 
+// The measured and the NUL-ended reading of a place, which must agree.
+std::optional<CellRef> parsed(const char* text) {
+  const auto measured = parse_cell_ref(text);
+  EXPECT_EQ(parse_cell_ref_text(text), measured) << text;
+  return measured;
+}
+
 TEST(XlsxCellRef, ParsesCellsAndRanges) {
-  EXPECT_EQ(parse_cell_ref("AJ11"), (CellRef{11, 36}));
-  EXPECT_EQ(parse_cell_ref("$AW$70"), (CellRef{70, 49}));
-  for (const char* bad : {"", "A", "11", "A0", "A01", "A1B", "A1048577", "1A", "A 1"}) {
-    EXPECT_EQ(parse_cell_ref(bad), std::nullopt) << bad;
+  EXPECT_EQ(parsed("AJ11"), (CellRef{11, 36}));
+  EXPECT_EQ(parsed("$AW$70"), (CellRef{70, 49}));
+  for (const char* bad : {"", "$", "A", "A$", "11", "A0", "A01", "A1B", "A1048577", "1A", "A 1"}) {
+    EXPECT_EQ(parsed(bad), std::nullopt) << bad;
   }
-  EXPECT_EQ(parse_cell_ref("$xfd$1048576"), (CellRef{kMaxRow, kMaxColumn}));
+  EXPECT_EQ(parsed("$xfd$1048576"), (CellRef{kMaxRow, kMaxColumn}));
   for (const char* bad : {"XFE1", "AAAA1", "A1$", "$$A1", "A$$1", "A99999999999"}) {
-    EXPECT_EQ(parse_cell_ref(bad), std::nullopt) << bad;
+    EXPECT_EQ(parsed(bad), std::nullopt) << bad;
   }
+  // A view ends where it says, before the rest of its text.
+  EXPECT_EQ(parse_cell_ref(std::string_view("B12x", 3)), (CellRef{12, 2}));
   EXPECT_EQ(parse_range("B5:A1"), (CellRange{{1, 1}, {5, 2}}));
   EXPECT_EQ(parse_range("$A$63:$AW$70"), (CellRange{{63, 1}, {70, 49}}));
   EXPECT_EQ(parse_range("C3"), (CellRange{{3, 3}, {3, 3}}));

@@ -54,6 +54,25 @@ void add_cell(Cells& cells, int column, pugi::xml_node node) {
   if (at->first != column) cells.emplace(at, column, node);
 }
 
+// The cell elements of a row, as child_named and next_named find them: a sheet holds thousands,
+// nearly all named "c" without a prefix, which is settled before the general comparison.
+bool is_cell_element(const pugi::xml_node& node) {
+  if (node.type() != pugi::node_element) return false;
+  const char* name = node.name();
+  return (name[0] == 'c' && name[1] == '\0') || local_name(node) == "c";
+}
+
+pugi::xml_node next_cell(pugi::xml_node node) {
+  for (node = node.next_sibling(); node && !is_cell_element(node); node = node.next_sibling()) {
+  }
+  return node;
+}
+
+pugi::xml_node first_cell(const pugi::xml_node& row) {
+  const auto c = row.first_child();
+  return !c || is_cell_element(c) ? c : next_cell(c);
+}
+
 std::string double_text(double value) {
   char buf[32];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
@@ -131,10 +150,10 @@ void Worksheet::index() {
     if (!entry.node) entry.node = row;
     if (entry.cells.empty()) entry.cells.reserve(cells_before);
     int next_column = 1;
-    for (auto c = child_named(row, "c"); c; c = next_named(c, "c")) {
+    for (auto c = first_cell(row); c; c = next_cell(c)) {
       auto r_attribute = c.first_attribute();  // where writers put it
       if (!r_attribute || std::strcmp(r_attribute.name(), "r") != 0) r_attribute = c.attribute("r");
-      const auto ref = parse_cell_ref(r_attribute.value());
+      const auto ref = parse_cell_ref_text(r_attribute.value());
       const int column = ref ? ref->column : next_column;
       if (!ref) set_attr(c, "r", format_cell_ref({row_number, column}));
       next_column = column + 1;

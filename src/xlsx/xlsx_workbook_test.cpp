@@ -82,6 +82,25 @@ TEST(XlsxWorkbook, ReadsEveryKindOfCell) {
   EXPECT_FALSE(sheet.is_covered(5, 1));
 }
 
+// A row's cells are its elements of local name "c", prefixed or not, whatever stands between
+// them: text, a comment, an instruction, another element of a name that starts alike.
+TEST(XlsxWorkbook, FindsTheCellsOfARowAmongOtherNodes) {
+  ScratchFolder dir{"xlsx"};
+  testing::WorkbookLayout layout;
+  layout.sheet_data =
+      "<row r=\"1\"><?c not a cell?><!-- c --><extra/>"
+      "<x:c xmlns:x=\"urn:x\" r=\"B1\"><x:v>2</x:v></x:c> <c r=\"C1\"><v>3</v></c>"
+      "<?c not a cell?><cc r=\"D1\"><v>4</v></cc><c r=\"E1\"><v>5</v></c></row>"
+      "<row r=\"2\"><x:c xmlns:x=\"urn:x\" r=\"A2\"><x:v>6</x:v></x:c></row>";
+  testing::write_zip(dir / "in.xlsx", testing::workbook_parts(layout));
+  Workbook wb(dir / "in.xlsx");
+  const auto& sheet = wb.active_sheet();
+  EXPECT_EQ(sheet.content_cell_refs(), (std::vector<CellRef>{{1, 2}, {1, 3}, {1, 5}, {2, 1}}));
+  EXPECT_EQ(sheet.value(1, 2).text, "2");
+  EXPECT_EQ(sheet.value(1, 4).kind, CellKind::kEmpty);
+  EXPECT_EQ(sheet.value(2, 1).text, "6");
+}
+
 // A damaged file that calls a part the workbook uses a calculation chain (by its content type or
 // by a chain relationship) keeps that part: the saved copy once lost its only sheet.
 TEST(XlsxWorkbook, NeverDropsAUsedPartAsTheCalculationChain) {
