@@ -6,7 +6,9 @@
 // the callers to put in their own words.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,15 @@ int rename_file(const std::filesystem::path& from, const std::filesystem::path& 
 // number (EEXIST when the name is taken).
 int link_file(const std::filesystem::path& existing, const std::filesystem::path& link);
 
+// Removes the name `path` of a file or link (never a folder). 0 or the error number.
+int remove_file(const std::filesystem::path& path);
+
 // Writes what the system holds of the file at `path` to the disk. 0 or the error number.
 int flush_file_to_disk(const std::filesystem::path& path);
+
+// Creates the one folder `dir` (its parent is there), the user's alone (0700). 0 when it was
+// made or something has the name already, else the error number.
+int create_private_folder(const std::filesystem::path& dir);
 
 // Creates `dir` with its missing parents; the levels it creates are the user's alone (0700).
 // An existing folder is left as it is. Throws std::runtime_error on failure.
@@ -32,6 +41,19 @@ void make_private_folder(const std::filesystem::path& dir);
 void close_to_others(const std::filesystem::path& path);
 // As close_to_others, for a regular file only.
 void close_file_to_others(const std::filesystem::path& path);
+
+// When the regular file at `path` was last written; nothing for a link, a folder or no file.
+std::optional<std::time_t> plain_file_written(const std::filesystem::path& path);
+
+// A file as the system knows it, whatever name it has now.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+  bool known = false;  // false when the path named nothing that could be looked at
+};
+FileIdentity file_identity(const std::filesystem::path& path);
+// True when both are known and are one file.
+bool same_file(const FileIdentity& a, const FileIdentity& b);
 
 // `path` made absolute with every link resolved; empty when it names nothing.
 std::string real_path(const std::string& path);

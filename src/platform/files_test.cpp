@@ -54,6 +54,48 @@ TEST_F(Files, RenamesAndLinks) {
   EXPECT_EQ(flush_file_to_disk(root_ / "missing"), ENOENT);
 }
 
+// Removing takes a file's or a link's name and never a folder; the one-level private folder is
+// made closed and leaves what has the name already.
+TEST_F(Files, RemovesNamesAndMakesOneFolderLevel) {
+  const fs::path file = root_ / "file", link = root_ / "link", dir = root_ / "dir";
+  write_file(file, "x");
+  fs::create_symlink(file, link);
+  ASSERT_EQ(remove_file(link), 0);
+  EXPECT_TRUE(fs::exists(file));
+  ASSERT_EQ(remove_file(file), 0);
+  EXPECT_EQ(remove_file(file), ENOENT);
+
+  ASSERT_EQ(create_private_folder(dir), 0);
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_NE(remove_file(dir), 0);
+  EXPECT_TRUE(fs::is_directory(dir));
+  fs::permissions(dir, fs::perms(0755));
+  EXPECT_EQ(create_private_folder(dir), 0);  // there already: left as it is
+  EXPECT_EQ(mode_of(dir), 0755u);
+  EXPECT_EQ(create_private_folder(root_ / "no" / "parent"), ENOENT);
+}
+
+TEST_F(Files, TellsWhenAPlainFileWasWrittenAndWhichFileANameIs) {
+  const fs::path file = root_ / "file", link = root_ / "link", other = root_ / "other";
+  write_file(file, "x");
+  fs::create_symlink(file, link);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(plain_file_written(file), st.st_mtime);
+  EXPECT_EQ(plain_file_written(link), std::nullopt);  // a link is not looked through
+  EXPECT_EQ(plain_file_written(root_.path()), std::nullopt);
+  EXPECT_EQ(plain_file_written(root_ / "missing"), std::nullopt);
+
+  write_file(other, "x");
+  EXPECT_TRUE(same_file(file_identity(file), file_identity(link)));
+  EXPECT_FALSE(same_file(file_identity(file), file_identity(other)));
+  const FileIdentity before = file_identity(file);
+  ASSERT_EQ(rename_file(other, file), 0);
+  EXPECT_FALSE(same_file(before, file_identity(file)));  // the name is another file's now
+  EXPECT_FALSE(file_identity(root_ / "missing").known);
+  EXPECT_FALSE(same_file(file_identity(root_ / "missing"), file_identity(root_ / "missing")));
+}
+
 TEST_F(Files, PrivateFolderClosesOnlyTheLevelsItMakes) {
   fs::create_directories(root_ / "open");
   fs::permissions(root_ / "open", fs::perms(0755));
