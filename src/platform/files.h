@@ -42,8 +42,16 @@ void close_to_others(const std::filesystem::path& path);
 // As close_to_others, for a regular file only.
 void close_file_to_others(const std::filesystem::path& path);
 
-// When the regular file at `path` was last written; nothing for a link, a folder or no file.
-std::optional<std::time_t> plain_file_written(const std::filesystem::path& path);
+enum class EntryKind { plain_file, folder };
+// When the regular file or folder at `path` (as `kind` asks) was last written; nothing for a
+// link, for the other kind or for no file.
+std::optional<std::time_t> last_written(const std::filesystem::path& path, EntryKind kind);
+
+// Creates a new folder, the user's alone (0700), in `parent` under a name that is `prefix` and
+// six characters of the system's choosing, never one that exists. Its path, or empty with the
+// error number in `error`.
+std::filesystem::path create_fresh_folder(const std::filesystem::path& parent,
+                                          const std::string& prefix, int& error);
 
 // A file as the system knows it, whatever name it has now.
 struct FileIdentity {

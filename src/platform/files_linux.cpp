@@ -69,10 +69,22 @@ void close_file_to_others(const fs::path& path) {
   close_if(path, [](mode_t mode) { return S_ISREG(mode); });
 }
 
-std::optional<std::time_t> plain_file_written(const fs::path& path) {
+std::optional<std::time_t> last_written(const fs::path& path, EntryKind kind) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  const bool right_kind = kind == EntryKind::plain_file ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
+  if (!right_kind) return std::nullopt;
   return st.st_mtime;
+}
+
+fs::path create_fresh_folder(const fs::path& parent, const std::string& prefix, int& error) {
+  std::string pattern = (parent / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = errno;
+    return {};
+  }
+  error = 0;
+  return pattern;
 }
 
 FileIdentity file_identity(const fs::path& path) {

@@ -81,10 +81,13 @@ TEST_F(Files, TellsWhenAPlainFileWasWrittenAndWhichFileANameIs) {
   fs::create_symlink(file, link);
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(plain_file_written(file), st.st_mtime);
-  EXPECT_EQ(plain_file_written(link), std::nullopt);  // a link is not looked through
-  EXPECT_EQ(plain_file_written(root_.path()), std::nullopt);
-  EXPECT_EQ(plain_file_written(root_ / "missing"), std::nullopt);
+  EXPECT_EQ(last_written(file, EntryKind::plain_file), st.st_mtime);
+  EXPECT_EQ(last_written(file, EntryKind::folder), std::nullopt);
+  EXPECT_EQ(last_written(link, EntryKind::plain_file), std::nullopt);  // not looked through
+  ASSERT_EQ(::stat(root_.path().c_str(), &st), 0);
+  EXPECT_EQ(last_written(root_.path(), EntryKind::folder), st.st_mtime);
+  EXPECT_EQ(last_written(root_.path(), EntryKind::plain_file), std::nullopt);
+  EXPECT_EQ(last_written(root_ / "missing", EntryKind::plain_file), std::nullopt);
 
   write_file(other, "x");
   EXPECT_TRUE(same_file(file_identity(file), file_identity(link)));
@@ -94,6 +97,22 @@ TEST_F(Files, TellsWhenAPlainFileWasWrittenAndWhichFileANameIs) {
   EXPECT_FALSE(same_file(before, file_identity(file)));  // the name is another file's now
   EXPECT_FALSE(file_identity(root_ / "missing").known);
   EXPECT_FALSE(same_file(file_identity(root_ / "missing"), file_identity(root_ / "missing")));
+}
+
+TEST_F(Files, FreshFoldersArePrivateAndNeverOneThatIs) {
+  int error = -1;
+  const fs::path one = create_fresh_folder(root_.path(), "profile-", error);
+  ASSERT_EQ(error, 0);
+  const fs::path two = create_fresh_folder(root_.path(), "profile-", error);
+  ASSERT_EQ(error, 0);
+  EXPECT_NE(one, two);
+  EXPECT_EQ(one.parent_path(), root_.path());
+  EXPECT_EQ(one.filename().string().size(), 14u);
+  EXPECT_TRUE(one.filename().string().starts_with("profile-"));
+  EXPECT_TRUE(fs::is_directory(one));
+  EXPECT_EQ(mode_of(one), 0700u);
+  EXPECT_EQ(create_fresh_folder(root_ / "missing", "p-", error), fs::path());
+  EXPECT_EQ(error, ENOENT);
 }
 
 TEST_F(Files, PrivateFolderClosesOnlyTheLevelsItMakes) {

@@ -231,7 +231,8 @@ void remove_orphan_receipt_images(std::chrono::seconds min_age) noexcept {
       const std::string name = it->path().filename().string();
       if (photo_stem(name).empty()) continue;
       // A time in the future is a young file: a clock set back must not make it look old.
-      const std::optional<std::time_t> written = platform::plain_file_written(it->path());
+      const std::optional<std::time_t> written =
+          platform::last_written(it->path(), platform::EntryKind::plain_file);
       if (written && *written < cutoff) candidates.push_back(it->path());
     }
     if (candidates.empty()) return;
