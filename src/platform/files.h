@@ -58,10 +58,23 @@ struct FileIdentity {
   unsigned long long device = 0;
   unsigned long long file = 0;
   bool known = false;  // false when the path named nothing that could be looked at
+  bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity file_identity(const std::filesystem::path& path);
 // True when both are known and are one file.
 bool same_file(const FileIdentity& a, const FileIdentity& b);
+
+// One state of a regular file: which file it is, its size, and the times of its last write and
+// of its last change of status (rights included), to the nanosecond the system keeps.
+struct PlainFileVersion {
+  FileIdentity identity;
+  long long size = 0;
+  long long written_s = 0, written_ns = 0;
+  long long changed_s = 0, changed_ns = 0;
+  bool operator==(const PlainFileVersion&) const = default;
+};
+// The state of the regular file `path` names (through links); nothing for anything else.
+std::optional<PlainFileVersion> plain_file_version(const std::filesystem::path& path);
 
 // `path` made absolute with every link resolved; empty when it names nothing.
 std::string real_path(const std::string& path);

@@ -97,6 +97,13 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.device == b.device && a.file == b.file;
 }
 
+std::optional<PlainFileVersion> plain_file_version(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return PlainFileVersion{{st.st_dev, st.st_ino, true}, st.st_size,        st.st_mtim.tv_sec,
+                          st.st_mtim.tv_nsec,           st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
 std::string real_path(const std::string& path) {
   char resolved[PATH_MAX];
   if (!::realpath(path.c_str(), resolved)) return {};

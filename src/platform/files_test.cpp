@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -96,6 +97,24 @@ TEST_F(Files, TellsWhenAPlainFileWasWrittenAndWhichFileANameIs) {
   ASSERT_EQ(rename_file(other, file), 0);
   EXPECT_FALSE(same_file(before, file_identity(file)));  // the name is another file's now
   EXPECT_FALSE(file_identity(root_ / "missing").known);
+
+  // A version tells a write and another file by the name; a link is looked
+  // through, a folder has none.
+  const std::optional<PlainFileVersion> first = plain_file_version(file);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size, 1);
+  EXPECT_EQ(plain_file_version(link), first);
+  EXPECT_EQ(plain_file_version(root_.path()), std::nullopt);
+  EXPECT_EQ(plain_file_version(root_ / "missing"), std::nullopt);
+  fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+  const std::optional<PlainFileVersion> rewritten = plain_file_version(file);
+  EXPECT_NE(rewritten, first);
+  EXPECT_EQ(rewritten->identity, first->identity);
+  EXPECT_EQ(rewritten->written_s, first->written_s - 3600);
+  write_file(root_ / "longer", "xy");
+  ASSERT_EQ(rename_file(root_ / "longer", file), 0);
+  EXPECT_EQ(plain_file_version(file)->size, 2);
+  EXPECT_NE(plain_file_version(file)->identity, first->identity);
   EXPECT_FALSE(same_file(file_identity(root_ / "missing"), file_identity(root_ / "missing")));
 }
 
