@@ -1,8 +1,10 @@
 // The files seam: the file-system calls whose meaning differs between platforms, so that the
-// rest of the tree never spells them itself. Every rename and every hard link of the program
-// goes through here; so do private folders (only the user may list them), files created only
-// when no file or link has the name yet, flushing to disk, and the advisory locks that mark a
-// file as in use by a running program. Error numbers are the system's (errno on Linux), for
+// rest of the tree never spells them itself. Every rename, hard link and removal of a name in
+// the program goes through here; so do private folders (only the user may list them), files
+// created only when no file or link has the name yet, flushing to disk, what tells one file or
+// one state of a file from another, and the advisory locks that mark a file as in use by a
+// running program. A file held open over several steps is open_file.h's; one that lives in
+// memory, memory_file.h's. Error numbers are the system's (errno on Linux), for
 // the callers to put in their own words.
 #pragma once
 
