@@ -1,7 +1,5 @@
 #include "exports/reverse_sheet_writer.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -21,6 +19,7 @@
 #include "exports/reverse_sheet_part.h"
 #include "exports/safe_number.h"
 #include "platform/atomic_file.h"
+#include "platform/memory_file.h"
 #include "store/narrow_receipts.h"
 #include "xlsx/zip_archive.h"
 #include "xlsx/zip_writer.h"
@@ -366,17 +365,15 @@ bool reads_back_inline(const ReverseSheet& sheet) {
 // A file in memory that libxlsxwriter writes by its name, closed with this.
 class MemoryFile {
  public:
-  MemoryFile() : fd_(::memfd_create("reverse-sheet", MFD_CLOEXEC)) {
-    if (fd_ < 0)
-      throw std::runtime_error("Не удалось создать книгу: " + std::string(std::strerror(errno)));
+  MemoryFile() : file_("reverse-sheet", error_) {
+    if (error_ != 0)
+      throw std::runtime_error("Не удалось создать книгу: " + std::string(std::strerror(error_)));
   }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  fs::path path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  fs::path path() const { return file_.path(); }
 
  private:
-  int fd_;
+  int error_ = 0;
+  platform::MemoryFile file_;
 };
 
 constexpr const char* kSheetPartName = "xl/worksheets/sheet1.xml";

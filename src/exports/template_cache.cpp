@@ -1,11 +1,11 @@
 #include "exports/template_cache.h"
 
-#include <sys/stat.h>
-
 #include <list>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 namespace avans::exports {
 namespace {
@@ -15,26 +15,12 @@ namespace {
 constexpr size_t kKeptTemplates = 4;
 constexpr std::uint64_t kKeptBytes = std::uint64_t{16} << 20;
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  // The status change time as well: a file made unreadable since must fail as it would unkept.
-  timespec changed{};
-  bool operator==(const FileIdentity& o) const {
-    const auto same = [](const timespec& a, const timespec& b) {
-      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
-           same(changed, o.changed);
-  }
-};
+// A kept template is good while its file is in this state: the status change time is part of
+// it, so a file made unreadable since fails as it would unkept.
+using FileIdentity = platform::PlainFileVersion;
 
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return platform::plain_file_version(path);
 }
 
 struct Kept {

@@ -168,9 +168,9 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   }
   const bool as_it_came = pieces.canonical();
   Recognition done;
-  done.upload =
-      prepare_receipt_upload(recognition::MappedFile(upload->file().fd(), upload->path()).bytes(),
-                             user_extension, settings);
+  done.upload = prepare_receipt_upload(
+      recognition::MappedFile(upload->file().handle(), upload->path()).bytes(), user_extension,
+      settings);
   std::optional<ScratchFile> reencoded;
   if (done.upload.reencoded) {
     reencoded.emplace(new_scratch_path(done.upload.extension));
@@ -184,7 +184,7 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   ScratchFile& sent = reencoded ? *reencoded : *upload;
   if (size > 0) {
     done.photo = std::make_unique<store::ReceiptImageSave>(
-        sent.path(), sent.file().fd(), recognition::mime_type_for(done.upload.extension));
+        sent.path(), sent.file().handle(), recognition::mime_type_for(done.upload.extension));
   }
   sent.file().close();
   const recognition::AIService ai(settings);

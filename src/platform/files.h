@@ -1,12 +1,16 @@
 // The files seam: the file-system calls whose meaning differs between platforms, so that the
-// rest of the tree never spells them itself. Every rename and every hard link of the program
-// goes through here; so do private folders (only the user may list them), files created only
-// when no file or link has the name yet, flushing to disk, and the advisory locks that mark a
-// file as in use by a running program. Error numbers are the system's (errno on Linux), for
+// rest of the tree never spells them itself. Every rename, hard link and removal of a name in
+// the program goes through here; so do private folders (only the user may list them), files
+// created only when no file or link has the name yet, flushing to disk, what tells one file or
+// one state of a file from another, and the advisory locks that mark a file as in use by a
+// running program. A file held open over several steps is open_file.h's; one that lives in
+// memory, memory_file.h's. Error numbers are the system's (errno on Linux), for
 // the callers to put in their own words.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +23,15 @@ int rename_file(const std::filesystem::path& from, const std::filesystem::path& 
 // number (EEXIST when the name is taken).
 int link_file(const std::filesystem::path& existing, const std::filesystem::path& link);
 
+// Removes the name `path` of a file or link (never a folder). 0 or the error number.
+int remove_file(const std::filesystem::path& path);
+
 // Writes what the system holds of the file at `path` to the disk. 0 or the error number.
 int flush_file_to_disk(const std::filesystem::path& path);
+
+// Creates the one folder `dir` (its parent is there), the user's alone (0700). 0 when it was
+// made or something has the name already, else the error number.
+int create_private_folder(const std::filesystem::path& dir);
 
 // Creates `dir` with its missing parents; the levels it creates are the user's alone (0700).
 // An existing folder is left as it is. Throws std::runtime_error on failure.
@@ -32,6 +43,40 @@ void make_private_folder(const std::filesystem::path& dir);
 void close_to_others(const std::filesystem::path& path);
 // As close_to_others, for a regular file only.
 void close_file_to_others(const std::filesystem::path& path);
+
+enum class EntryKind { plain_file, folder };
+// When the regular file or folder at `path` (as `kind` asks) was last written; nothing for a
+// link, for the other kind or for no file.
+std::optional<std::time_t> last_written(const std::filesystem::path& path, EntryKind kind);
+
+// Creates a new folder, the user's alone (0700), in `parent` under a name that is `prefix` and
+// six characters of the system's choosing, never one that exists. Its path, or empty with the
+// error number in `error`.
+std::filesystem::path create_fresh_folder(const std::filesystem::path& parent,
+                                          const std::string& prefix, int& error);
+
+// A file as the system knows it, whatever name it has now.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+  bool known = false;  // false when the path named nothing that could be looked at
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity file_identity(const std::filesystem::path& path);
+// True when both are known and are one file.
+bool same_file(const FileIdentity& a, const FileIdentity& b);
+
+// One state of a regular file: which file it is, its size, and the times of its last write and
+// of its last change of status (rights included), to the nanosecond the system keeps.
+struct PlainFileVersion {
+  FileIdentity identity;
+  long long size = 0;
+  long long written_s = 0, written_ns = 0;
+  long long changed_s = 0, changed_ns = 0;
+  bool operator==(const PlainFileVersion&) const = default;
+};
+// The state of the regular file `path` names (through links); nothing for anything else.
+std::optional<PlainFileVersion> plain_file_version(const std::filesystem::path& path);
 
 // `path` made absolute with every link resolved; empty when it names nothing.
 std::string real_path(const std::string& path);

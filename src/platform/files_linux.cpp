@@ -24,12 +24,18 @@ int link_file(const fs::path& existing, const fs::path& link) {
   return ::link(existing.c_str(), link.c_str()) == 0 ? 0 : errno;
 }
 
+int remove_file(const fs::path& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
 int flush_file_to_disk(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   return error;
+}
+
+int create_private_folder(const fs::path& dir) {
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 void make_private_folder(const fs::path& dir) {
@@ -61,6 +67,41 @@ void close_to_others(const fs::path& path) {
 
 void close_file_to_others(const fs::path& path) {
   close_if(path, [](mode_t mode) { return S_ISREG(mode); });
+}
+
+std::optional<std::time_t> last_written(const fs::path& path, EntryKind kind) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  const bool right_kind = kind == EntryKind::plain_file ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
+  if (!right_kind) return std::nullopt;
+  return st.st_mtime;
+}
+
+fs::path create_fresh_folder(const fs::path& parent, const std::string& prefix, int& error) {
+  std::string pattern = (parent / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = errno;
+    return {};
+  }
+  error = 0;
+  return pattern;
+}
+
+FileIdentity file_identity(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, true};
+}
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.device == b.device && a.file == b.file;
+}
+
+std::optional<PlainFileVersion> plain_file_version(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return PlainFileVersion{{st.st_dev, st.st_ino, true}, st.st_size,        st.st_mtim.tv_sec,
+                          st.st_mtim.tv_nsec,           st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 std::string real_path(const std::string& path) {

@@ -1,10 +1,5 @@
 #include "recognition/image_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <stdexcept>
 #include <string_view>
@@ -12,6 +7,7 @@
 #include <utility>
 
 #include "common/base64.h"
+#include "platform/open_file.h"
 
 namespace avans::recognition {
 namespace {
@@ -20,21 +16,6 @@ std::runtime_error file_error(const char* what, const std::filesystem::path& pat
   return std::runtime_error(std::string(what) + " «" + path.string() +
                             "»: " + std::generic_category().message(error));
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -65,53 +46,61 @@ std::string mime_type_for(std::string_view extension) {
   return "image/jpeg";
 }
 
-std::string read_whole_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw file_error("Не удалось открыть файл", path, errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw file_error("Не удалось прочитать файл", path, errno);
-  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+namespace {
+
+platform::OpenFile open_to_read(const std::filesystem::path& path) {
+  int error = 0;
+  platform::OpenFile file = platform::OpenFile::for_reading(path, true, error);
+  if (!file.is_open()) throw file_error("Не удалось открыть файл", path, error);
+  return file;
+}
+
+// Fills `into` from the file until it is full or the file ends; the number of bytes read.
+std::size_t read_into(platform::OpenFile& file, const std::filesystem::path& path, char* into,
+                      std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw file_error("Не удалось прочитать файл", path, errno);
+  while (done < size) {
+    int error = 0;
+    const long n = file.read_some(into + done, size - done, error);
+    if (n < 0) throw file_error("Не удалось прочитать файл", path, error);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  bytes.resize(done);
-  // Whatever the file gained since fstat is read too (and files that report no size).
+  return done;
+}
+
+std::size_t size_of(const platform::OpenFile& file, const std::filesystem::path& path) {
+  int error = 0;
+  const long long size = file.size(error);
+  if (size < 0) throw file_error("Не удалось прочитать файл", path, error);
+  return static_cast<std::size_t>(size);
+}
+
+}  // namespace
+
+std::string read_whole_file(const std::filesystem::path& path) {
+  platform::OpenFile file = open_to_read(path);
+  std::string bytes(size_of(file, path), '\0');
+  bytes.resize(read_into(file, path, bytes.data(), bytes.size()));
+  // Whatever the file gained since its size was taken is read too (and files that report none).
   char more[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), more, sizeof more);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw file_error("Не удалось прочитать файл", path, errno);
-    if (n == 0) break;
-    bytes.append(more, static_cast<std::size_t>(n));
+  while (const std::size_t n = read_into(file, path, more, sizeof more)) {
+    bytes.append(more, n);
+    if (n < sizeof more) break;
   }
   return bytes;
 }
 
 std::string read_file_base64(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw file_error("Не удалось открыть файл", path, errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw file_error("Не удалось прочитать файл", path, errno);
+  platform::OpenFile file = open_to_read(path);
   std::string encoded;
-  encoded.reserve((static_cast<std::size_t>(st.st_size) + 2) / 3 * 4);
+  encoded.reserve((size_of(file, path) + 2) / 3 * 4);
   // A whole number of Base64 groups, so that only the last piece can end in padding; above the
   // size from which the program's blocks go back to the system when freed (main's mallopt),
   // so that the piece is not kept in a worker thread's heap after the call.
   std::string piece(3 * (3 << 19), '\0');
   for (;;) {
-    std::size_t filled = 0;
-    while (filled < piece.size()) {
-      const ssize_t n = ::read(fd.get(), piece.data() + filled, piece.size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw file_error("Не удалось прочитать файл", path, errno);
-      if (n == 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
+    const std::size_t filled = read_into(file, path, piece.data(), piece.size());
     base64_append(encoded, std::string_view(piece.data(), filled));
     if (filled < piece.size()) return encoded;
   }
@@ -123,42 +112,25 @@ void write_new_file(const std::filesystem::path& path, std::string_view bytes) {
   file.close();
 }
 
-NewFile::NewFile(const std::filesystem::path& path)
-    : path_(path), fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) {
-  if (fd_ < 0) throw file_error("Не удалось создать файл", path_, errno);
-}
-
-NewFile::~NewFile() {
-  if (fd_ >= 0) ::close(fd_);
+NewFile::NewFile(const std::filesystem::path& path) : path_(path) {
+  int error = 0;
+  file_ = platform::OpenFile::create_new(path_, error);
+  if (!file_.is_open()) throw file_error("Не удалось создать файл", path_, error);
 }
 
 void NewFile::write(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = fd_ < 0 ? -1 : ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw file_error("Не удалось записать файл", path_, fd_ < 0 ? EBADF : errno);
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int error = file_.write_all(bytes); error != 0)
+    throw file_error("Не удалось записать файл", path_, error);
 }
 
 void NewFile::close() {
-  if (::close(std::exchange(fd_, -1)) != 0)
-    throw file_error("Не удалось записать файл", path_, errno);
+  if (const int error = file_.close(); error != 0)
+    throw file_error("Не удалось записать файл", path_, error);
 }
 
-MappedFile::MappedFile(int fd, const std::filesystem::path& path) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw file_error("Не удалось прочитать файл", path, errno);
-  if (st.st_size == 0) return;
-  void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (data == MAP_FAILED) throw file_error("Не удалось прочитать файл", path, errno);
-  data_ = data;
-  size_ = static_cast<std::size_t>(st.st_size);
-}
-
-MappedFile::~MappedFile() {
-  if (data_ != nullptr) ::munmap(data_, size_);
+MappedFile::MappedFile(const platform::OpenFile& file, const std::filesystem::path& path)
+    : mapping_(file, error_) {
+  if (error_ != 0) throw file_error("Не удалось прочитать файл", path, error_);
 }
 
 }  // namespace avans::recognition

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/open_file.h"
+
 namespace avans::recognition {
 
 // The last component of a path ("/" separates components).
@@ -32,12 +34,11 @@ void write_new_file(const std::filesystem::path& path, std::string_view bytes);
 class NewFile {
  public:
   explicit NewFile(const std::filesystem::path& path);
-  ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
   void write(std::string_view bytes);
-  int fd() const { return fd_; }
+  const platform::OpenFile& handle() const { return file_; }
   // Where it now is, after a rename that the caller made.
   void moved_to(std::filesystem::path path) { path_ = std::move(path); }
   // Closes it, reporting what the close reports.
@@ -45,23 +46,20 @@ class NewFile {
 
  private:
   std::filesystem::path path_;
-  int fd_;
+  platform::OpenFile file_;
 };
 
-// The bytes of a file that is open at `fd`, mapped into memory rather than read: the system
-// brings in only the pages that are looked at. The file must not shrink while it is mapped.
+// The bytes of an open file, mapped into memory rather than read: the system brings in only the
+// pages that are looked at. The file must not shrink while it is mapped.
 class MappedFile {
  public:
-  MappedFile(int fd, const std::filesystem::path& path);
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(const platform::OpenFile& file, const std::filesystem::path& path);
 
-  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+  std::string_view bytes() const { return mapping_.bytes(); }
 
  private:
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
+  int error_ = 0;
+  platform::FileMapping mapping_;
 };
 
 }  // namespace avans::recognition

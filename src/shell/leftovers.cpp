@@ -1,11 +1,9 @@
 #include "shell/leftovers.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -81,10 +79,9 @@ enum class Kind { file, folder };
 // True when `path` is a plain file or folder of `kind` (not a link) last changed before
 // `cutoff`. A time in the future is a young file: a clock set back must not make it look old.
 bool old_enough(const fs::path& path, Kind kind, std::time_t cutoff) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  const bool right_kind = kind == Kind::file ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
-  return right_kind && st.st_mtime < cutoff;
+  const std::optional<std::time_t> written = platform::last_written(
+      path, kind == Kind::file ? platform::EntryKind::plain_file : platform::EntryKind::folder);
+  return written && *written < cutoff;
 }
 
 // Chrome marks the profile it runs on with the link SingletonLock -> "<host>-<pid>", and
@@ -119,7 +116,7 @@ void sweep(const fs::path& folder, Matches matches, Remove remove) {
   }
 }
 
-void remove_file(const fs::path& path) { ::unlink(path.c_str()); }
+void remove_file(const fs::path& path) { platform::remove_file(path); }
 
 }  // namespace
 

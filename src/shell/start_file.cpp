@@ -1,7 +1,5 @@
 #include "shell/start_file.h"
 
-#include <unistd.h>
-
 #include <stdexcept>
 #include <system_error>
 
@@ -53,7 +51,7 @@ fs::path write_private(const fs::path& path, const std::string& text) {
 StartFile::StartFile(const std::string& target_url)
     : path_(write_private(new_start_path(), page_for(target_url))), lock_(path_) {}
 
-StartFile::~StartFile() { ::unlink(path_.c_str()); }
+StartFile::~StartFile() { platform::remove_file(path_); }
 
 std::string StartFile::url() const { return file_url(path_); }
 

@@ -1,7 +1,5 @@
 #include "shell/startup.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <istream>
 #include <ostream>
@@ -21,15 +19,14 @@ void create_upload_folder() {
   // The receipt images are the user's data (names, ИНН, amounts): only the user may list or
   // read them. A folder made by an earlier version is closed to others too; what cannot be
   // changed (a folder of another owner) stays as it is and does not stop the program.
-  if (::mkdir(dir.c_str(), 0700) == 0) return;
-  const int error = errno;
+  const int error = platform::create_private_folder(dir);
   std::error_code ec;
-  if (error == EEXIST && fs::is_directory(dir, ec)) {
-    platform::close_to_others(dir);
+  if (error == 0 && fs::is_directory(dir, ec)) {
+    platform::close_to_others(dir);  // nothing to do on a folder just made
     return;
   }
   const std::string reason =
-      error == EEXIST ? "на её месте файл" : std::generic_category().message(error);
+      error == 0 ? "на её месте файл" : std::generic_category().message(error);
   throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " + reason);
 }
 

@@ -1,8 +1,5 @@
 #include "shell/window.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
@@ -27,12 +24,12 @@ class BrowserProfile {
   BrowserProfile() {
     const fs::path folder = platform::user_cache_folder();
     platform::make_private_folder(folder);
-    std::string pattern = (folder / "profile-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    int error = 0;
+    path_ = platform::create_fresh_folder(folder, "profile-", error);
+    if (path_.empty()) {
       throw std::runtime_error("Не удалось создать папку профиля браузера в " + folder.string() +
-                               ": " + std::generic_category().message(errno));
+                               ": " + std::generic_category().message(error));
     }
-    path_ = pattern;
     lock_ = std::make_unique<platform::InUseMark>(path_);
   }
   ~BrowserProfile() {

@@ -1,9 +1,6 @@
 #include "store/connection.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "store/receipt_keys.h"
 
 namespace avans::store {
@@ -45,22 +43,9 @@ std::string type_words(const Json& value) {
   }
 }
 
-// A file as the system knows it, whatever name it has now.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool known = false;
-};
+using platform::FileIdentity;
 
-FileIdentity identity_of(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  return {st.st_dev, st.st_ino, true};
-}
-
-bool same_file(const FileIdentity& a, const FileIdentity& b) {
-  return a.known && b.known && a.device == b.device && a.inode == b.inode;
-}
+FileIdentity identity_of(const std::string& path) { return platform::file_identity(path); }
 
 }  // namespace
 
@@ -104,8 +89,9 @@ struct OpenDatabase {
   // their names still name them.
   void leave_moved_file() {
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    if (same_file(log, identity_of(path + "-wal"))) ::unlink((path + "-wal").c_str());
-    if (same_file(log_memory, identity_of(path + "-shm"))) ::unlink((path + "-shm").c_str());
+    if (platform::same_file(log, identity_of(path + "-wal"))) platform::remove_file(path + "-wal");
+    if (platform::same_file(log_memory, identity_of(path + "-shm")))
+      platform::remove_file(path + "-shm");
   }
 
   // False once `path` names another file than the one this connection has open, or none.
@@ -137,9 +123,7 @@ std::unique_ptr<OpenDatabase> open_database(const std::filesystem::path& path) {
   // so the file is made here first: empty, which the engine reads as an empty database, and
   // 0600. The umask is left alone: it belongs to the whole process, and other threads create
   // files at the same moment. An existing file is left to the engine.
-  if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
-    ::close(fd);
-  }
+  platform::create_private_file(path, {});
   auto open = std::make_unique<OpenDatabase>();
   open->path = path.string();
   const int rc = sqlite3_open_v2(path.c_str(), &open->db, kOpenFlags, nullptr);

@@ -1,7 +1,6 @@
 #include "store/database.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,5 @@
 #include "store/receipt_images.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <ctime>
@@ -15,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/open_file.h"
 #include "store/connection.h"
 
 namespace avans::store {
@@ -62,72 +59,40 @@ std::string_view photo_stem(std::string_view name) {
 
 void make_image_folder() {
   const fs::path& dir = platform::program_paths().image_dir;
-  if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return;
-  throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " +
-                           std::generic_category().message(errno));
+  if (const int error = platform::create_private_folder(dir); error != 0) {
+    throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " +
+                             std::generic_category().message(error));
+  }
 }
 
 // One photo per receipt: a copy of another type kept before would be served first.
 void remove_other_types(std::string_view receipt_id, const ImageType& kept) {
   for (const ImageType& other : kImageTypes) {
-    if (other.extension != kept.extension) ::unlink(image_path(receipt_id, other).c_str());
+    if (other.extension != kept.extension) platform::remove_file(image_path(receipt_id, other));
   }
 }
 
 // Reads a whole regular file; nothing when it does not exist.
 std::optional<std::string> read_if_present(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
+  int error = 0;
+  platform::OpenFile file = platform::OpenFile::for_reading(path, false, error);
+  if (!file.is_open()) {
+    if (error == ENOENT) return std::nullopt;
     throw std::runtime_error("Не удалось прочитать изображение чека " + path.string() + ": " +
-                             std::generic_category().message(errno));
+                             std::generic_category().message(error));
   }
   std::string bytes;
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const long n = file.read_some(buffer, sizeof buffer, error);
     if (n < 0) {
-      const int error = errno;
-      ::close(fd);
       throw std::runtime_error("Не удалось прочитать изображение чека " + path.string() + ": " +
                                std::generic_category().message(error));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return bytes;
-}
-
-// Copies what `in` holds into `out` and flushes it; 0, or the errno of the step that failed.
-int copy_and_flush(int in, int out) noexcept {
-  off_t in_at = 0, out_at = 0;
-  for (bool kernel_copy = true;;) {
-    ssize_t n = -1;
-    if (kernel_copy) {
-      n = ::copy_file_range(in, &in_at, out, &out_at, std::size_t{1} << 30, 0);
-      if (n < 0 && errno != EINTR) {
-        kernel_copy = false;  // not between these file systems: through a buffer
-        continue;
-      }
-    } else {
-      char buffer[1 << 16];
-      n = ::pread(in, buffer, sizeof buffer, in_at);
-      for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t w = ::pwrite(out, buffer + done, static_cast<std::size_t>(n - done), out_at);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return w == 0 ? EIO : errno;
-        done += w;
-        out_at += w;
-      }
-      if (n > 0) in_at += n;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-  }
-  return ::fsync(out) == 0 ? 0 : errno;
 }
 
 bool receipt_exists(Connection& db, std::string_view receipt_id) {
@@ -150,42 +115,48 @@ void keep_receipt_image(std::string_view receipt_id, const ReceiptPhoto& photo) 
   remove_other_types(receipt_id, type);
 }
 
-ReceiptImageSave::ReceiptImageSave(const fs::path& file, int fd, std::string_view mime_type)
+ReceiptImageSave::ReceiptImageSave(const fs::path& file, const platform::OpenFile& open,
+                                   std::string_view mime_type)
     : mime_type_(mime_type) {
-  int in = -1, out = -1;
+  // The handles the flush works on, shared with the thread that may outlive the object.
+  struct Handles {
+    platform::OpenFile in, out;  // no `out` when the photo is a link to the file itself
+  };
+  const auto handles = std::make_shared<Handles>();
   try {
     receipt_id_ = new_record_id();
     make_image_folder();
     target_ = image_path(receipt_id_, type_of(mime_type));
     temporary_ = platform::atomic_temporary_beside(target_);
-    // The link shares the file's data, which a flush through any descriptor of it writes out.
+    // The link shares the file's data, which a flush through any handle of it writes out.
     // Where there can be no link, a file of the photo's own is made and filled.
+    int error = 0;
     if (platform::link_file(file, temporary_) != 0) {
-      out = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (out < 0) {
-        const int error = errno;
+      handles->out = platform::OpenFile::create_new(temporary_, error);
+      if (!handles->out.is_open()) {
         temporary_.clear();
         throw platform::AtomicSaveError(platform::AtomicSaveStep::kCreate, error, target_);
       }
     }
-    in = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (in < 0) throw platform::AtomicSaveError(platform::AtomicSaveStep::kWrite, errno, target_);
-    // A linked photo is the file itself, and is closed to others as every photo is.
-    if (out < 0 && ::fchmod(in, 0600) != 0) {
-      const int error = errno;
-      ::close(in);
+    handles->in = open.duplicate(error);
+    if (!handles->in.is_open())
       throw platform::AtomicSaveError(platform::AtomicSaveStep::kWrite, error, target_);
-    }
+    // A linked photo is the file itself, and is closed to others as every photo is.
+    if (!handles->out.is_open() && (error = handles->in.make_private()) != 0)
+      throw platform::AtomicSaveError(platform::AtomicSaveStep::kWrite, error, target_);
   } catch (...) {
-    if (out >= 0) ::close(out);
+    *handles = Handles{};
     failed_ = std::current_exception();
     discard();
     return;
   }
-  const auto flush = [error = error_, in, out] {
-    *error = out < 0 ? (::fsync(in) == 0 ? 0 : errno) : copy_and_flush(in, out);
-    if (out >= 0 && ::close(out) != 0 && *error == 0) *error = errno;
-    ::close(in);
+  const auto flush = [error = error_, handles] {
+    Handles& h = *handles;
+    *error = h.out.is_open() ? platform::copy_and_flush(h.in, h.out) : h.in.flush_to_disk();
+    if (h.out.is_open()) {
+      if (const int closed = h.out.close(); closed != 0 && *error == 0) *error = closed;
+    }
+    h.in = platform::OpenFile{};
   };
   try {
     flusher_ = std::thread(flush);
@@ -206,7 +177,7 @@ void ReceiptImageSave::join() noexcept {
 }
 
 void ReceiptImageSave::discard() noexcept {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) platform::remove_file(temporary_);
   temporary_.clear();
 }
 
@@ -243,7 +214,7 @@ void remove_receipt_images(const std::vector<std::string>& receipt_ids) noexcept
   try {
     for (const std::string& id : receipt_ids) {
       if (!is_record_id(id)) continue;
-      for (const ImageType& t : kImageTypes) ::unlink(image_path(id, t).c_str());
+      for (const ImageType& t : kImageTypes) platform::remove_file(image_path(id, t));
     }
   } catch (...) {
     // No program folder set: there are no photos to remove.
@@ -258,16 +229,17 @@ void remove_orphan_receipt_images(std::chrono::seconds min_age) noexcept {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      struct stat st {};
-      if (photo_stem(name).empty() || ::lstat(it->path().c_str(), &st) != 0) continue;
+      if (photo_stem(name).empty()) continue;
       // A time in the future is a young file: a clock set back must not make it look old.
-      if (S_ISREG(st.st_mode) && st.st_mtime < cutoff) candidates.push_back(it->path());
+      const std::optional<std::time_t> written =
+          platform::last_written(it->path(), platform::EntryKind::plain_file);
+      if (written && *written < cutoff) candidates.push_back(it->path());
     }
     if (candidates.empty()) return;
     Connection db;
     for (const fs::path& path : candidates) {
       const std::string name = path.filename().string();
-      if (!receipt_exists(db, photo_stem(name))) ::unlink(path.c_str());
+      if (!receipt_exists(db, photo_stem(name))) platform::remove_file(path);
     }
   } catch (...) {
     // Cleaning is a courtesy: what cannot be checked now stays for a later start.

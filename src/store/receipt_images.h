@@ -18,6 +18,7 @@
 
 #include "common/json_text.h"
 #include "common/record_id.h"
+#include "platform/open_file.h"
 
 namespace avans::store {
 
@@ -39,10 +40,11 @@ void keep_receipt_image(std::string_view receipt_id, const ReceiptPhoto& photo);
 // Saved so, the photo is as durable as keep_receipt_image makes it.
 class ReceiptImageSave {
  public:
-  // Starts keeping the bytes of `file`, open at `fd` (read from a descriptor of its own, so the
+  // Starts keeping the bytes of `file`, open as `open` (read through a handle of its own, so the
   // caller may close it and remove the file), as the photo of a receipt with a new record
   // identifier. Never throws: a photo that cannot be saved fails commit().
-  ReceiptImageSave(const std::filesystem::path& file, int fd, std::string_view mime_type);
+  ReceiptImageSave(const std::filesystem::path& file, const platform::OpenFile& open,
+                   std::string_view mime_type);
   // Removes the photo unless it was committed, without waiting for its flush.
   ~ReceiptImageSave();
   ReceiptImageSave(const ReceiptImageSave&) = delete;

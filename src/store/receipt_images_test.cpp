@@ -1,6 +1,5 @@
 #include "store/receipt_images.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -150,14 +149,15 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
   for (const fs::path& source : sources) {
     SCOPED_TRACE(source);
     std::ofstream(source, std::ios::binary) << bytes;
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    int error = 0;
+    platform::OpenFile sent = platform::OpenFile::for_reading(source, true, error);
+    ASSERT_TRUE(sent.is_open()) << error;
     std::string id;
-    { ReceiptImageSave dropped(source, fd, "image/png"); }
+    { ReceiptImageSave dropped(source, sent, "image/png"); }
     EXPECT_TRUE(files().empty());
     {
-      ReceiptImageSave save(source, fd, "image/png");
-      ::close(fd);
+      ReceiptImageSave save(source, sent, "image/png");
+      sent = platform::OpenFile{};
       fs::remove(source);  // the sent file goes before the photo is committed
       id = db_add_receipt(RecordId(report), {{"total_amount", 1}}, save);
       EXPECT_EQ(id, save.receipt_id());
@@ -172,10 +172,11 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
   // keeps its receipt from being stored.
   const fs::path source = program_folder() / "sent.jpg";
   std::ofstream(source) << "jpeg";
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
+  int error = 0;
+  const platform::OpenFile sent = platform::OpenFile::for_reading(source, true, error);
+  ASSERT_TRUE(sent.is_open()) << error;
   {
-    ReceiptImageSave save(source, fd, "image/jpeg");
+    ReceiptImageSave save(source, sent, "image/jpeg");
     EXPECT_THROW(db_add_receipt(RecordId(report), {{"inn", Json::array({1})}}, save),
                  std::runtime_error);
   }
@@ -183,10 +184,9 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
   fs::remove(dir());
   std::ofstream(dir()) << "a file in the folder's place";
   {
-    ReceiptImageSave save(source, fd, "image/jpeg");
+    ReceiptImageSave save(source, sent, "image/jpeg");
     EXPECT_THROW(db_add_receipt(RecordId(report), {{"total_amount", 1}}, save), std::runtime_error);
   }
-  ::close(fd);
   EXPECT_TRUE(query("SELECT id FROM receipts").empty());
   EXPECT_EQ(db_get_report(RecordId(report))["total_count"], 0);
 }
