@@ -146,6 +146,8 @@ class Recompactor {
   bool string(std::string_view* body) {
     const std::size_t start = ++i_;
     while (i_ < s_.size()) {
+      i_ = json_plain_run_end(s_, i_);
+      if (i_ == s_.size()) break;
       const auto c = static_cast<unsigned char>(s_[i_]);
       if (c == '"') {
         if (body) *body = s_.substr(start, i_ - start);

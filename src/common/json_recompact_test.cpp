@@ -101,5 +101,33 @@ TEST(RecompactedJson, LeavesToTheParseWhatItWouldReadOtherwiseOrRefuse) {
   }
 }
 
+// Long strings are scanned 16 bytes at a time: a byte that ends the run, at every place in a
+// block and across block edges, must be taken or refused as the byte-by-byte rule does.
+TEST(RecompactedJson, ScansLongStringsAsTheByteByByteRule) {
+  const std::string background = "Бензин АИ-95 и Омывающая жидкость, 5 л; Кофе";
+  const std::string taken[] = {"\\\"", "\\\\", "\\n",      "\\u001f", "\x7f",
+                               "€",    "😀",    "\xc2\x80", "\xdf\xbf"};
+  const std::string refused[] = {"\x01",     "\x1f",     "\xd1",     "\x80", "\xc0\xaf",
+                                 "\xc1\x81", "\xd1\xd1", "\xe0\x80", "\\/",  "\\u0041"};
+  for (std::size_t at = 0; at <= background.size(); ++at) {
+    if (at < background.size() && (static_cast<unsigned char>(background[at]) & 0xC0) == 0x80) {
+      continue;  // inside a letter
+    }
+    const auto text = [&](const std::string& piece) {
+      return "[{\"name\": \"" + background.substr(0, at) + piece + background.substr(at) +
+             "\", \"amount\": 1.5}]";
+    };
+    for (const std::string& piece : taken) {
+      std::string out;
+      ASSERT_TRUE(append_recompacted_json(out, text(piece))) << at << " " << piece;
+      ASSERT_EQ(out, to_json_compact(Json::parse(text(piece)))) << at << " " << piece;
+    }
+    for (const std::string& piece : refused) {
+      std::string out;
+      ASSERT_FALSE(append_recompacted_json(out, text(piece))) << at << " " << piece;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace avans

@@ -146,6 +146,8 @@ void append_compact_string(std::string& out, std::string_view s) {
   out += '"';
   std::size_t plain_from = 0;  // the run of bytes written as they are, not yet appended
   for (std::size_t i = 0; i < s.size();) {
+    i = json_plain_run_end(s, i);
+    if (i == s.size()) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       // Two-byte sequences (Cyrillic) checked here; the rest by the full rule.

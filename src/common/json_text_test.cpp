@@ -169,5 +169,23 @@ TEST(JsonCompact, WritesWhatTheDumpWrites) {
   }
 }
 
+// Long strings are scanned 16 bytes at a time: every byte that is not written as it stands,
+// at every place in a block and across block edges, among Cyrillic pairs and ASCII.
+TEST(JsonCompact, WritesLongStringsAsTheDumpDoes) {
+  const std::string background = "Бензин АИ-95 и Омывающая жидкость, 5 л; Кофе";
+  const std::string odd[] = {
+      "\"",   "\\",   "\x01",     "\n",       "\x1f",     "\x7f",     "€",        "😀",
+      "\xd1", "\x80", "\xc0\xaf", "\xc1\x81", "\xc2\x80", "\xdf\xbf", "\xd1\xd1", "\xe0\x80",
+  };
+  for (const std::string& piece : odd) {
+    for (std::size_t at = 0; at <= background.size(); ++at) {
+      const std::string text = background.substr(0, at) + piece + background.substr(at);
+      const Json value = text;
+      ASSERT_EQ(to_json_compact(value), value.dump(-1, ' ', false, Json::error_handler_t::replace))
+          << at << " " << piece;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace avans
