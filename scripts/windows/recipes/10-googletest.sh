@@ -1,0 +1,2 @@
+fetch googletest
+cmake_install -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF

@@ -1,0 +1,2 @@
+fetch fmtlib
+cmake_install -DFMT_TEST=OFF -DFMT_DOC=OFF
