@@ -16,6 +16,7 @@
 
 #include "testing/host_program.h"
 #include "testing/scratch_folder.h"
+#include "testing/windows_text.h"
 
 namespace avans::testing {
 namespace {
@@ -24,15 +25,6 @@ namespace fs = std::filesystem;
 
 // A host program gets this long, as the longest of them (a LibreOffice rendering) needs.
 constexpr std::chrono::minutes kLongestRun{5};
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
 
 // The Unix path of a Windows path under wine; throws outside wine, where no host runs beside.
 std::string unix_path(const std::wstring& windows_path) {
@@ -50,8 +42,8 @@ std::string unix_path(const std::wstring& windows_path) {
 }
 
 bool is_drive_path(const std::string& text) {
-  return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
-         text[1] == ':' && (text[2] == '\\' || text[2] == '/');
+  return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' &&
+         (text[2] == '\\' || text[2] == '/');
 }
 
 // `text` as one word for /bin/sh, whatever it holds.
@@ -76,7 +68,8 @@ HostRun run_host_program(const std::vector<std::string>& args, HostStderr stderr
   const std::string here = unix_path(folder.path().wstring());
   std::string command;
   for (const std::string& a : args) {
-    command += (command.empty() ? "" : " ") + shell_quoted(is_drive_path(a) ? unix_path(wide(a)) : a);
+    command +=
+        (command.empty() ? "" : " ") + shell_quoted(is_drive_path(a) ? unix_path(wide(a)) : a);
   }
   const std::string out = shell_quoted(here + "/out"), err = shell_quoted(here + "/err");
   const std::string status = here + "/status";
@@ -86,10 +79,9 @@ HostRun run_host_program(const std::vector<std::string>& args, HostStderr stderr
   if (stderr_to == HostStderr::kDiscarded) redirect += " 2>/dev/null";
   // The host program is given the Windows PATH of the test, which names no host folder.
   write_file(folder / "run.sh",
-             "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n" +
-                 command + " </dev/null" + redirect + "\n" + "echo $? >" +
-                 shell_quoted(status + ".part") + " && mv " + shell_quoted(status + ".part") +
-                 " " + shell_quoted(status) + "\n");
+             "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n" + command + " </dev/null" +
+                 redirect + "\n" + "echo $? >" + shell_quoted(status + ".part") + " && mv " +
+                 shell_quoted(status + ".part") + " " + shell_quoted(status) + "\n");
 
   std::wstring line = L"/bin/sh \"" + wide(here) + L"/run.sh\"";
   STARTUPINFOW startup{};

@@ -14,9 +14,8 @@ PythonRun run_python(const std::string& script, const std::vector<std::string>& 
   std::ofstream(script_path) << script;
   std::vector<std::string> command = {"/usr/bin/python3", script_path.string()};
   command.insert(command.end(), args.begin(), args.end());
-  HostRun run = run_host_program(command, stderr_to == PythonStderr::kMerged
-                                              ? HostStderr::kMerged
-                                              : HostStderr::kSeparate);
+  HostRun run = run_host_program(
+      command, stderr_to == PythonStderr::kMerged ? HostStderr::kMerged : HostStderr::kSeparate);
   return PythonRun{run.status, std::move(run.output)};
 }
 

@@ -1,8 +1,7 @@
-#include "testing/scoped_env.h"
-
 #include <stdlib.h>
 
 #include "platform/environment.h"
+#include "testing/scoped_env.h"
 
 namespace avans::testing {
 

@@ -5,19 +5,11 @@
 
 #include "platform/environment.h"
 #include "testing/scoped_env.h"
+#include "testing/windows_text.h"
 
 namespace avans::testing {
 
 namespace {
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
 
 // _wputenv_s sets the C runtime's copy and the process's own block alike, whichever of them
 // the program reads; an empty value removes the variable.

@@ -31,8 +31,8 @@ TestAuthority::TestAuthority() {
   openssl(root);
   std::vector<std::string> request = {"req"};
   request.insert(request.end(), ec.begin(), ec.end());
-  request.insert(request.end(), {"-keyout", file("server.key"), "-out", file("server.csr"),
-                                 "-subj", "/CN=127.0.0.1"});
+  request.insert(request.end(), {"-keyout", file("server.key"), "-out", file("server.csr"), "-subj",
+                                 "/CN=127.0.0.1"});
   openssl(request);
   write_file(dir_ / "ext.cnf",
              "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
