@@ -98,20 +98,22 @@ TEST(ScreeningProbeProgram, PrintsOneLineForEachFailureAndStillSucceeds) {
   }
 }
 
-TEST(ScreeningProbeProgram, ReportsNoConnection) {
+void expect_no_connection(const std::string& address) {
+  const ProgramRun run = run_against(address);
+  EXPECT_EQ(run.output, std::string(kAnnounce) +
+                            "Ошибка подключения: проверьте сеть или доступность сервера.\n")
+      << address;
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(ScreeningProbeProgram, ReportsNoConnectionWhenNothingListens) {
+  expect_no_connection("http://127.0.0.1:" + std::to_string(testing::unused_port()));
+}
+
+TEST(ScreeningProbeProgram, ReportsNoConnectionToAServerOfAnUntrustedAuthority) {
   testing::TestAuthority authority;
   testing::HttpsServer untrusted(authority, "{}");
-  const std::string addresses[] = {
-      "http://127.0.0.1:" + std::to_string(testing::unused_port()),  // nothing listens
-      untrusted.url(),  // signed by an authority the system does not trust
-  };
-  for (const std::string& address : addresses) {
-    const ProgramRun run = run_against(address);
-    EXPECT_EQ(run.output, std::string(kAnnounce) +
-                              "Ошибка подключения: проверьте сеть или доступность сервера.\n")
-        << address;
-    EXPECT_EQ(run.exit_status, 0);
-  }
+  expect_no_connection(untrusted.url());
 }
 
 TEST(ScreeningProbeProgram, GivesUpOnASilentServerAfterTenSeconds) {

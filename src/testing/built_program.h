@@ -1,6 +1,7 @@
 // Test support: runs one of the built programs (screening-probe) as a user would, with exactly
 // the environment given, no input and no arguments, and collects what it printed on standard
-// output and standard error together, its exit status and how long it took.
+// output and standard error together (the CR LF that ends a line of text output on Windows
+// read as \n), its exit status and how long it took.
 #pragma once
 
 #include <chrono>

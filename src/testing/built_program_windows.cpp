@@ -42,6 +42,10 @@ BuiltProgramRun run_built_program(const std::string& program,
     run.output.append(buf, n);
   }
   CloseHandle(read_end);
+  // A console program's text output ends its lines with CR LF here; the tests read lines.
+  for (std::size_t at = 0; (at = run.output.find("\r\n", at)) != std::string::npos;) {
+    run.output.erase(at, 1);
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   run.took = std::chrono::steady_clock::now() - start;
   DWORD code = 0;
