@@ -55,6 +55,7 @@ windows:
 	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows-toolchain.cmake \
 	  -DAVANS_WINDOWS_DEPS="$$(bash scripts/windows/build-deps.sh --print-prefix)"
+	test -d $(BUILD_WINDOWS)/wine || $(WINDOWS_WINE) wineboot -i >/dev/null 2>&1
 	$(WINDOWS_WINE) cmake --build $(BUILD_WINDOWS) -j $(JOBS)
 
 # In a network namespace of its own (the tests' servers and ports are then nobody else's) and
