@@ -49,9 +49,12 @@ bench: build
 # wine prefix of the build folder's own (made on first use; no Mono or Gecko is asked for).
 WINDOWS_WINE = WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 
+# A prefix marked complete (AVANS_WINDOWS_DEPS=<folder> with a .complete in it, e.g. one
+# shared by a team) is used as it stands and never written into.
 windows:
 	bash scripts/windows/install-tools.sh
-	bash scripts/windows/build-deps.sh
+	prefix="$$(bash scripts/windows/build-deps.sh --print-prefix)"; \
+	  test -e "$$prefix/.complete" || bash scripts/windows/build-deps.sh
 	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows-toolchain.cmake \
 	  -DAVANS_WINDOWS_DEPS="$$(bash scripts/windows/build-deps.sh --print-prefix)"
