@@ -5,6 +5,7 @@
 // (host_program_windows.cpp), so one test source serves both.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,9 @@ enum class HostStderr {
 // arguments, without a shell and with no input. An argument that is an absolute path of this
 // system (on Windows, a drive path) reaches the program as the same file's path on the host.
 HostRun run_host_program(const std::vector<std::string>& args, HostStderr stderr_to);
+
+// The name the host's programs know `path` by, for a path handed to them inside a file (an
+// argument is turned by run_host_program itself): the path itself on Linux.
+std::string host_path(const std::filesystem::path& path);
 
 }  // namespace avans::testing

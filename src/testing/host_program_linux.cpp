@@ -49,4 +49,6 @@ HostRun run_host_program(const std::vector<std::string>& args, HostStderr stderr
   return result;
 }
 
+std::string host_path(const std::filesystem::path& path) { return path.string(); }
+
 }  // namespace avans::testing

@@ -110,4 +110,8 @@ HostRun run_host_program(const std::vector<std::string>& args, HostStderr stderr
   return result;
 }
 
+std::string host_path(const std::filesystem::path& path) {
+  return path.is_absolute() ? unix_path(path.wstring()) : path.generic_string();
+}
+
 }  // namespace avans::testing

@@ -9,6 +9,7 @@
 
 #include "common/json_text.h"
 #include "platform/environment.h"
+#include "testing/host_program.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
@@ -146,7 +147,9 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
       EXPECT_EQ(after.at(entry), bytes) << name << ": " << entry << " changed";
     }
     if (!openpyxl_cannot.count(name)) {
-      Json item = {{"in", in.string()}, {"out", out.string()}, {"edits", Json::array()}};
+      Json item = {{"in", avans::testing::host_path(in)},
+                   {"out", avans::testing::host_path(out)},
+                   {"edits", Json::array()}};
       for (const auto& [r, c, text] : edits) item["edits"].push_back({r, c, text});
       manifest.push_back(item);
     }
