@@ -17,6 +17,12 @@ add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 # windows.h would otherwise define min and max as macros over std::min and std::max.
 add_compile_definitions(NOMINMAX)
 
+# OpenMP (Tesseract's teams) from libgomp's archive: FindOpenMP would take the import library
+# of libgomp-1.dll, which the program folder does not carry.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgomp.a
+  OUTPUT_VARIABLE avans_gomp_archive OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(OpenMP_gomp_LIBRARY ${avans_gomp_archive} CACHE FILEPATH "libgomp, linked statically" FORCE)
+
 # The tessdata the offline reader needs sits in the program folder on Windows, where no system
 # package installs it.
 set(AVANS_WINDOWS_TESSDATA "${AVANS_WINDOWS_DEPS}/share/tessdata")
