@@ -8,7 +8,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine64 nsis
   cmake ninja-build meson pkg-config dpkg-dev autoconf automake libtool gettext autopoint nasm
-  python3 xz-utils
+  python3 xz-utils tcl
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
