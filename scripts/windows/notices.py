@@ -4,6 +4,9 @@ the Debian source package it is built from, its licence, its copyright lines and
 text, all read from Debian's copyright file of that package.
 
     notices.py [OUTPUT]      (default: NOTICES at the top of the tree)
+    notices.py --check       fails when NOTICES is not true to the build: a library a recipe
+                             builds is missing from the table or from NOTICES, or NOTICES
+                             gives another version than the source package fetched
 
 A library's copyright file and version come from its source package as build-deps.sh fetched
 it (the .dsc and .debian.tar.* in AVANS_WINDOWS_SOURCES, by default ~/.cache/avans/
@@ -27,7 +30,7 @@ COMMON = Path("/usr/share/common-licenses")
 # file is not in Debian's machine-readable form, the parts of it that speak of what is shipped:
 # for each, a pattern for its first line and one for the line after it.
 LIBRARIES = [
-    ("zlib", "zlib", "zlib1g-dev", "Zlib", None),
+    ("zlib", "libz-mingw-w64", "libz-mingw-w64-dev", "Zlib", None),
     ("SQLite", "sqlite3", "libsqlite3-dev", "public domain", None),
     ("{fmt}", "fmtlib", "libfmt-dev", "MIT", None),
     ("pugixml", "pugixml", "libpugixml-dev", "MIT", None),
@@ -75,6 +78,13 @@ LIBRARIES = [
       (r"^GCC RUNTIME LIBRARY EXCEPTION", r"^libquadmath/")]),
 ]
 
+# Source packages the library build fetches for the tests alone.
+NOT_SHIPPED = {
+    "googletest": "the tests' framework",
+    "openssl": "the tests' local TLS servers (the program's HTTPS is curl's Schannel)",
+    "cpp-httplib": "the tests' local servers",
+}
+
 # Paragraphs of a machine-readable copyright file that name more of what is shipped than
 # `Files: *` does.
 EXTRA_FILES = {
@@ -91,12 +101,17 @@ def installed(package, field):
     return out.stdout
 
 
+def fetched_version(source):
+    """The version of the source package build-deps.sh unpacks (its first .dsc), if fetched."""
+    dscs = sorted(SOURCES.glob(f"{source}_*.dsc"))
+    return dscs[0].name[len(source) + 1:-len(".dsc")] if dscs else None
+
+
 def copyright_and_version(source, package):
     """The copyright file's text and the source version: the fetched source package's, else
     the installed package's."""
-    dscs = sorted(SOURCES.glob(f"{source}_*.dsc"))
-    if dscs:
-        version = dscs[-1].name[len(source) + 1:-len(".dsc")]
+    version = fetched_version(source)
+    if version:
         upstream = version.split(":")[-1].rsplit("-", 1)[0]
         for tar in SOURCES.glob(f"{source}_{upstream}*.debian.tar.*"):
             with tarfile.open(tar) as t:
@@ -208,7 +223,36 @@ def common_licences(text):
                           text))
 
 
+def check():
+    notices = (ROOT / "NOTICES").read_text(encoding="utf-8")
+    faults = []
+    recipes = (ROOT / "scripts/windows/recipes").glob("*.sh")
+    built = set()
+    for recipe in recipes:
+        text = recipe.read_text(encoding="utf-8")
+        built |= set(re.findall(r"^\s*fetch\s+(\S+)", text, re.MULTILINE))
+        built |= {"libz-mingw-w64"} if "libz-mingw-w64" in text else set()
+    listed = {source for _, source, *_ in LIBRARIES}
+    for source in sorted(built - listed - set(NOT_SHIPPED)):
+        faults.append(f"a recipe builds {source}: add it to the table (or to NOT_SHIPPED)")
+    for name, source, *_ in LIBRARIES:
+        m = re.search(rf"^{re.escape(name)}\n-+\nDebian source package: {re.escape(source)} "
+                      r"(\S+)$", notices, re.MULTILINE)
+        if not m:
+            faults.append(f"NOTICES lacks {name} ({source})")
+        elif fetched_version(source) not in (None, m.group(1)):
+            faults.append(f"NOTICES gives {source} {m.group(1)}, the build fetched "
+                          f"{fetched_version(source)}")
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("run scripts/windows/notices.py to write NOTICES again")
+    return 1 if faults else 0
+
+
 def main():
+    if sys.argv[1:] == ["--check"]:
+        sys.exit(check())
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "NOTICES"
     parts = [
         "Авансовые отчёты (avans) for Windows: the libraries inside the program\n"
