@@ -52,12 +52,32 @@ ShowUninstDetails nevershow
 
 !insertmacro MUI_LANGUAGE "Russian"
 
+; A running program's file cannot be replaced or removed: ask the user to close its window first
+; (in a silent run, give up, leaving everything as it was).
+!macro WAIT_UNTIL_THE_PROGRAM_IS_CLOSED
+  ${If} ${FileExists} "$INSTDIR\avans.exe"
+    ${Do}
+      ClearErrors
+      FileOpen $0 "$INSTDIR\avans.exe" a
+      ${IfNot} ${Errors}
+        FileClose $0
+        ${Break}
+      ${EndIf}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+        "Программа «${PRODUCT}» сейчас открыта. Закройте её окно и нажмите «Повтор»." \
+        /SD IDCANCEL IDRETRY +2
+      Abort
+    ${Loop}
+  ${EndIf}
+!macroend
+
 Function .onInit
   SetShellVarContext current
 FunctionEnd
 
 Section "Программа" SecProgram
   SectionIn RO
+  !insertmacro WAIT_UNTIL_THE_PROGRAM_IS_CLOSED
   !insertmacro INSTALL_FILES
   SetOutPath "$INSTDIR"
   File "/oname=LICENSE.txt" "${SOURCE}\LICENSE"
@@ -98,6 +118,7 @@ Function un.RemoveUserData
 FunctionEnd
 
 Section "Uninstall"
+  !insertmacro WAIT_UNTIL_THE_PROGRAM_IS_CLOSED
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVEDATA" $1

@@ -148,6 +148,37 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(digests(self.folder), digests_of(USERS_OWN))
         (self.folder / "Excel.xlsx").unlink()
 
+    @unittest.skipIf(os.environ.get("AVANS_WINDOWS_DIST"),
+                     "started, the real program would wait for a window")
+    def test_a_running_program_is_neither_replaced_nor_removed(self):
+        self.install()
+        started = self.scratch / "running.txt"
+        started.unlink(missing_ok=True)
+        # The test program as avans.exe is the fake browser: it tells when it runs.
+        program = self.wine.start(str(self.folder / "avans.exe"),
+                                  env={"FAKE_BROWSER_ARGS": self.wine.windows_path(started)})
+        try:
+            self.assertTrue(wine.wait_for(started.exists), "the program did not start")
+            before = digests(self.folder)
+            setup = subprocess.run(["wine", str(self.setup), "/S"], env=self.wine.env,
+                                   timeout=300, capture_output=True)
+            self.assertNotEqual(setup.returncode, 0)
+            # Run in place (_?=), the uninstaller is waited for with its status; the prefix's
+            # programs cannot be, while this one runs.
+            remove = subprocess.run(["wine", str(self.folder / "uninstall.exe"), "/S",
+                                     "_?=" + self.wine.windows_path(self.folder)],
+                                    env=self.wine.env, timeout=300, capture_output=True)
+            self.assertNotEqual(remove.returncode, 0)
+            self.assertIsNone(program.poll())
+            self.assertEqual(digests(self.folder), before)
+            self.assertIsNotNone(self.wine.user_registry_key(UNINSTALL_KEY))
+        finally:
+            program.kill()
+            program.wait(timeout=60)
+        self.wine.wait()
+        self.uninstall()
+        self.assert_program_gone()
+
     def test_removing_the_data_of_an_untouched_install_leaves_no_folder(self):
         self.install()
         self.uninstall("/REMOVEDATA")

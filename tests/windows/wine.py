@@ -66,7 +66,8 @@ class Wine:
         self.wait()
 
     def run(self, *args, timeout=300, **kwargs):
-        return subprocess.run(["wine", *args], env=self.env, check=True, timeout=timeout,
+        kwargs.setdefault("check", True)
+        return subprocess.run(["wine", *args], env=self.env, timeout=timeout,
                               capture_output=True, **kwargs)
 
     def start(self, *args, env=None):
