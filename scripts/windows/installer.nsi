@@ -29,7 +29,8 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Avans"
 !define SETTINGS_KEY "Software\Avans"
 
-Name "${PRODUCT}"
+; In guillemets, the name reads right in the stock Russian texts ("мастер установки «...»").
+Name "«${PRODUCT}»"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Avans"
 InstallDirRegKey HKCU "${SETTINGS_KEY}" "InstallDir"
@@ -37,6 +38,7 @@ ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "Программа будет установлена для вас, в вашу папку программ: права администратора не нужны.$\r$\n$\r$\nЕсли программа уже установлена, её файлы будут обновлены, а ваши отчёты, чеки и настройки останутся.$\r$\n$\r$\nНажмите «Далее» для продолжения."
 !define MUI_LICENSEPAGE_BUTTON "Далее >"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "Программа свободная: её можно использовать, изучать, изменять и распространять на условиях этой лицензии."
 !insertmacro MUI_PAGE_WELCOME
