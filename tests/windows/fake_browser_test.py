@@ -60,7 +60,7 @@ class FakeBrowserTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    wine.enter_private_network()
     wine.require_tools("wine", "wineserver", "winepath",
                        *([] if os.environ.get("FAKE_BROWSER_EXE") else [wine.MINGW_CXX]))
+    wine.enter_private_network()
     unittest.main(verbosity=2)

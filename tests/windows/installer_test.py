@@ -191,7 +191,7 @@ def digests_of(files):
 
 
 if __name__ == "__main__":
-    wine.enter_private_network()
     wine.require_tools("wine", "wineserver", "winepath", "makensis",
                        *([] if os.environ.get("AVANS_WINDOWS_DIST") else [wine.MINGW_CXX]))
+    wine.enter_private_network()
     unittest.main(verbosity=2)

@@ -1,9 +1,9 @@
 """Windows programs run by the tests under wine: a fresh wine prefix of the test's own, headless
 (no debug output, no desktop menus written into the real home, no Mono or Gecko asked for),
-and the test process in a private network namespace, so nothing it starts meets another
-engineer's port 8000.
+and the test process in a private network namespace, so nothing it starts meets the port
+8000 of another program on the machine.
 
-A test module calls `enter_private_network()` before anything else; it starts the module
+A test module calls `enter_private_network()` before its tests run; it starts the module
 again under `unshare -n` (as root, or in a user namespace of its own otherwise).
 """
 import os
@@ -51,7 +51,8 @@ def build_windows_program(source, output):
 
 
 class Wine:
-    """One wine prefix, made on creation and ended (its server killed) by close()."""
+    """One wine prefix, made on creation and ended (its server killed, its files removed) by
+    close()."""
 
     def __init__(self, prefix):
         self.prefix = Path(prefix)
@@ -79,7 +80,9 @@ class Wine:
         subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=timeout)
 
     def close(self):
+        """Ends the prefix's programs and removes it (a prefix is some 700 MB)."""
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        shutil.rmtree(self.prefix, ignore_errors=True)
 
     def variable(self, name):
         """A variable of the Windows environment, as Windows programs see it."""
