@@ -104,8 +104,11 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual((self.folder / "LICENSE.txt").read_bytes(),
                          (wine.SOURCE / "LICENSE").read_bytes())
 
-        link = self.shortcut.read_bytes()
-        self.assertTrue(b"avans.exe" in link or "avans.exe".encode("utf-16-le") in link)
+        # The shortcut names the installed program by its full path (in one encoding or other).
+        link = self.shortcut.read_bytes().lower()
+        target = (self.wine.windows_path(self.folder) + "\\avans.exe").lower()
+        self.assertTrue(target.encode("ascii") in link or target.encode("utf-16-le") in link,
+                        f"{self.shortcut.name} does not lead to {target}")
 
         entry = self.wine.user_registry_key(UNINSTALL_KEY)
         self.assertIsNotNone(entry, "no uninstall entry")
