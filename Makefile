@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-asan fuzz run bench clean
+.PHONY: all deps build test test-asan fuzz run bench clean installer
 
 all: build
 
@@ -41,6 +41,11 @@ run: build
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# The Windows installer, build-windows/avans-setup.exe (NSIS), of the program folder that
+# `make windows` fills (build-windows/dist).
+installer: windows
+	python3 scripts/windows/installer.py build-windows/dist build-windows/avans-setup.exe
 
 clean:
 	rm -rf $(BUILD)
