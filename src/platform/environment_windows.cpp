@@ -4,7 +4,8 @@
 // cache folder %LOCALAPPDATA%\avans, else AppData\Local\avans under the home (the variables
 // count only when absolute, as the XDG ones do on Linux). The download folder is the account's
 // Downloads known folder (which the user may have moved) while the home in force is the
-// account's own, else Downloads under the home in force (a tool's or a test's fresh home).
+// account's own (and never under a test's fake environment), else Downloads under the home in
+// force (a tool's or a test's fresh home).
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>

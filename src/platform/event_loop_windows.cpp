@@ -158,7 +158,8 @@ std::span<const PollEvent> Poller::wait(std::chrono::milliseconds timeout) {
     PollEvent& event = events_[count++];
     event.socket = ours(entry.fd);
     event.woken = entry.fd == system_->wake_reading;
-    // A reset or a failure; a peer that only ended its sending is read to its end first.
+    // A reset or a failure. WSAPoll tells a peer that only ended its sending as a hang-up too;
+    // while reading is awaited it comes with readability and is read to its end first.
     event.hung_up = (entry.revents & (POLLERR | POLLNVAL)) != 0 ||
                     ((entry.revents & POLLHUP) != 0 && (entry.revents & POLLRDNORM) == 0);
     if (event.woken) {

@@ -37,7 +37,8 @@ std::string this_program() {
 
 std::string cmd() { return process_variable("ComSpec").value_or("C:\\windows\\system32\\cmd.exe"); }
 
-// Starts this program as a helper doing `plan` ("leader <ms> <mark>" or "late <ms> <mark>").
+// Starts this program as a helper doing `plan`: "late <ms> <mark>" writes the mark after a
+// while; "leader <ms> <mark>" and "owner <ms> <mark>" start a late helper and end.
 int spawn_helper(const std::string& plan, SpawnLead lead, ProcessId& pid) {
   SetEnvironmentVariableW(L"AVANS_TEST_HELPER",
                           std::filesystem::path(std::u8string(plan.begin(), plan.end())).c_str());
@@ -54,9 +55,13 @@ TEST(ProcessHelper, Acts) {
   int ms = 0;
   words >> role >> ms;
   std::getline(words >> std::ws, mark);
-  if (role == "leader") {
+  if (role == "leader" || role == "owner") {
+    // A leader's helper is in its group's job already; an owner's leads a job of its own, which
+    // ends with the owner.
+    const SpawnLead lead = role == "leader" ? SpawnLead::kSession : SpawnLead::kGroup;
     ProcessId helper = 0;
-    spawn_helper("late " + std::to_string(ms) + " " + mark, SpawnLead::kSession, helper);
+    spawn_helper("late " + std::to_string(ms) + " " + mark, lead, helper);
+    std::this_thread::sleep_for(500ms);  // time for the helper to start
     ExitProcess(0);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -127,6 +132,24 @@ TEST(Process, EndsHelpersThatOutstayTheGrace) {
   wait_for_group(pid, HelperGrace{100ms, 200ms, 2000ms});
   EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
   std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(fs::exists(mark));
+}
+
+// The helpers of a window end with the program however it ends: the job's last handle closes.
+TEST(Process, HelpersEndWithTheProgramThatStartedThem) {
+  const avans::testing::ScratchFolder root("process");
+  const fs::path mark = root / "helper-done";
+  const std::u8string mark_text = mark.u8string();
+  ProcessId owner = 0;
+  ASSERT_EQ(spawn_helper("owner 1500 " + std::string(mark_text.begin(), mark_text.end()),
+                         SpawnLead::kSession, owner),
+            0);
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (process_exists(owner) && std::chrono::steady_clock::now() < until) {
+    reap_in_background(owner);
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(2500ms);  // past the moment the helper would have written
   EXPECT_FALSE(fs::exists(mark));
 }
 
