@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -146,7 +147,7 @@ std::span<const PollEvent> Poller::wait(std::chrono::milliseconds timeout) {
   std::vector<WSAPOLLFD>& watched = system_->watched;
   for (WSAPOLLFD& entry : watched) entry.revents = 0;
   const int ready = WSAPoll(watched.data(), static_cast<ULONG>(watched.size()),
-                            static_cast<INT>(std::max<long long>(timeout.count(), -1)));
+                            static_cast<INT>(std::clamp<long long>(timeout.count(), -1, INT_MAX)));
   std::size_t count = 0;
   if (ready <= 0) return {events_.data(), count};
   const std::size_t size = watched.size();
