@@ -7,7 +7,7 @@ BUILD_WINDOWS ?= build-windows
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-asan fuzz run bench clean windows test-windows
+.PHONY: all deps build test test-asan fuzz run bench clean windows test-windows installer
 
 all: build
 
@@ -65,6 +65,11 @@ windows:
 # a wine prefix made for the run; the cases labelled linux_only are left out (README).
 test-windows: windows
 	bash scripts/windows/run-tests.sh $(BUILD_WINDOWS) $(JOBS)
+
+# The Windows installer, build-windows/avans-setup.exe (NSIS), of the program folder that
+# `make windows` fills (build-windows/dist).
+installer: windows
+	python3 scripts/windows/installer.py $(BUILD_WINDOWS)/dist $(BUILD_WINDOWS)/avans-setup.exe
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WINDOWS)

@@ -99,7 +99,13 @@ for recipe in "$HERE"/recipes/[0-9][0-9]-*.sh; do
   log="$PREFIX/logs/$base.log"
   start=$(date +%s)
   printf 'windows deps: %-16s ' "$name"
-  if (set -euo pipefail; cd "$WORK"; source "$recipe") >"$log" 2>&1; then
+  # A plain command, not an if's condition or an || operand: bash ignores set -e inside those,
+  # and a recipe whose middle step failed would pass.
+  set +e
+  (set -euo pipefail; cd "$WORK"; source "$recipe") >"$log" 2>&1
+  rc=$?
+  set -e
+  if [ $rc -eq 0 ]; then
     touch "$PREFIX/.stamps/$base"
     echo "$(( $(date +%s) - start )) s"
   else

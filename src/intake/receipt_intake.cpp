@@ -1,7 +1,5 @@
 #include "intake/receipt_intake.h"
 
-#include <sys/mman.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "intake/receipt_upload.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/process_memory.h"
 #include "recognition/ai_service.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
@@ -116,11 +115,10 @@ std::filesystem::path new_scratch_path(const std::string& extension) {
 class PieceBuffer {
  public:
   static constexpr std::size_t kSize = 3 << 18;
-  PieceBuffer()
-      : data_(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
-    if (data_ == MAP_FAILED) throw std::bad_alloc();
+  PieceBuffer() : data_(platform::take_pages(kSize)) {
+    if (data_ == nullptr) throw std::bad_alloc();
   }
-  ~PieceBuffer() { ::munmap(data_, kSize); }
+  ~PieceBuffer() { platform::release_pages(data_, kSize); }
   PieceBuffer(const PieceBuffer&) = delete;
   PieceBuffer& operator=(const PieceBuffer&) = delete;
   char* data() { return static_cast<char*>(data_); }

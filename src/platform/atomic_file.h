@@ -8,14 +8,16 @@
 // temporaries of a run that was killed mid-save (see is_atomic_temporary_name).
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace avans::platform {
+
+// Permission bits as chmod takes them (0600), before the umask. Windows keeps no such bits: there
+// a file has the rights of its folder, and the program's folders are the user's alone.
+using FileMode = unsigned;
 
 // How a save failed, for the caller to put in its own words.
 enum class AtomicSaveFailure {
@@ -59,7 +61,7 @@ class AtomicFile {
  public:
   // Refuses an existing target that may not be written, then creates the temporary (O_EXCL,
   // `mode` before the umask). Throws AtomicSaveError.
-  AtomicFile(std::filesystem::path target, mode_t mode, AtomicFlush flush = AtomicFlush::kToDisk);
+  AtomicFile(std::filesystem::path target, FileMode mode, AtomicFlush flush = AtomicFlush::kToDisk);
   // Removes the temporary unless it was committed.
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;

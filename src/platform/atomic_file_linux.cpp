@@ -6,7 +6,6 @@
 #include <system_error>
 #include <utility>
 
-#include "common/random_hex.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 
@@ -14,20 +13,6 @@ namespace avans::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kPrefix = ".avans-";
-constexpr std::string_view kSuffix = ".tmp";
-constexpr std::size_t kRandomBytes = 8;
-
-// A failed call that left errno at 0 still fails: it reads as an input/output error.
-int reported(int error) { return error == 0 ? EIO : error; }
-
-AtomicSaveFailure failure_of(AtomicSaveStep step, int error) {
-  if (step == AtomicSaveStep::kCheck) return AtomicSaveFailure::kRefused;
-  if (error == EACCES || error == EPERM || error == EROFS) return AtomicSaveFailure::kRefused;
-  if (error == ENAMETOOLONG) return AtomicSaveFailure::kNameTooLong;
-  return AtomicSaveFailure::kOther;
-}
 
 // The target is there (a link counts, even a dangling one) and we may not write it. A dangling
 // link reads as missing to access(), so it is replaced like a missing file.
@@ -42,25 +27,7 @@ void refuse_read_only(const fs::path& target) {
 
 }  // namespace
 
-fs::path atomic_temporary_beside(const fs::path& target) {
-  std::string hex;
-  try {
-    hex = random_hex(kRandomBytes);
-  } catch (const std::exception&) {
-    throw AtomicSaveError(AtomicSaveStep::kCreate, EIO, target);
-  }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  return folder / (std::string(kPrefix) + hex + std::string(kSuffix));
-}
-
-AtomicSaveError::AtomicSaveError(AtomicSaveStep step, int error_number, const fs::path& target)
-    : std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
-                         std::generic_category().message(reported(error_number))),
-      step_(step),
-      error_number_(reported(error_number)),
-      failure_(failure_of(step, reported(error_number))) {}
-
-AtomicFile::AtomicFile(fs::path target, mode_t mode, AtomicFlush flush)
+AtomicFile::AtomicFile(fs::path target, FileMode mode, AtomicFlush flush)
     : target_(std::move(target)), flush_(flush) {
   refuse_read_only(target_);
   temporary_ = atomic_temporary_beside(target_);
@@ -124,17 +91,6 @@ void AtomicFile::discard() noexcept {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
-}
-
-bool is_atomic_temporary_name(std::string_view name) {
-  if (name.size() != kPrefix.size() + 2 * kRandomBytes + kSuffix.size() ||
-      !name.starts_with(kPrefix) || !name.ends_with(kSuffix)) {
-    return false;
-  }
-  for (char c : name.substr(kPrefix.size(), 2 * kRandomBytes)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
 }
 
 }  // namespace avans::platform

@@ -6,6 +6,8 @@
 // else the account's home folder from the user database when that one is; $XDG_CONFIG_HOME
 // and $XDG_CACHE_HOME count only when absolute, else ~/.config and ~/.cache; the download
 // folder is the one user-dirs.dirs names (XDG_DOWNLOAD_DIR), else ~/Downloads, when it exists.
+// On Windows the same rule reads %USERPROFILE%, %APPDATA% and %LOCALAPPDATA% (see
+// environment_windows.cpp), and the download folder is the account's Downloads known folder.
 //
 // The folder rules read through Environment, so a test can put a fake in place of the
 // process's variables and user database (ScopedEnvironment) instead of changing them.

@@ -1,7 +1,9 @@
 // The event-loop seam: the sockets of the program's web server and the poller that tells its
 // one loop thread which of them can go on. Everything is non-blocking: a call that cannot go on
 // now says so (kWouldBlock) and the loop waits for the poller. On Linux a socket is a file
-// descriptor, the poller is epoll and the wake from another thread an eventfd.
+// descriptor, the poller is epoll and the wake from another thread an eventfd. On Windows a
+// socket is a Winsock one (its handle has 32 significant bits, so it fits the same int), the
+// poller is WSAPoll over the sockets added, and the wake a byte over a loopback connection.
 //
 // Thread-safety: a Poller and the sockets belong to the loop thread; only Poller::wake() may be
 // called from any thread.
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,8 +54,8 @@ class Poller {
   void wake();
 
  private:
-  int poll_fd_ = -1;
-  int wake_fd_ = -1;
+  struct System;  // the system's poller and wake, each platform's own
+  std::unique_ptr<System> system_;
   std::vector<PollEvent> events_;
 };
 

@@ -39,47 +39,51 @@ void control(int poll_fd, int op, int fd, std::uint32_t events) {
 
 }  // namespace
 
-Poller::Poller()
-    : poll_fd_(epoll_create1(EPOLL_CLOEXEC)),
-      wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      events_(kEventsPerWait) {
-  if (poll_fd_ < 0 || wake_fd_ < 0) {
+struct Poller::System {
+  int poll_fd = -1;
+  int wake_fd = -1;
+};
+
+Poller::Poller() : system_(std::make_unique<System>()), events_(kEventsPerWait) {
+  system_->poll_fd = epoll_create1(EPOLL_CLOEXEC);
+  system_->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (system_->poll_fd < 0 || system_->wake_fd < 0) {
     const int error = errno;
-    for (int fd : {poll_fd_, wake_fd_})
+    for (int fd : {system_->poll_fd, system_->wake_fd})
       if (fd >= 0) ::close(fd);
     throw std::runtime_error(std::string("epoll: ") + std::strerror(error));
   }
-  control(poll_fd_, EPOLL_CTL_ADD, wake_fd_, EPOLLIN);
+  control(system_->poll_fd, EPOLL_CTL_ADD, system_->wake_fd, EPOLLIN);
 }
 
 Poller::~Poller() {
-  ::close(poll_fd_);
-  ::close(wake_fd_);
+  ::close(system_->poll_fd);
+  ::close(system_->wake_fd);
 }
 
 void Poller::add(Socket socket, Interest interest) {
-  control(poll_fd_, EPOLL_CTL_ADD, socket, epoll_events(interest));
+  control(system_->poll_fd, EPOLL_CTL_ADD, socket, epoll_events(interest));
 }
 
 void Poller::modify(Socket socket, Interest interest) {
-  control(poll_fd_, EPOLL_CTL_MOD, socket, epoll_events(interest));
+  control(system_->poll_fd, EPOLL_CTL_MOD, socket, epoll_events(interest));
 }
 
-void Poller::remove(Socket socket) { epoll_ctl(poll_fd_, EPOLL_CTL_DEL, socket, nullptr); }
+void Poller::remove(Socket socket) { epoll_ctl(system_->poll_fd, EPOLL_CTL_DEL, socket, nullptr); }
 
 std::span<const PollEvent> Poller::wait(std::chrono::milliseconds timeout) {
   epoll_event ready[kEventsPerWait];
-  const int n = epoll_wait(poll_fd_, ready, static_cast<int>(kEventsPerWait),
+  const int n = epoll_wait(system_->poll_fd, ready, static_cast<int>(kEventsPerWait),
                            static_cast<int>(timeout.count()));
   std::size_t count = 0;
   for (int i = 0; i < n; ++i) {
     PollEvent& event = events_[count++];
     event.socket = ready[i].data.fd;
-    event.woken = event.socket == wake_fd_;
+    event.woken = event.socket == system_->wake_fd;
     event.hung_up = (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0;
     if (event.woken) {
       std::uint64_t wakes;
-      [[maybe_unused]] auto read = ::read(wake_fd_, &wakes, sizeof wakes);
+      [[maybe_unused]] auto read = ::read(system_->wake_fd, &wakes, sizeof wakes);
       event.socket = kNoSocket;
     }
   }
@@ -88,7 +92,7 @@ std::span<const PollEvent> Poller::wait(std::chrono::milliseconds timeout) {
 
 void Poller::wake() {
   const std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+  [[maybe_unused]] auto n = ::write(system_->wake_fd, &one, sizeof one);
 }
 
 Socket listen_on(const std::string& address, int port) {

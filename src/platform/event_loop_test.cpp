@@ -1,34 +1,20 @@
 #include "platform/event_loop.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "platform/event_loop_test_client.h"
 
 namespace avans::platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A blocking client of the test's own, connected to 127.0.0.1:`port`.
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    throw std::runtime_error("connect");
-  }
-  return fd;
-}
 
 // The events of waits until one for `socket` comes, or a second has passed.
 std::optional<PollEvent> event_for(Poller& poller, Socket socket) {
@@ -44,14 +30,14 @@ std::optional<PollEvent> event_for(Poller& poller, Socket socket) {
 class EventLoop : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (client_ >= 0) ::close(client_);
+    client_.reset();
     if (served_ != kNoSocket) close_socket(served_);
     close_socket(listener_);
   }
 
   // The listener's side of a new connection, once the poller tells it is there.
   Socket accept_one() {
-    client_ = connect_to(port_);
+    client_ = std::make_unique<TestClient>(port_);
     EXPECT_TRUE(event_for(poller_, listener_));
     served_ = accept_connection(listener_);
     EXPECT_NE(served_, kNoSocket);
@@ -61,7 +47,7 @@ class EventLoop : public ::testing::Test {
   Socket listener_ = listen_on("127.0.0.1", 0);
   int port_ = bound_port(listener_);
   Poller poller_;
-  int client_ = -1;
+  std::unique_ptr<TestClient> client_;
   Socket served_ = kNoSocket;
 
  public:
@@ -75,7 +61,7 @@ TEST_F(EventLoop, AcceptsReadsAndWritesWithoutBlocking) {
   char buffer[16];
   EXPECT_EQ(receive(socket, buffer, sizeof buffer), kWouldBlock);
 
-  ASSERT_EQ(::write(client_, "ping", 4), 4);
+  ASSERT_TRUE(client_->send("ping"));
   ASSERT_TRUE(event_for(poller_, socket));
   ASSERT_EQ(receive(socket, buffer, sizeof buffer), 4);
   EXPECT_EQ(std::string(buffer, 4), "ping");
@@ -85,12 +71,9 @@ TEST_F(EventLoop, AcceptsReadsAndWritesWithoutBlocking) {
   const std::string_view parts[] = {"HTTP/1.1 ", "", "200"};
   ASSERT_EQ(send_parts(socket, parts), 12);
   shut_down_sending(socket);
-  std::string got;
-  for (ssize_t n; (n = ::read(client_, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
-  EXPECT_EQ(got, "HTTP/1.1 200");  // and then the end of the stream
+  EXPECT_EQ(client_->read_to_end(), "HTTP/1.1 200");  // and then the end of the stream
 
-  ::close(client_);
-  client_ = -1;
+  client_->close();
   poller_.modify(socket, Interest::kRead);
   ASSERT_TRUE(event_for(poller_, socket));
   EXPECT_EQ(receive(socket, buffer, sizeof buffer), 0);  // the peer closed its side
@@ -101,10 +84,7 @@ TEST_F(EventLoop, AResetIsReportedEvenWhenNothingIsAwaited) {
   poller_.add(socket, Interest::kNothing);
   EXPECT_EQ(event_for(poller_, socket), std::nullopt);  // nothing awaited, nothing reported
 
-  linger reset{1, 0};  // closing with a zero linger time resets the connection
-  ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  ::close(client_);
-  client_ = -1;
+  client_->close(/*reset=*/true);
   const std::optional<PollEvent> event = event_for(poller_, socket);
   ASSERT_TRUE(event);
   EXPECT_TRUE(event->hung_up);

@@ -4,8 +4,8 @@
 // created only when no file or link has the name yet, flushing to disk, what tells one file or
 // one state of a file from another, and the advisory locks that mark a file as in use by a
 // running program. A file held open over several steps is open_file.h's; one that lives in
-// memory, memory_file.h's. Error numbers are the system's (errno on Linux), for
-// the callers to put in their own words.
+// memory, memory_file.h's. Error numbers are errno numbers (on Windows the system's codes
+// told as their errno match), for the callers to put in their own words.
 #pragma once
 
 #include <ctime>

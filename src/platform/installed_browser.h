@@ -1,7 +1,8 @@
 // The installed browser (the window seam): which browser can show the program's window on this
 // machine, and what the system asks of its command line. The window is a Chrome or Chromium app
 // window; on Linux the browser is looked for on PATH under its usual names, then at its usual
-// install places.
+// install places; on Windows it is Microsoft Edge, then Chrome, then Yandex Browser, on PATH or
+// where their installers put them.
 #pragma once
 
 #include <filesystem>

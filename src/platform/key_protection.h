@@ -1,7 +1,9 @@
 // The key-protection seam: where the user's own key, the one that seals secrets at rest (see
 // settings/key_store.h), is kept, and what keeps other users from it. On Linux it is the file
 // "key" of the private configuration folder, mode 0600 in a folder of mode 0700, outside the
-// program folder, so a copied program folder carries no usable key. The key's bytes pass
+// program folder, so a copied program folder carries no usable key. On Windows the file holds
+// the key sealed for the user by the system (DPAPI), so a copied file opens for nobody else
+// either. The key's bytes pass
 // through the caller's buffers only, so the caller decides how they are wiped.
 // Thread-safe: of two first keeps at the same moment exactly one succeeds.
 #pragma once

@@ -1,6 +1,7 @@
 // A file that lives in memory only and has a name that the program's own calls can open, for
 // libraries that write to a file by its name (libxlsxwriter) when the bytes are wanted back in
-// the program and never on the disk. It is gone when the object is.
+// the program and never on the disk. It is gone when the object is. On Windows, which has no
+// such file, it is a temporary file the system keeps in memory while it can.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,8 @@
 // A file held open, for the callers that read, write, flush or hand on one file over several
 // steps rather than by its name each time: a photo copied into the image folder while the model
 // reads it, a scratch upload mapped into memory. It owns its handle (closed with the object) and
-// answers the system's error numbers (errno on Linux), for the callers to put in their own words.
+// answers errno numbers (on Windows the system's codes told as their errno match), for the
+// callers to put in their own words.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // The process seam: starting a program of the desktop's (the browser, xdg-open) apart from ours,
 // and waiting for it. A started program reads nothing from the console and writes nothing to
 // it (its own chatter is not the program's), and starts with no signal blocked or ignored
-// whatever the web shell did with its own (an ignored SIGPIPE would otherwise carry over).
+// whatever the web shell did with its own (an ignored SIGPIPE would otherwise carry over). On
+// Windows a group is a job object, which ends its processes with the program.
 #pragma once
 
 #include <chrono>

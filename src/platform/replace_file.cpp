@@ -15,7 +15,7 @@ namespace {
 
 }  // namespace
 
-void replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+void replace_file(const std::filesystem::path& target, std::string_view bytes, FileMode mode) {
   try {
     AtomicFile file(target, mode);
     file.write(bytes);
@@ -25,7 +25,7 @@ void replace_file(const std::filesystem::path& target, std::string_view bytes, m
   }
 }
 
-bool create_file_once(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+bool create_file_once(const std::filesystem::path& target, std::string_view bytes, FileMode mode) {
   try {
     AtomicFile file(target, mode);
     file.write(bytes);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/system_certificates.h"
 #include "recognition/http_client.h"
 
 namespace avans::recognition {
@@ -123,16 +124,9 @@ std::string read_text_file(const std::string& path) {
 // CURLOPT_CAINFO would replace the system bundle, so the system bundle and the extra one are
 // joined in memory and handed over as one blob.
 std::string combined_ca_bundle(CURL* curl, const std::string& extra_file) {
-  std::string bundle;
   char* system_file = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &system_file) == CURLE_OK && system_file) {
-    std::ifstream in(system_file, std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      bundle = text.str();
-    }
-  }
+  if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &system_file) != CURLE_OK) system_file = nullptr;
+  std::string bundle = platform::system_root_certificates(system_file);
   bundle += '\n';
   bundle += read_text_file(extra_file);
   return bundle;

@@ -1,8 +1,5 @@
 #include "shell/web_server.h"
 
-#include <malloc.h>
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +16,7 @@
 
 #include "common/json_text.h"
 #include "platform/event_loop.h"
+#include "platform/process_memory.h"
 
 namespace avans::shell {
 namespace {
@@ -44,7 +42,7 @@ void reserve_body(std::string& body, std::size_t size) {
     const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
     const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = (begin + size) & ~(kHugePage - 1);
-    if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (from < to) platform::advise_huge_pages(reinterpret_cast<void*>(from), to - from);
   }
 }
 
@@ -70,8 +68,8 @@ void give_back_freed_memory(bool only_when_much) {
   (void)only_when_much;
   return;
 #else
-  if (only_when_much && ::mallinfo2().fordblks < kWorthGivingBack) return;
-  ::malloc_trim(0);
+  if (only_when_much && platform::heap_free_bytes() < kWorthGivingBack) return;
+  platform::give_back_heap_memory();
 #endif
 }
 

@@ -33,6 +33,8 @@ class BrowserProfile {
     lock_ = std::make_unique<platform::InUseMark>(path_);
   }
   ~BrowserProfile() {
+    // The mark goes first: on Windows a folder under a mark cannot be removed.
+    lock_.reset();
     std::error_code ignored;  // a profile left behind harms nothing; the call's result stands
     fs::remove_all(path_, ignored);
   }

@@ -1,11 +1,10 @@
-#include "platform/installed_browser.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/installed_browser.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::platform {

@@ -1,11 +1,10 @@
-#include "platform/key_protection.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/key_protection.h"
 #include "testing/fake_environment.h"
 #include "testing/scratch_folder.h"
 

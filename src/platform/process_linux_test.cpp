@@ -1,5 +1,3 @@
-#include "platform/process.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/process.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::platform {
