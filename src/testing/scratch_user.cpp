@@ -1,15 +1,20 @@
 #include "testing/scratch_user.h"
 
 #include "platform/environment.h"
+#include "testing/user_variables.h"
 
 namespace avans::testing {
 
 void ScratchUser::SetUp() {
   std::filesystem::create_directories(program_folder());
   std::filesystem::create_directories(home());
-  environment_.push_back(std::make_unique<ScopedEnv>("HOME", home().string()));
-  environment_.push_back(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", std::nullopt));
-  environment_.push_back(std::make_unique<ScopedEnv>("XDG_CACHE_HOME", std::nullopt));
+  // The home is the scratch one and the configuration and cache folders follow it, under the
+  // names of this system (HOME and the XDG folders on Linux).
+  const UserVariable* names = user_variables();
+  environment_.push_back(std::make_unique<ScopedEnv>(names[0].system_name, home().string()));
+  for (int i = 1; i < kUserVariables; ++i) {
+    environment_.push_back(std::make_unique<ScopedEnv>(names[i].system_name, std::nullopt));
+  }
   platform::set_program_folder(program_folder());
 }
 
