@@ -7,6 +7,11 @@ if(NOT AVANS_WINDOWS_DEPS OR NOT EXISTS "${AVANS_WINDOWS_DEPS}/lib")
     "\"${AVANS_WINDOWS_DEPS}\" (make windows fills one with scripts/windows/build-deps.sh)")
 endif()
 
+# Libraries are found as archives only: the platform files CMake reads after the toolchain
+# would otherwise prefer a DLL's import library (libpthread.dll.a over libpthread.a), and a
+# program would then take winpthreads twice, as the DLL and as the archive -static brings.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
 # The headers of these libraries declare their functions as imports from a DLL unless told
 # that the library is linked statically.
 add_compile_definitions(CURL_STATICLIB PCRE2_STATIC SODIUM_STATIC LIBDEFLATE_STATIC
