@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::platform {
@@ -25,7 +26,7 @@ class AtomicFileTest : public ::testing::Test {
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(folder()))
-      out.push_back(entry.path().filename().string());
+      out.push_back(path_to_utf8(entry.path().filename()));
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -62,7 +63,7 @@ TEST_F(AtomicFileTest, TargetKeepsItsOldBytesUntilCommitThenHasTheNewOnesAndTheM
     file.write(std::string(100000, 'x'));
     EXPECT_EQ(read(target), "old");
     EXPECT_EQ(file.temporary_path().parent_path(), folder());
-    EXPECT_TRUE(is_atomic_temporary_name(file.temporary_path().filename().string()));
+    EXPECT_TRUE(is_atomic_temporary_name(path_to_utf8(file.temporary_path().filename())));
     EXPECT_TRUE(fs::exists(file.temporary_path()));
     file.commit();
   }
@@ -218,8 +219,8 @@ TEST_F(AtomicFileTest, FolderWeMayNotWriteIsARefusal) {
   EXPECT_EQ(e.step(), AtomicSaveStep::kCreate);
   EXPECT_EQ(e.failure(), AtomicSaveFailure::kRefused);
   EXPECT_EQ(e.error_number(), EACCES);
-  EXPECT_EQ(std::string(e.what()),
-            "Не удалось сохранить файл " + (folder() / "a.xlsx").string() + ": Permission denied");
+  EXPECT_EQ(std::string(e.what()), "Не удалось сохранить файл " +
+                                       path_to_utf8(folder() / "a.xlsx") + ": Permission denied");
 }
 
 TEST_F(AtomicFileTest, CommitIfAbsentGivesTheNameOnlyToTheFirst) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/utf8_path.h"
 #include "platform/xdg_user_dirs.h"
 #include "testing/fake_environment.h"
 #include "testing/scratch_folder.h"
@@ -39,7 +40,7 @@ TEST(UserFolders, FollowOneRuleForHomeAndXdg) {
     environment.set("HOME", c.home);
     environment.set("XDG_CONFIG_HOME", c.config_home);
     environment.set("XDG_CACHE_HOME", c.cache_home);
-    if (c.account) environment.set_account_home(fs::path(*c.account));
+    if (c.account) environment.set_account_home(path_from_utf8(*c.account));
     const std::string label = c.home.value_or("(unset)") + " " + c.account.value_or("(none)");
     if (c.expected_home) {
       EXPECT_EQ(home_folder(), *c.expected_home) << label;
@@ -59,8 +60,8 @@ TEST(UserFolders, FollowOneRuleForHomeAndXdg) {
 
 TEST(UserFolders, TheProcessEnvironmentIsInForceWithoutAFake) {
   const std::optional<std::string> home = process_variable("HOME");
-  if (home && fs::path(*home).is_absolute()) {
-    EXPECT_EQ(home_folder(), fs::path(*home));
+  if (home && path_from_utf8(*home).is_absolute()) {
+    EXPECT_EQ(home_folder(), path_from_utf8(*home));
   }
   {
     FakeEnvironment fake;
@@ -74,7 +75,7 @@ class DownloadsFolder : public ::testing::Test {
  protected:
   DownloadsFolder() {
     fs::create_directories(home_);
-    environment_.set("HOME", home_.string());
+    environment_.set("HOME", path_to_utf8(home_));
   }
 
   void write_user_dirs(const fs::path& config_home, const std::string& text) {
@@ -102,19 +103,19 @@ TEST_F(DownloadsFolder, PrefersTheXdgFolderWhenItExists) {
                   "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n");
   // Named but missing: Downloads is still used.
   EXPECT_EQ(downloads_folder(), home_ / "Downloads");
-  fs::create_directories(home_ / "Загрузки");
-  EXPECT_EQ(downloads_folder(), home_ / "Загрузки");
+  fs::create_directories(home_ / path_from_utf8("Загрузки"));
+  EXPECT_EQ(downloads_folder(), home_ / path_from_utf8("Загрузки"));
 }
 
 TEST_F(DownloadsFolder, ReadsUserDirsUnderXdgConfigHome) {
   const fs::path config_home = root_ / "config";
-  environment_.set("XDG_CONFIG_HOME", config_home.string());
-  fs::create_directories(home_ / "Загрузки");
+  environment_.set("XDG_CONFIG_HOME", path_to_utf8(config_home));
+  fs::create_directories(home_ / path_from_utf8("Загрузки"));
   // The file under ~/.config is not the one in force.
   write_user_dirs(home_ / ".config", "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n");
   EXPECT_EQ(downloads_folder(), std::nullopt);
   write_user_dirs(config_home, "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n");
-  EXPECT_EQ(downloads_folder(), home_ / "Загрузки");
+  EXPECT_EQ(downloads_folder(), home_ / path_from_utf8("Загрузки"));
 }
 
 TEST_F(DownloadsFolder, IgnoresARelativeHome) {
@@ -133,8 +134,8 @@ TEST(XdgDownloadDir, ParsesTheUserDirsFile) {
     const char* text;
     std::optional<fs::path> expected;
   } cases[] = {
-      {"XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n", home / "Загрузки"},
-      {"  XDG_DOWNLOAD_DIR = \"/srv/in box\"", fs::path("/srv/in box")},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n", home / path_from_utf8("Загрузки")},
+      {"  XDG_DOWNLOAD_DIR = \"/srv/in box\"", path_from_utf8("/srv/in box")},
       {"XDG_DOWNLOAD_DIR=\"$HOME/a\\\"b\"", home / "a\"b"},
       {"XDG_DOWNLOAD_DIR=\"$HOME/one\"\nXDG_DOWNLOAD_DIR=\"$HOME/two\"", home / "two"},
       {"XDG_DOWNLOAD_DIR=\"$HOME/\"", std::nullopt},  // the home folder itself: disabled

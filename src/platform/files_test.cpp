@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::platform {
@@ -126,8 +127,8 @@ TEST_F(Files, FreshFoldersArePrivateAndNeverOneThatIs) {
   ASSERT_EQ(error, 0);
   EXPECT_NE(one, two);
   EXPECT_EQ(one.parent_path(), root_.path());
-  EXPECT_EQ(one.filename().string().size(), 14u);
-  EXPECT_TRUE(one.filename().string().starts_with("profile-"));
+  EXPECT_EQ(path_to_utf8(one.filename()).size(), 14u);
+  EXPECT_TRUE(path_to_utf8(one.filename()).starts_with("profile-"));
   EXPECT_TRUE(fs::is_directory(one));
   EXPECT_EQ(mode_of(one), 0700u);
   EXPECT_EQ(create_fresh_folder(root_ / "missing", "p-", error), fs::path());
@@ -171,19 +172,19 @@ TEST_F(Files, ReadsOnlyPlainFilesByTheirRealPath) {
   fs::create_symlink(file, link);
   fs::create_directory(root_ / "folder");
   ::mkfifo((root_ / "fifo").c_str(), 0600);
-  const std::string real = fs::canonical(file).string();
-  EXPECT_EQ(real_path(link.string()), real);
-  EXPECT_EQ(real_path((root_ / "missing").string()), "");
+  const std::string real = path_to_utf8(fs::canonical(file));
+  EXPECT_EQ(real_path(path_to_utf8(link)), real);
+  EXPECT_EQ(real_path(path_to_utf8(root_ / "missing")), "");
 
   std::string content;
   ASSERT_TRUE(read_plain_file(real, content));
   EXPECT_EQ(content, "<p>");
   write_file(root_ / "empty", "");
-  EXPECT_TRUE(read_plain_file((root_ / "empty").string(), content));
+  EXPECT_TRUE(read_plain_file(path_to_utf8(root_ / "empty"), content));
   EXPECT_EQ(content, "");
   // A link, a folder, a pipe (which must not block the read) and nothing at all are refused.
   for (const char* name : {"link.html", "folder", "fifo", "missing"}) {
-    EXPECT_FALSE(read_plain_file((root_ / name).string(), content)) << name;
+    EXPECT_FALSE(read_plain_file(path_to_utf8(root_ / name), content)) << name;
   }
 }
 

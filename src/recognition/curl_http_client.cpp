@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/utf8_path.h"
 #include "recognition/http_client.h"
 
 namespace avans::recognition {
@@ -113,7 +114,7 @@ int seek_parts(void* user, curl_off_t offset, int origin) {
 }
 
 std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path_from_utf8(path), std::ios::binary);
   if (!in) throw std::runtime_error("Не удалось прочитать файл сертификатов «" + path + "»");
   std::ostringstream text;
   text << in.rdbuf();
@@ -126,7 +127,7 @@ std::string combined_ca_bundle(CURL* curl, const std::string& extra_file) {
   std::string bundle;
   char* system_file = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &system_file) == CURLE_OK && system_file) {
-    std::ifstream in(system_file, std::ios::binary);
+    std::ifstream in(path_from_utf8(system_file), std::ios::binary);
     if (in) {
       std::ostringstream text;
       text << in.rdbuf();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/utf8_path.h"
 #include "platform/files.h"
 
 namespace avans::shell {
@@ -23,7 +24,8 @@ bool plain_relative(std::string_view path) {
 
 }  // namespace
 
-WebFiles::WebFiles(const std::filesystem::path& root) : root_(platform::real_path(root.string())) {}
+WebFiles::WebFiles(const std::filesystem::path& root)
+    : root_(platform::real_path(path_to_utf8(root))) {}
 
 std::string WebFiles::content_type_of(std::string_view name) {
   static const std::pair<std::string_view, std::string_view> kTypes[] = {

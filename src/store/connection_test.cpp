@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
@@ -168,7 +169,7 @@ TEST_F(KeptConnection, AWriterWaitsForTheLockAndAFailedWaitIsToldInRussian) {
 // holds every row, as a copy of it would.
 TEST_F(KeptConnection, TheLastCloseWritesTheLogBackAndRemovesItsFiles) {
   const std::string id = db_create_report("1", "d");
-  const std::string db_path = platform::program_paths().db_path.string();
+  const std::string db_path = path_to_utf8(platform::program_paths().db_path);
   ASSERT_TRUE(std::filesystem::exists(db_path + "-wal"));
   close_kept_connections();
   EXPECT_FALSE(std::filesystem::exists(db_path + "-wal"));
