@@ -27,9 +27,10 @@ GETENV = re.compile(r"\bgetenv\s*\(")
 ENVELOPE = re.compile(r'"success"')
 # A path becomes text, and text a path, through common/utf8_path alone: path::string() and the
 # path constructor read text in the narrow code page, which garbles Cyrillic names on Windows.
-# The files of one platform (*_linux.cpp, *_windows.cpp) speak that system's own form.
+# The files of one platform (*_linux.cpp, *_windows.cpp and their tests) speak that system's
+# own form.
 PATH_TEXT_HELPER = "src/common/utf8_path.cpp"
-PLATFORM_OWN = re.compile(r"^src/platform/\w+_(linux|windows)\.cpp$")
+PLATFORM_OWN = re.compile(r"^src/platform/\w+_(linux|windows)(_test)?\.cpp$")
 PATH_TO_STRING = re.compile(r"\.string\(\)")
 PATH_FROM_TEXT = re.compile(r"\b(?:fs|filesystem)::path\s*[({](?!\s*[)}])")
 # A name beyond ASCII joined to a path as it is (`folder / "Загрузки"`).

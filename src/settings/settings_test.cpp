@@ -260,7 +260,7 @@ TEST_F(Settings, DamagedKeyFileIsReplacedOnTheNextSave) {
 
 TEST_F(Settings, ConfigFolderFollowsXdgConfigHome) {
   const fs::path config = home() / "elsewhere";
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", path_to_utf8(config).c_str(), 1);
   ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", "sk-x"}}));
   EXPECT_TRUE(fs::exists(config / "avans" / "key"));
   setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored: not absolute

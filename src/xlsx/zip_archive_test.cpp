@@ -42,7 +42,7 @@ const ZipLimits kSmall{2 * kMiB, 3 * kMiB, 200, kMiB};
 // Stored data: a ratio of 1:1 whatever the size.
 void add_stored(const fs::path& path, const std::string& name, size_t size) {
   int error = 0;
-  zip_t* z = zip_open(path.c_str(), 0, &error);
+  zip_t* z = zip_open(path_to_utf8(path).c_str(), 0, &error);
   ASSERT_TRUE(z);
   auto* data = static_cast<char*>(std::calloc(size, 1));
   zip_source_t* src = zip_source_buffer(z, data, size, 1);  // freed by libzip
