@@ -58,8 +58,10 @@ std::optional<WebFile> WebFiles::read(std::string_view url_path) const {
   if (!plain_relative(relative)) return std::nullopt;
 
   const std::string real = platform::real_path(root_ + "/" + relative);
+  // The real path is the system's own: on Windows its parts are parted by "\\".
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
   if (real.size() <= root_.size() + 1 || real.compare(0, root_.size(), root_) != 0 ||
-      real[root_.size()] != '/')
+      real[root_.size()] != kSeparator)
     return std::nullopt;
   // Read by its real path without following a link, so what is read is what was checked.
   WebFile file;

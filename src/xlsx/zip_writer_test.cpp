@@ -38,7 +38,7 @@ TEST(ZipWriter, CopiesEntriesAsTheyAreAndDeflatesNewOnes) {
   const fs::path source = dir / "source.zip";
   {
     int error = 0;
-    zip_t* z = zip_open(source.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* z = zip_open(path_to_utf8(source).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_TRUE(z);
     static const std::string styles(5000, 's');
     static const std::string picture = "\x89PNG not compressed";
