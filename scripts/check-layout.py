@@ -31,7 +31,7 @@ ENVELOPE = re.compile(r'"success"')
 # own form.
 PATH_TEXT_HELPER = "src/common/utf8_path.cpp"
 PLATFORM_OWN = re.compile(r"^src/platform/\w+_(linux|windows)(_test)?\.cpp$")
-PATH_TO_STRING = re.compile(r"\.string\(\)")
+PATH_TO_STRING = re.compile(r"\.(?:generic_)?string\(\)")
 PATH_FROM_TEXT = re.compile(r"\b(?:fs|filesystem)::path\s*[({](?!\s*[)}])")
 # A name beyond ASCII joined to a path as it is (`folder / "Загрузки"`).
 PATH_JOINS_TEXT = re.compile(r'/\s*"[^"]*[^\x00-\x7F]')
