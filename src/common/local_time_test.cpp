@@ -9,8 +9,12 @@
 namespace avans {
 namespace {
 
+// Moscow's time in the POSIX form (the zone's name, then hours west of UTC), which every C
+// library reads; a zone database name such as "Europe/Moscow" means nothing to Windows' one.
+constexpr const char* kMoscow = "MSK-3";
+
 TEST(LocalTimestamp, WritesFractionOnlyWhenNonZero) {
-  setenv("TZ", "Europe/Moscow", 1);
+  setenv("TZ", kMoscow, 1);
   tzset();
   using namespace std::chrono;
   // 2024-03-05 09:07:03 UTC is 12:07:03 in Moscow (UTC+3, no daylight saving).
@@ -23,7 +27,7 @@ TEST(LocalTimestamp, WritesFractionOnlyWhenNonZero) {
 }
 
 TEST(LocalTimeText, FormatsTheLocalDateAndTimeOfTheInstant) {
-  setenv("TZ", "Europe/Moscow", 1);
+  setenv("TZ", kMoscow, 1);
   tzset();
   using namespace std::chrono;
   // 2024-03-05 21:07:03 UTC is already the 6th in Moscow.

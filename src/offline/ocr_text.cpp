@@ -5,9 +5,14 @@
 #include <tesseract/baseapi.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
+
+#include "common/utf8_path.h"
 
 namespace avans::offline {
 namespace {
@@ -19,14 +24,25 @@ const std::string& tessdata_folder() {
          {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
           "/usr/share/tessdata"}) {
       std::error_code ignored;
-      if (std::filesystem::exists(std::filesystem::path(candidate) / "rus.traineddata", ignored) &&
-          std::filesystem::exists(std::filesystem::path(candidate) / "eng.traineddata", ignored)) {
+      const std::filesystem::path folder = path_from_utf8(candidate);
+      if (std::filesystem::exists(folder / "rus.traineddata", ignored) &&
+          std::filesystem::exists(folder / "eng.traineddata", ignored)) {
         return std::string(candidate);
       }
     }
     return std::string();
   }();
   return folder;
+}
+
+// The engine names its files as the folder's UTF-8 text with the file's name after it, and
+// would open them by that narrow name, which Windows reads in its code page: they are read
+// here instead, so that a folder of any name serves.
+bool read_engine_file(const char* name, std::vector<char>* data) {
+  std::ifstream in(path_from_utf8(name), std::ios::binary);
+  if (!in) return false;
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() && !data->empty();
 }
 
 void configure_libraries_once() {
@@ -54,7 +70,8 @@ class Engine {
           "Не найдены данные распознавания текста Tesseract для русского и английского языков "
           "(пакеты tesseract-ocr-rus и tesseract-ocr-eng)");
     }
-    if (api_.Init(folder.c_str(), "rus+eng", tesseract::OEM_LSTM_ONLY) != 0) {
+    if (api_.Init(folder.c_str(), 0, "rus+eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr,
+                  nullptr, false, read_engine_file) != 0) {
       throw std::runtime_error("Не удалось запустить распознавание текста Tesseract");
     }
     api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include "common/utf8_path.h"
+
 namespace avans::probe {
 namespace {
 
@@ -188,7 +190,7 @@ std::vector<std::string> python_renderings(const std::vector<json>& documents,
       "docs = [json.loads(line) for line in open(sys.argv[1], encoding=\"utf-8\")]\n"
       "out = [pprint.pformat(d, width=w) for w in map(int, sys.argv[2:]) for d in docs]\n"
       "sys.stdout.buffer.write(json.dumps(out).encode())' " +
-      input.string();
+      path_to_utf8(input);
   for (int w : widths) command += " " + std::to_string(w);
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/utf8_path.h"
+
 namespace avans::probe::testing {
 
 namespace {
@@ -130,7 +132,7 @@ ScriptedServer::Script ScriptedServer::respond(int status, std::string reason,
 }
 
 TestAuthority::TestAuthority() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "probe-tls-XXXXXX").string();
+  std::string pattern = path_to_utf8(std::filesystem::temp_directory_path() / "probe-tls-XXXXXX");
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
   std::ofstream(dir_ + "/server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "platform/process.h"
 
 namespace avans::shell {
@@ -49,26 +50,26 @@ std::string start_opener(const std::string& target) {
 
 void remember_export(const fs::path& saved) {
   std::lock_guard<std::mutex> lock(g_saved_mutex);
-  saved_paths().insert(saved.string());
+  saved_paths().insert(path_to_utf8(saved));
 }
 
 void open_export(const std::string& path, std::string_view what) {
   // Only the very text an export answered with counts: no path is resolved or tidied, so no
   // other spelling can lead anywhere else.
   if (!saved_in_this_run(path)) throw std::runtime_error("Этот файл не был сохранён программой");
-  const fs::path file = path;
+  const fs::path file = path_from_utf8(path);
   std::string target;
   std::error_code ec;
   if (what == "file") {
     if (!fs::is_regular_file(file, ec)) {
       throw std::runtime_error("Файл не найден: его переместили или удалили");
     }
-    target = file.string();
+    target = path_to_utf8(file);
   } else if (what == "folder") {
     if (!fs::is_directory(file.parent_path(), ec)) {
       throw std::runtime_error("Папка не найдена: её переместили или удалили");
     }
-    target = file.parent_path().string();
+    target = path_to_utf8(file.parent_path());
   } else {
     throw std::runtime_error("Открыть можно папку (\"folder\") или файл (\"file\")");
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "images/vips_runtime.h"
 #include "testing/scratch_folder.h"
 
@@ -157,8 +158,8 @@ std::string heic_bytes(const TestPicture& picture, const std::filesystem::path& 
   const auto png = folder / "heic-source.png";
   const auto heic = folder / "picture.heic";
   write_file(png, png_bytes(picture));
-  run(std::string(HEIF_ENC_PROGRAM) + " -q 80 -o " + quoted(heic.string()) + " " +
-      quoted(png.string()) + " > /dev/null");
+  run(std::string(HEIF_ENC_PROGRAM) + " -q 80 -o " + quoted(path_to_utf8(heic)) + " " +
+      quoted(path_to_utf8(png)) + " > /dev/null");
   return read_file(heic);
 }
 
@@ -197,7 +198,7 @@ TestPicture receipt_with_qr(const std::string& text, const std::filesystem::path
                             int height, int module) {
   const auto png = folder / "qr.png";
   run(std::string(QRENCODE_PROGRAM) + " -s " + std::to_string(module) + " -m 4 -o " +
-      quoted(png.string()) + " " + quoted(text));
+      quoted(path_to_utf8(png)) + " " + quoted(text));
   TestPicture qr = eight_bit_rgb(decode(read_file(png)));
   TestPicture page = paper(width, height, 0.1);
   VipsImage* out = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::testing {
@@ -32,7 +33,7 @@ PythonRun run_python(const std::string& script, const std::vector<std::string>& 
   const ScratchFolder folder("python");
   const auto script_path = folder / "check.py";
   std::ofstream(script_path) << script;
-  std::string command = "/usr/bin/python3 " + shell_quoted(script_path.string());
+  std::string command = "/usr/bin/python3 " + shell_quoted(path_to_utf8(script_path));
   for (const auto& a : args) command += " " + shell_quoted(a);
   if (stderr_to == PythonStderr::kMerged) command += " 2>&1";
   PythonRun result;

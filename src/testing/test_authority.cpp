@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/utf8_path.h"
+
 namespace avans::testing {
 
 namespace {
@@ -17,7 +19,7 @@ void run(const std::string& command) {
 }  // namespace
 
 TestAuthority::TestAuthority() {
-  const std::string d = dir_.path().string();
+  const std::string d = path_to_utf8(dir_.path());
   run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
       " -keyout " +
       d + "/ca.key -out " + d +

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/json_text.h"
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 fs::path corpus_dir() {
   const auto source = platform::process_variable("AVANS_SOURCE_DIR");
-  return fs::path(source.value_or(".")) / "tests" / "xlsx-corpus";
+  return path_from_utf8(source.value_or(".")) / "tests" / "xlsx-corpus";
 }
 
 // The used range, bounded so that a sheet with a stray far cell stays quick to walk.
@@ -94,7 +95,7 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
   ASSERT_GT(files.size(), 50u);
 
   for (const auto& in : files) {
-    const std::string name = in.filename().string();
+    const std::string name = path_to_utf8(in.filename());
     const fs::path out = out_dir / name;
     std::vector<std::tuple<int, int, std::string>> edits;
     std::vector<std::tuple<int, int, CellValue>> untouched;
@@ -146,7 +147,7 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
       EXPECT_EQ(after.at(entry), bytes) << name << ": " << entry << " changed";
     }
     if (!openpyxl_cannot.count(name)) {
-      Json item = {{"in", in.string()}, {"out", out.string()}, {"edits", Json::array()}};
+      Json item = {{"in", path_to_utf8(in)}, {"out", path_to_utf8(out)}, {"edits", Json::array()}};
       for (const auto& [r, c, text] : edits) item["edits"].push_back({r, c, text});
       manifest.push_back(item);
     }
@@ -155,7 +156,7 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
 
   std::ofstream(out_dir / "manifest.json") << manifest.dump();
   const auto py =
-      avans::testing::run_python(kOpenpyxlCheck, {(out_dir / "manifest.json").string()});
+      avans::testing::run_python(kOpenpyxlCheck, {path_to_utf8(out_dir / "manifest.json")});
   EXPECT_EQ(py.status, 0) << py.output;
   EXPECT_NE(py.output.find("problems 0\n"), std::string::npos) << py.output;
 }
