@@ -1,7 +1,9 @@
-# cairo: the surface poppler's glib frontend draws PDF pages on. Image surfaces, FreeType and
-# fontconfig fonts, PNG and the PDF surface (poppler-glib's print path); no X11, no win32
-# surface, no scripting or tracing. Only src/ is built: the tests, perf tools and boilerplate
-# would link programs against everything.
+# cairo: the surface poppler's glib frontend draws PDF pages on: image surfaces with FreeType
+# and fontconfig fonts; no X11, no win32 surface, no scripting or tracing. The PDF surface
+# stays (with PNG): without it or the win32 font, 1.16 does not declare the UTF-8 to UTF-16
+# conversion its Windows fopen calls. A static program links none of it unless it calls it.
+# Only src/ is built: the tests, perf tools and boilerplate would link programs against
+# everything.
 # As a static library the mutexes are set up on first use rather than by cairo's DllMain,
 # which CAIRO_WIN32_STATIC_BUILD leaves out.
 # Debian's patches touch configure.ac, so the build files are made again, as Debian does; the
