@@ -13,21 +13,31 @@
 #include <vector>
 
 #include "common/utf8_path.h"
+#include "platform/environment.h"
 
 namespace avans::offline {
 namespace {
 
-// Where Debian's packages put the language data, newest layout first.
+// The language data: the program folder's own tessdata (the Windows program carries it there),
+// else where Debian's packages put it, newest layout first.
 const std::string& tessdata_folder() {
   static const std::string folder = [] {
-    for (const char* candidate :
+    std::vector<std::filesystem::path> candidates;
+    try {
+      candidates.push_back(platform::program_paths().base_dir / "tessdata");
+    } catch (const std::logic_error&) {
+      // No program folder (a test of the reader alone): the system's data only.
+    }
+    for (const char* system_folder :
          {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
           "/usr/share/tessdata"}) {
+      candidates.push_back(path_from_utf8(system_folder));
+    }
+    for (const std::filesystem::path& candidate : candidates) {
       std::error_code ignored;
-      const std::filesystem::path folder = path_from_utf8(candidate);
-      if (std::filesystem::exists(folder / "rus.traineddata", ignored) &&
-          std::filesystem::exists(folder / "eng.traineddata", ignored)) {
-        return std::string(candidate);
+      if (std::filesystem::exists(candidate / "rus.traineddata", ignored) &&
+          std::filesystem::exists(candidate / "eng.traineddata", ignored)) {
+        return path_to_utf8(candidate);
       }
     }
     return std::string();
