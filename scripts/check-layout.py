@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layout of the sources: every folder of src/ is one library in one namespace, a folder
-includes only the folders below it, only the shell knows the page's answers, and the
-environment is read in one place.
+includes only the folders below it, only the shell knows the page's answers, the
+environment is read in one place, file names cross to and from text in one place, and no
+thread keeps an object with a destructor of its own.
 
 The folders from the ground up; a folder may include its own files and those of the folders
 listed before it. Tests (*_test.cpp) and the test support of src/testing may also include
@@ -24,6 +25,23 @@ OPENS = re.compile(r"^namespace ((?:avans|probe)[\w:]*) \{")
 GETENV = re.compile(r"\bgetenv\s*\(")
 # The page's answers ({"success": ...}) are made by the shell's operations alone.
 ENVELOPE = re.compile(r'"success"')
+# A path becomes text, and text a path, through common/utf8_path alone: path::string() and the
+# path constructor read text in the narrow code page, which garbles Cyrillic names on Windows.
+# The files of one platform (*_linux.cpp, *_windows.cpp and their tests, and windows_support.cpp
+# that the Windows files share) speak that system's own form.
+PATH_TEXT_HELPER = "src/common/utf8_path.cpp"
+PLATFORM_OWN = re.compile(r"^src/platform/(\w+_(linux|windows)(_test)?|windows_support)\.cpp$")
+PATH_TO_STRING = re.compile(r"\.(?:generic_)?string\(\)")
+PATH_FROM_TEXT = re.compile(r"\b(?:fs|filesystem)::path\s*[({](?!\s*[)}])")
+# A name beyond ASCII joined to a path as it is (`folder / "Загрузки"`).
+PATH_JOINS_TEXT = re.compile(r'/\s*"[^"]*[^\x00-\x7F]')
+# A thread_local object with a destructor crashes at thread exit under mingw's emulated TLS:
+# only numbers, truth values and pointers may be kept per thread.
+THREAD_LOCAL = re.compile(r"\bthread_local\s+(?:static\s+)?(?:const\s+)?([\w:<>, ]+?)\s*(\*?)\s*\w+\s*[=;{(\[]")
+TRIVIAL_TYPE = re.compile(
+    r"^(?:bool|char|signed char|unsigned char|short|unsigned short|int|unsigned|unsigned int|"
+    r"long|unsigned long|long long|unsigned long long|float|double|(?:std::)?size_t|"
+    r"(?:std::)?u?int(?:8|16|32|64)_t)$")
 
 
 def test_support(root: pathlib.Path) -> set:
@@ -94,6 +112,16 @@ def main() -> int:
                     faults.append(f"{where}: makes or reads the page's answer outside the shell")
                 if GETENV.search(line) and not ENVIRONMENT_READERS.match(name):
                     faults.append(f"{where}: reads the environment outside src/platform/environment")
+                code = line.split("//", 1)[0]
+                if name != PATH_TEXT_HELPER and not PLATFORM_OWN.match(name):
+                    if PATH_TO_STRING.search(code):
+                        faults.append(f"{where}: .string() (use path_to_utf8 of common/utf8_path.h)")
+                    if PATH_FROM_TEXT.search(code) or PATH_JOINS_TEXT.search(code):
+                        faults.append(f"{where}: a path made from text (use path_from_utf8)")
+                for kept in THREAD_LOCAL.finditer(code):
+                    if not kept.group(2) and not TRIVIAL_TYPE.match(kept.group(1).strip()):
+                        faults.append(f"{where}: thread_local {kept.group(1).strip()} "
+                                      "(only numbers and pointers may be kept per thread)")
     for fault in faults:
         print(fault)
     if faults:

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "testing/fake_environment.h"
 #include "testing/scratch_folder.h"
@@ -20,7 +21,7 @@ TEST(ExportFolder, IsTheDownloadFolderElseTheProgramFolder) {
   fs::create_directories(root / "program");
   platform::set_program_folder(root / "program");
   testing::FakeEnvironment environment;
-  environment.set("HOME", (root / "home").string());
+  environment.set("HOME", path_to_utf8(root / "home"));
   EXPECT_EQ(export_folder(), platform::program_paths().base_dir);
   fs::create_directories(root / "home" / "Downloads");
   EXPECT_EQ(export_folder(), root / "home" / "Downloads");

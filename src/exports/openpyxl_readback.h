@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/json_text.h"
+#include "common/utf8_path.h"
 #include "testing/python_run.h"
 
 namespace avans::exports {
@@ -76,9 +77,9 @@ json.dump(out, sys.stdout, ensure_ascii=False)
 // The openpyxl view of the workbook at `path`; throws when it cannot be read.
 inline Json openpyxl_readback(const std::filesystem::path& path) {
   // Python's warnings stay on stderr: the output must be the JSON alone.
-  const testing::PythonRun run =
-      testing::run_python(kOpenpyxlDumpScript, {path.string()}, testing::PythonStderr::kSeparate);
-  if (run.status != 0) throw std::runtime_error("openpyxl could not read " + path.string());
+  const testing::PythonRun run = testing::run_python(kOpenpyxlDumpScript, {path_to_utf8(path)},
+                                                     testing::PythonStderr::kSeparate);
+  if (run.status != 0) throw std::runtime_error("openpyxl could not read " + path_to_utf8(path));
   return Json::parse(run.output);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/zip_archive.h"
 
@@ -24,7 +25,7 @@ class LibxlsxwriterSheet {
   explicit LibxlsxwriterSheet(const std::filesystem::path& path) : path_(path) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    workbook_ = workbook_new_opt(path.c_str(), &options);
+    workbook_ = workbook_new_opt(path_to_utf8(path).c_str(), &options);
     sheet_ = workbook_add_worksheet(workbook_, text::kSheetTitle);
     lxw_format* title = workbook_add_format(workbook_);
     format_set_bold(title);

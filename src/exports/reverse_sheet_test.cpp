@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 #include "exports/openpyxl_readback.h"
 #include "exports/reverse_sheet_writer.h"
 #include "platform/environment.h"
@@ -38,7 +39,7 @@ class ReverseSheetExportTest : public testing::ScratchUser {
   std::vector<std::string> downloads() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(downloads_)) {
-      names.push_back(entry.path().filename().string());
+      names.push_back(path_to_utf8(entry.path().filename()));
     }
     return names;
   }
@@ -114,7 +115,7 @@ TEST_F(ReverseSheetExportTest, SavesTheSheetInTheExportFolder) {
                                 100));
   store::db_add_receipt(RecordId(id), receipt(Json::array(), 20));
 
-  const fs::path expected = downloads_ / "Авансовый_отчет_12_2024_20240305.xlsx";
+  const fs::path expected = downloads_ / path_from_utf8("Авансовый_отчет_12_2024_20240305.xlsx");
   EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()), expected);
   const Json view = openpyxl_readback(expected);
   EXPECT_EQ(view["cells"]["D4"]["value"], "Бумага");
@@ -126,7 +127,7 @@ TEST_F(ReverseSheetExportTest, SavesTheSheetInTheExportFolder) {
 
   // The same report again on the same day replaces the file.
   EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()), expected);
-  EXPECT_EQ(downloads(), std::vector<std::string>{expected.filename().string()});
+  EXPECT_EQ(downloads(), std::vector<std::string>{path_to_utf8(expected.filename())});
 }
 
 TEST_F(ReverseSheetExportTest, NamesTheFileOfAReportWithoutANumber) {
@@ -134,7 +135,7 @@ TEST_F(ReverseSheetExportTest, NamesTheFileOfAReportWithoutANumber) {
     const std::string id = store::db_create_report(number, "2024-03-05");
     store::db_add_receipt(RecordId(id), receipt(Json::array(), 1));
     EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()),
-              downloads_ / "Авансовый_отчет__20240305.xlsx")
+              downloads_ / path_from_utf8("Авансовый_отчет__20240305.xlsx"))
         << number.dump();
   }
 }
@@ -147,7 +148,7 @@ TEST_F(ReverseSheetExportTest, AVeryLongNumberIsShortenedInTheFileName) {
   const std::string id = store::db_create_report(number, "2024-03-05");
   store::db_add_receipt(RecordId(id), receipt(Json::array(), 1));
   const std::string name =
-      export_reverse_sheet(RecordId(id), late_on_march_5()).filename().string();
+      path_to_utf8(export_reverse_sheet(RecordId(id), late_on_march_5()).filename());
   EXPECT_EQ(downloads(), std::vector<std::string>{name});
   const std::string prefix = "Авансовый_отчет_";
   const std::string suffix = "_20240305.xlsx";
@@ -210,13 +211,13 @@ TEST_F(ReverseSheetExportTest, AFailedSaveIsToldAndLeavesNoFile) {
     fs::create_directories(target / "inside");
     std::string expected;
     try {
-      save_reverse_sheet(ReverseSheet{}, downloads_, target.filename().string());
+      save_reverse_sheet(ReverseSheet{}, downloads_, path_to_utf8(target.filename()));
     } catch (const std::runtime_error& e) {
       expected = e.what();
     }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(failure_of([&] { export_reverse_sheet(RecordId(id), late_on_march_5()); }), expected);
-    EXPECT_EQ(downloads(), std::vector<std::string>{target.filename().string()});
+    EXPECT_EQ(downloads(), std::vector<std::string>{path_to_utf8(target.filename())});
     fs::remove_all(target);
   }
 }
@@ -226,11 +227,11 @@ TEST_F(ReverseSheetExportTest, FallsBackToTheProgramFolder) {
   const std::string id = store::db_create_report("7", "2024-03-05");
   store::db_add_receipt(RecordId(id), receipt(Json::array(), 1));
   EXPECT_EQ(export_reverse_sheet(RecordId(id), late_on_march_5()),
-            platform::program_paths().base_dir / "Авансовый_отчет_7_20240305.xlsx");
+            platform::program_paths().base_dir / path_from_utf8("Авансовый_отчет_7_20240305.xlsx"));
   // The program's own clock gives today's date, whichever day that is.
   const fs::path path = export_reverse_sheet(RecordId(id));
-  EXPECT_TRUE(
-      std::regex_match(path.filename().string(), std::regex("Авансовый_отчет_7_\\d{8}\\.xlsx")))
+  EXPECT_TRUE(std::regex_match(path_to_utf8(path.filename()),
+                               std::regex("Авансовый_отчет_7_\\d{8}\\.xlsx")))
       << path;
 }
 
@@ -243,7 +244,7 @@ namespace {
 // The views of the fixture's workbooks, read by openpyxl from those of the earlier writer.
 Json fixture_views() {
   const auto source = platform::process_variable("AVANS_SOURCE_DIR");
-  std::ifstream in(fs::path(source.value_or(".")) / "src" / "exports" /
+  std::ifstream in(path_from_utf8(source.value_or(".")) / "src" / "exports" /
                    "reverse_sheet_fixture_views.json");
   if (!in) throw std::runtime_error("no reverse_sheet_fixture_views.json");
   return Json::parse(in);

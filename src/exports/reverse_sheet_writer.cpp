@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/utf8.h"
+#include "common/utf8_path.h"
 #include "exports/amount_value.h"
 #include "exports/reverse_sheet_part.h"
 #include "exports/safe_number.h"
@@ -165,7 +166,7 @@ using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookDeleter>;
 void close_workbook(WorkbookPtr workbook, const std::filesystem::path& target) {
   const lxw_error error = workbook_close(workbook.release());
   if (error != LXW_NO_ERROR) {
-    throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " +
+    throw std::runtime_error("Не удалось сохранить файл " + path_to_utf8(target) + ": " +
                              lxw_strerror(error));
   }
 }
@@ -386,7 +387,7 @@ std::string package_with(std::string_view sheet_part, const fs::path& target) {
   {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    WorkbookPtr workbook(workbook_new_opt(skeleton.path().c_str(), &options));
+    WorkbookPtr workbook(workbook_new_opt(path_to_utf8(skeleton.path()).c_str(), &options));
     if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
     SheetWriter(workbook.get()).finish(0);
     close_workbook(std::move(workbook), target);
@@ -410,7 +411,7 @@ std::string package_with(std::string_view sheet_part, const fs::path& target) {
 void write_workbook_with_table(const fs::path& path, const ReverseSheet& sheet,
                                const fs::path& target) {
   lxw_workbook_options options{};
-  WorkbookPtr workbook(workbook_new_opt(path.c_str(), &options));
+  WorkbookPtr workbook(workbook_new_opt(path_to_utf8(path).c_str(), &options));
   if (!workbook) throw std::runtime_error("Не удалось создать книгу: недостаточно памяти");
   build_workbook(workbook.get(), sheet);
   close_workbook(std::move(workbook), target);
@@ -435,13 +436,13 @@ void write_workbook(platform::AtomicFile& file, const ReverseSheet& sheet, const
   if (e.step() == platform::AtomicSaveStep::kCheck) {
     cause = "файл защищен от записи";
   } else if (e.failure() == platform::AtomicSaveFailure::kRefused) {
-    cause = "нет прав на запись в папку " + target.parent_path().string();
+    cause = "нет прав на запись в папку " + path_to_utf8(target.parent_path());
   } else if (e.failure() == platform::AtomicSaveFailure::kNameTooLong) {
     cause = "имя файла слишком длинное";
   } else {
     cause = std::strerror(e.error_number());
   }
-  throw std::runtime_error("Не удалось сохранить файл " + target.string() + ": " + cause);
+  throw std::runtime_error("Не удалось сохранить файл " + path_to_utf8(target) + ": " + cause);
 }
 
 }  // namespace
@@ -492,7 +493,7 @@ std::string reverse_sheet_file_name(const Json& report, const std::string& date8
 
 fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
                             const std::string& file_name) {
-  const fs::path target = folder / file_name;
+  const fs::path target = folder / path_from_utf8(file_name);
   try {
     // 0666 less the umask, the permissions an ordinary new file gets. An export, which the
     // program can make again from its store: its flush is left to the system.
@@ -508,7 +509,7 @@ fs::path save_reverse_sheet(const ReverseSheet& sheet, const fs::path& folder,
 std::optional<fs::path> save_reverse_sheet_from_store(const RecordId& report_id,
                                                       const fs::path& folder,
                                                       const std::string& file_name) {
-  const fs::path target = folder / file_name;
+  const fs::path target = folder / path_from_utf8(file_name);
   LinePipe pipe;
   std::jthread reader([&](std::stop_token stop) { read_into(report_id, pipe, stop); });
   ReverseSheet sheet;  // every line, for writing again with the shared strings table

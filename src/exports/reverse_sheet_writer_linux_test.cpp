@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/utf8_path.h"
 #include "exports/reverse_sheet_writer.h"
 #include "exports/reverse_sheet_writer_test_fixture.h"
 #include "xlsx/xlsx_errors.h"
@@ -34,7 +35,8 @@ TEST_F(ReverseSheetWriterTest, SavesUnderTheLongestNameTheFolderTakes) {
     save_reverse_sheet(ReverseSheet{}, folder_, too_long);
     ADD_FAILURE() << "saved a name longer than the folder takes";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Не удалось сохранить файл " + (folder_ / too_long).string() +
+    EXPECT_EQ(std::string(e.what()), "Не удалось сохранить файл " +
+                                         path_to_utf8(folder_ / too_long) +
                                          ": имя файла слишком длинное");
   }
   EXPECT_EQ(files_in_folder(), 1u);
@@ -85,8 +87,8 @@ TEST_F(ReverseSheetWriterTest, ARefusedSaveNamesItsCauseAndLeavesNoFile) {
   }
   const std::string message =
       failure_of_unprivileged([&] { save_reverse_sheet(ReverseSheet{}, folder_, "out.xlsx"); });
-  EXPECT_EQ(message, "Не удалось сохранить файл " + (folder_ / "out.xlsx").string() +
-                         ": нет прав на запись в папку " + folder_.string());
+  EXPECT_EQ(message, "Не удалось сохранить файл " + path_to_utf8(folder_ / "out.xlsx") +
+                         ": нет прав на запись в папку " + path_to_utf8(folder_));
   EXPECT_EQ(files_in_folder(), 0u);
 }
 
@@ -103,7 +105,7 @@ TEST_F(ReverseSheetWriterTest, AReadOnlyFileOfThatNameIsNotReplaced) {
 
   EXPECT_EQ(
       failure_of_unprivileged([&] { save_reverse_sheet(ReverseSheet{}, folder_, "out.xlsx"); }),
-      "Не удалось сохранить файл " + kept.string() + ": файл защищен от записи");
+      "Не удалось сохранить файл " + path_to_utf8(kept) + ": файл защищен от записи");
   const std::string refused = failure_of_unprivileged([&] {
     try {
       xlsx::write_file_replacing(kept, "new bytes");
@@ -111,8 +113,8 @@ TEST_F(ReverseSheetWriterTest, AReadOnlyFileOfThatNameIsNotReplaced) {
       throw std::runtime_error(std::string("refused for lack of permission: ") + e.what());
     }
   });
-  EXPECT_EQ(refused, "refused for lack of permission: Не удалось сохранить файл «" + kept.string() +
-                         "»: Permission denied");
+  EXPECT_EQ(refused, "refused for lack of permission: Не удалось сохранить файл «" +
+                         path_to_utf8(kept) + "»: Permission denied");
 
   std::ifstream in(kept);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/utf8_path.h"
 #include "exports/openpyxl_readback.h"
 #include "exports/reverse_sheet_writer_test_fixture.h"
 #include "xlsx/zip_archive.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/utf8_path.h"
 #include "platform/files.h"
 
 namespace avans::exports {
@@ -69,12 +70,12 @@ std::unique_ptr<xlsx::Workbook> open_template(const std::filesystem::path& path)
   // newer file under the older identity, which the next export finds changed and reads anew.
   const auto identity = identity_of(path);
   if (identity) {
-    if (auto package = find_kept(path.string(), *identity)) {
+    if (auto package = find_kept(path_to_utf8(path), *identity)) {
       return std::make_unique<xlsx::Workbook>(std::move(package));
     }
   }
   auto workbook = std::make_unique<xlsx::Workbook>(path);
-  if (identity) keep(path.string(), *identity, workbook->package());
+  if (identity) keep(path_to_utf8(path), *identity, workbook->package());
   return workbook;
 }
 

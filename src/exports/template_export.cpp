@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/local_time.h"
+#include "common/utf8_path.h"
 #include "exports/amount_in_words.h"
 #include "exports/amount_value.h"
 #include "exports/date_parts.h"
@@ -76,7 +77,7 @@ std::optional<fs::path> find_template(const std::optional<fs::path>& template_pa
     if (fs::exists(*template_path, ec)) return *template_path;
   }
   for (const auto& name : fixed_template_names()) {
-    const fs::path candidate = platform::program_paths().base_dir / fs::path(name);
+    const fs::path candidate = platform::program_paths().base_dir / path_from_utf8(name);
     std::error_code ec;
     if (fs::exists(candidate, ec)) return candidate;
   }
@@ -194,7 +195,7 @@ std::string file_number(const Json& report) {
 
 // "АО-1_<safe number>_<time>.xlsx", the number shortened when the name would be too long.
 fs::path file_name(const std::string& number, const std::string& time) {
-  return fs::path(file_name_with_number("АО-1_", number, "_" + time + ".xlsx"));
+  return path_from_utf8(file_name_with_number("АО-1_", number, "_" + time + ".xlsx"));
 }
 
 fs::path save_workbook(const xlsx::Workbook& workbook, const Json& report,

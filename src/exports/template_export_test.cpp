@@ -9,6 +9,7 @@
 
 #include "common/json_text.h"
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 #include "exports/openpyxl_readback.h"
 #include "exports/template_fill.h"
 #include "platform/environment.h"
@@ -118,7 +119,7 @@ class TemplateExportTest : public ::testing::Test {
   fs::path home_ = root_ / "home";
   fs::path downloads_ = home_ / "Downloads";
   // The folder rules read only HOME: the exports land in its Downloads.
-  testing::FakeEnvironment environment_ = testing::FakeEnvironment({{"HOME", home_.string()}});
+  testing::FakeEnvironment environment_ = testing::FakeEnvironment({{"HOME", path_to_utf8(home_)}});
 };
 
 // The message an export failed with; a failure of the test when it did not fail.
@@ -149,8 +150,8 @@ TEST_F(TemplateExportTest, FillsTheSmallTemplate) {
   const std::string id = report("12/2024", "2024-03-05", 5000, {kPaper, kNoItems});
   const fs::path path = export_to_template(RecordId(id));
   EXPECT_EQ(path.parent_path(), downloads_);
-  EXPECT_TRUE(
-      std::regex_match(path.filename().string(), std::regex("АО-1_12_2024_\\d{8}_\\d{4}\\.xlsx")))
+  EXPECT_TRUE(std::regex_match(path_to_utf8(path.filename()),
+                               std::regex("АО-1_12_2024_\\d{8}_\\d{4}\\.xlsx")))
       << path;
 
   xlsx::Workbook wb(path);
@@ -193,7 +194,7 @@ print(left, sorted(map(str, ws.merged_cells.ranges)))
 for ref in ("AJ11", "AX11", "Y63", "AK64", "A64", "D4", "A4", "AL72"):
     print(ref, ws[ref].data_type, repr(ws[ref].value), ws[ref].style_id)
 )",
-                                      {path.string()});
+                                      {path_to_utf8(path)});
   ASSERT_EQ(py.status, 0) << py.output;
   // openpyxl gives a covered cell no value, so B5 does not show among the leftovers.
   EXPECT_EQ(py.output,
@@ -325,7 +326,7 @@ TEST_F(TemplateExportTest, AVeryLongNumberIsShortenedInTheFileName) {
   const std::string id = report(number, "05.03.2024", 1000, {kPaper});
   const fs::path path = export_to_template(RecordId(id), std::nullopt);
   EXPECT_TRUE(fs::exists(path));
-  const std::string name = path.filename().string();
+  const std::string name = path_to_utf8(path.filename());
   EXPECT_LE(name.size(), 255u);
   EXPECT_TRUE(std::regex_match(name, std::regex("АО-1_(ж)+_\\d{8}_\\d{4}\\.xlsx"))) << name;
   EXPECT_GT(name.size(), 250u);
@@ -348,7 +349,8 @@ TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
   ::testing::internal::GetCapturedStderr();
   store::db_update_report(RecordId(id), {{"report_number", ""}});
   const fs::path path = export_to_template(RecordId(id));
-  EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("АО-1__\\d{8}_\\d{4}\\.xlsx")));
+  EXPECT_TRUE(
+      std::regex_match(path_to_utf8(path.filename()), std::regex("АО-1__\\d{8}_\\d{4}\\.xlsx")));
   xlsx::Workbook wb(path);
   auto& s = wb.active_sheet();
   EXPECT_EQ(s.value(63, 16).text, fifty.substr(0, 24) + ", " + fifty.substr(0, 24));
@@ -499,7 +501,7 @@ for ref in ("A1", "B1", "E2", "A3"):
 for ref in ("A2", "B2", "C2", "D2"):
     print(ws[ref].data_type, repr(float(ws[ref].value)), ws[ref].style_id)
 )",
-                                        {path.string()});
+                                        {path_to_utf8(path)});
     ASSERT_EQ(py.status, 0) << py.output;
     const auto repr = [](double v) { return python_float_repr(v); };
     EXPECT_EQ(py.output, std::string("s ") + c.own_text +
@@ -536,7 +538,7 @@ class ShippedTemplateTest : public TemplateExportTest {
  protected:
   void SetUp() override {
     const auto dist = platform::process_variable("AVANS_DIST_DIR");
-    shipped_ = fs::path(dist.value_or("")) / "template.xlsx";
+    shipped_ = path_from_utf8(dist.value_or("")) / "template.xlsx";
     if (!fs::exists(shipped_)) GTEST_SKIP() << "the shipped template is not built";
     TemplateExportTest::SetUp();
     fs::copy_file(shipped_, program_ / "template.xlsx");
@@ -599,7 +601,7 @@ TEST_F(ShippedTemplateTest, FillsAShortReport) {
   EXPECT_EQ(s.value(65, 11).text, "Ч-3");
   EXPECT_EQ(s.value(65, 25).number, 1234.5);
   const auto py =
-      testing::run_python(kTearOffAndBelow, {shipped_.string(), path.string(), "0", "3"});
+      testing::run_python(kTearOffAndBelow, {path_to_utf8(shipped_), path_to_utf8(path), "0", "3"});
   ASSERT_EQ(py.status, 0) << py.output;
   EXPECT_NE(py.output.find("tear-off ['5', 'марта', '24']\nlabel True\n"), std::string::npos)
       << py.output;
@@ -663,7 +665,7 @@ TEST_F(ShippedTemplateTest, ALongReportKeepsTheTearOffAndEveryLineBelowTheTable)
   xlsx::Workbook wb(path);
   EXPECT_EQ(wb.defined_range("receipt_rows")->range.last.row, 77 + shift);
   const auto py = testing::run_python(
-      kTearOffAndBelow, {shipped_.string(), path.string(), std::to_string(shift), "40"});
+      kTearOffAndBelow, {path_to_utf8(shipped_), path_to_utf8(path), std::to_string(shift), "40"});
   ASSERT_EQ(py.status, 0) << py.output;
   EXPECT_EQ(py.output,
             "tear-off ['5', 'марта', '24']\nlabel True\nprint area ['$A$1:$BH$118']\n"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "intake/receipt_upload.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -41,7 +42,7 @@ class ScratchFile {
   // The same file under another name in the same folder.
   void rename(std::filesystem::path path) {
     if (const int error = platform::rename_file(path_, path); error != 0) {
-      throw std::runtime_error("Не удалось переименовать временный файл «" + path_.string() +
+      throw std::runtime_error("Не удалось переименовать временный файл «" + path_to_utf8(path_) +
                                "»: " + std::generic_category().message(error));
     }
     path_ = std::move(path);
@@ -53,7 +54,7 @@ class ScratchFile {
     std::error_code error;
     std::filesystem::remove(path_, error);
     if (error) {
-      throw std::runtime_error("Не удалось удалить временный файл «" + path_.string() +
+      throw std::runtime_error("Не удалось удалить временный файл «" + path_to_utf8(path_) +
                                "»: " + error.message());
     }
   }
@@ -105,7 +106,7 @@ struct Recognition {
 };
 
 std::filesystem::path new_scratch_path(const std::string& extension) {
-  return platform::program_paths().upload_dir / (new_record_id() + extension);
+  return platform::program_paths().upload_dir / path_from_utf8(new_record_id() + extension);
 }
 
 // The buffer the upload is decoded into a piece at a time: a few hundred kilobytes, which stay
@@ -191,14 +192,14 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
     std::string().swap(base64_text);
     done.reading = recognition::receipt_from_chat(
         recognition::offline_picture_reading(size, done.upload.pixels, offline_hint(done.upload)),
-        std::string(recognition::last_component(sent.path().string())));
+        path_to_utf8(sent.path().filename()));
     done.upload.pixels = images::GreyPicture{};
   } else if (as_it_came && !done.upload.reencoded) {
-    done.reading =
-        ai.extract_receipt(sent.path().string(), offline_hint(done.upload), std::move(base64_text));
+    done.reading = ai.extract_receipt(path_to_utf8(sent.path()), offline_hint(done.upload),
+                                      std::move(base64_text));
   } else {
     std::string().swap(base64_text);
-    done.reading = ai.extract_receipt(sent.path().string(), offline_hint(done.upload));
+    done.reading = ai.extract_receipt(path_to_utf8(sent.path()), offline_hint(done.upload));
   }
   sent.remove();
   return done;

@@ -5,28 +5,54 @@
 #include <tesseract/baseapi.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
+
+#include "common/utf8_path.h"
+#include "platform/environment.h"
 
 namespace avans::offline {
 namespace {
 
-// Where Debian's packages put the language data, newest layout first.
+// The language data: the program folder's own tessdata (the Windows program carries it there),
+// else where Debian's packages put it, newest layout first.
 const std::string& tessdata_folder() {
   static const std::string folder = [] {
-    for (const char* candidate :
+    std::vector<std::filesystem::path> candidates;
+    try {
+      candidates.push_back(platform::program_paths().base_dir / "tessdata");
+    } catch (const std::logic_error&) {
+      // No program folder (a test of the reader alone): the system's data only.
+    }
+    for (const char* system_folder :
          {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
           "/usr/share/tessdata"}) {
+      candidates.push_back(path_from_utf8(system_folder));
+    }
+    for (const std::filesystem::path& candidate : candidates) {
       std::error_code ignored;
-      if (std::filesystem::exists(std::filesystem::path(candidate) / "rus.traineddata", ignored) &&
-          std::filesystem::exists(std::filesystem::path(candidate) / "eng.traineddata", ignored)) {
-        return std::string(candidate);
+      if (std::filesystem::exists(candidate / "rus.traineddata", ignored) &&
+          std::filesystem::exists(candidate / "eng.traineddata", ignored)) {
+        return path_to_utf8(candidate);
       }
     }
     return std::string();
   }();
   return folder;
+}
+
+// The engine names its files as the folder's UTF-8 text with the file's name after it, and
+// would open them by that narrow name, which Windows reads in its code page: they are read
+// here instead, so that a folder of any name serves.
+bool read_engine_file(const char* name, std::vector<char>* data) {
+  std::ifstream in(path_from_utf8(name), std::ios::binary);
+  if (!in) return false;
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() && !data->empty();
 }
 
 void configure_libraries_once() {
@@ -54,7 +80,8 @@ class Engine {
           "Не найдены данные распознавания текста Tesseract для русского и английского языков "
           "(пакеты tesseract-ocr-rus и tesseract-ocr-eng)");
     }
-    if (api_.Init(folder.c_str(), "rus+eng", tesseract::OEM_LSTM_ONLY) != 0) {
+    if (api_.Init(folder.c_str(), 0, "rus+eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr,
+                  nullptr, false, read_engine_file) != 0) {
       throw std::runtime_error("Не удалось запустить распознавание текста Tesseract");
     }
     api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/random_hex.h"
+#include "common/utf8_path.h"
 
 namespace avans::platform {
 namespace {
@@ -40,8 +41,8 @@ fs::path atomic_temporary_beside(const fs::path& target) {
   } catch (const std::exception&) {
     throw AtomicSaveError(AtomicSaveStep::kCreate, EIO, target);
   }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  return folder / (std::string(kPrefix) + hex + std::string(kSuffix));
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : path_from_utf8(".");
+  return folder / path_from_utf8(std::string(kPrefix) + hex + std::string(kSuffix));
 }
 
 AtomicSaveError::AtomicSaveError(AtomicSaveStep step, int error_number, const fs::path& target)

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "platform/atomic_file_test.h"
 #include "platform/files.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "platform/atomic_file.h"
 #include "testing/scratch_folder.h"
 
@@ -23,7 +24,7 @@ class AtomicFileTest : public ::testing::Test {
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(folder()))
-      out.push_back(entry.path().filename().string());
+      out.push_back(path_to_utf8(entry.path().filename()));
     std::sort(out.begin(), out.end());
     return out;
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/utf8_path.h"
 #include "platform/xdg_user_dirs.h"
 
 namespace avans::platform {
@@ -16,8 +17,8 @@ TEST(XdgDownloadDir, ParsesTheUserDirsFile) {
     const char* text;
     std::optional<fs::path> expected;
   } cases[] = {
-      {"XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n", home / "Загрузки"},
-      {"  XDG_DOWNLOAD_DIR = \"/srv/in box\"", fs::path("/srv/in box")},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n", home / path_from_utf8("Загрузки")},
+      {"  XDG_DOWNLOAD_DIR = \"/srv/in box\"", path_from_utf8("/srv/in box")},
       {"XDG_DOWNLOAD_DIR=\"$HOME/a\\\"b\"", home / "a\"b"},
       {"XDG_DOWNLOAD_DIR=\"$HOME/one\"\nXDG_DOWNLOAD_DIR=\"$HOME/two\"", home / "two"},
       {"XDG_DOWNLOAD_DIR=\"$HOME/\"", std::nullopt},  // the home folder itself: disabled

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::platform {

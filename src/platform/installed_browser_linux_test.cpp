@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/utf8_path.h"
 #include "platform/installed_browser.h"
 #include "testing/scratch_folder.h"
 
@@ -30,18 +31,19 @@ class FindBrowser : public ::testing::Test {
 TEST_F(FindBrowser, FirstNameThatResolvesWinsOverPathOrder) {
   script("a", "chromium", "");
   const fs::path stable = script("b", "google-chrome-stable", "");
-  const std::string path_env = (root_ / "a").string() + ":" + (root_ / "b").string();
+  const std::string path_env = path_to_utf8(root_ / "a") + ":" + path_to_utf8(root_ / "b");
   EXPECT_EQ(find_browser(path_env, {}), stable);
 
   const fs::path chrome = script("c", "google-chrome", "");
-  EXPECT_EQ(find_browser(path_env + ":" + (root_ / "c").string(), {}), chrome);
+  EXPECT_EQ(find_browser(path_env + ":" + path_to_utf8(root_ / "c"), {}), chrome);
 }
 
 TEST_F(FindBrowser, SkipsWhatCannotRunThenTriesWellKnownPaths) {
   fs::create_directories(root_ / "a" / "google-chrome");  // a folder, not a program
   std::ofstream(root_ / "a" / "chromium") << "not executable";
   const fs::path fallback = script("opt", "chrome", "");
-  const std::string path_env = "::" + (root_ / "a").string() + ":" + (root_ / "missing").string();
+  const std::string path_env =
+      "::" + path_to_utf8(root_ / "a") + ":" + path_to_utf8(root_ / "missing");
   EXPECT_EQ(find_browser(path_env, {root_ / "nowhere", fallback}), fallback);
   EXPECT_EQ(find_browser(path_env, {root_ / "nowhere"}), std::nullopt);
   EXPECT_EQ(find_browser("", {}), std::nullopt);

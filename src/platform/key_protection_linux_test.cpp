@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/utf8_path.h"
 #include "platform/key_protection.h"
 #include "testing/fake_environment.h"
 #include "testing/scratch_folder.h"
@@ -17,7 +18,7 @@ using avans::testing::write_file;
 
 class KeyFile : public ::testing::Test {
  protected:
-  KeyFile() { environment_.set("HOME", (root_ / "home").string()); }
+  KeyFile() { environment_.set("HOME", path_to_utf8(root_ / "home")); }
 
   avans::testing::ScratchFolder root_{"key-protection"};
   avans::testing::FakeEnvironment environment_;

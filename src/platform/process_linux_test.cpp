@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/utf8_path.h"
 #include "platform/process.h"
 #include "testing/scratch_folder.h"
 
@@ -59,7 +60,7 @@ TEST(Process, WaitsForTheHelpersOfTheGroup) {
   const avans::testing::ScratchFolder root("process");
   const fs::path mark = root / "helper-done";
   // The leader ends at once; its helper writes the mark a moment later.
-  run_group("(sleep 0.3; echo done > '" + mark.string() + "') & exit 0");
+  run_group("(sleep 0.3; echo done > '" + path_to_utf8(mark) + "') & exit 0");
   EXPECT_EQ(read_file(mark), "done\n");
 }
 
@@ -67,7 +68,7 @@ TEST(Process, EndsHelpersThatOutstayTheGrace) {
   const avans::testing::ScratchFolder root("process");
   const fs::path mark = root / "helper-done";
   const auto began = std::chrono::steady_clock::now();
-  run_group("(trap '' TERM; sleep 30; echo late > '" + mark.string() + "') & exit 0",
+  run_group("(trap '' TERM; sleep 30; echo late > '" + path_to_utf8(mark) + "') & exit 0",
             HelperGrace{100ms, 200ms, 2000ms});
   // Past the grace the helper was asked to end, ignored it and was killed.
   EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);

@@ -3,13 +3,14 @@
 #include <string>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "platform/atomic_file.h"
 
 namespace avans::platform {
 namespace {
 
 [[noreturn]] void fail(const AtomicSaveError& e, const std::filesystem::path& target) {
-  throw std::runtime_error("Не удалось записать файл " + target.string() + ": " +
+  throw std::runtime_error("Не удалось записать файл " + path_to_utf8(target) + ": " +
                            std::generic_category().message(e.error_number()));
 }
 

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "common/utf8_path.h"
+
 namespace avans::platform {
 namespace {
 
@@ -39,9 +41,9 @@ std::optional<fs::path> xdg_download_dir(const std::string& user_dirs_text, cons
   if (value == "$HOME" || value == "$HOME/") return std::nullopt;
   if (value.rfind("$HOME/", 0) == 0) {
     if (home.empty()) return std::nullopt;
-    return home / value.substr(6);
+    return home / path_from_utf8(value.substr(6));
   }
-  if (!value.empty() && value[0] == '/') return fs::path(value);
+  if (fs::path folder = path_from_utf8(value); folder.is_absolute()) return folder;
   return std::nullopt;  // the convention allows only $HOME-relative or absolute paths
 }
 

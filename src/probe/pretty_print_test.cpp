@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/utf8_path.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
 
@@ -184,7 +185,7 @@ std::vector<std::string> python_renderings(const std::vector<json>& documents,
     std::ofstream file(input);
     for (const json& d : documents) file << d.dump() << '\n';
   }
-  std::vector<std::string> args = {input.string()};
+  std::vector<std::string> args = {path_to_utf8(input)};
   for (int w : widths) args.push_back(std::to_string(w));
   const avans::testing::PythonRun run = avans::testing::run_python(
       "import json, pprint, sys\n"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "probe/test_sockets.h"
 #include "testing/test_authority.h"
 
@@ -79,9 +80,9 @@ class ScriptedServer {
 // (server.pem, server.key), in a folder removed on destruction.
 class TestAuthority {
  public:
-  std::string ca_file() const { return made_.ca_bundle().string(); }
-  std::string cert_file() const { return made_.server_cert().string(); }
-  std::string key_file() const { return made_.server_key().string(); }
+  std::string ca_file() const { return path_to_utf8(made_.ca_bundle()); }
+  std::string cert_file() const { return path_to_utf8(made_.server_cert()); }
+  std::string key_file() const { return path_to_utf8(made_.server_key()); }
 
  private:
   avans::testing::TestAuthority made_;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/utf8_path.h"
 #include "platform/system_certificates.h"
 #include "recognition/http_client.h"
 
@@ -114,7 +115,7 @@ int seek_parts(void* user, curl_off_t offset, int origin) {
 }
 
 std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path_from_utf8(path), std::ios::binary);
   if (!in) throw std::runtime_error("Не удалось прочитать файл сертификатов «" + path + "»");
   std::ostringstream text;
   text << in.rdbuf();

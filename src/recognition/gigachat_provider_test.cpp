@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/base64.h"
+#include "common/utf8_path.h"
 #include "recognition/ai_service.h"
 #include "recognition/recording_http_client.h"
 #include "recognition/unicode_pattern.h"
@@ -53,7 +54,7 @@ class GigaChat : public ::testing::Test {
             {"ai_endpoint", "http://127.0.0.1:9/unused"},
             {"gigachat_oauth_url", server_->url() + kOAuth},
             {"gigachat_api_url", server_->url() + "/api/v1"},
-            {"gigachat_ca_bundle", authority_->ca_bundle().string()}};
+            {"gigachat_ca_bundle", path_to_utf8(authority_->ca_bundle())}};
   }
 
   std::vector<std::string> paths() const {
@@ -164,7 +165,7 @@ TEST_F(GigaChat, TheServerIsTrustedOnlyThroughTheExtraBundle) {
   EXPECT_EQ(result.succeeded(), false);
   EXPECT_NE(result.error.value_or("").find("certificate"), std::string::npos) << result;
 
-  s["gigachat_ca_bundle"] = (authority_->ca_bundle().parent_path() / "missing.pem").string();
+  s["gigachat_ca_bundle"] = path_to_utf8(authority_->ca_bundle().parent_path() / "missing.pem");
   result = AIService(s).chat("Промпт");
   EXPECT_EQ(result.succeeded(), false);
   EXPECT_NE(result.error.value_or("").find("missing.pem"), std::string::npos) << result;

@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "common/base64.h"
+#include "common/utf8_path.h"
 #include "platform/open_file.h"
 
 namespace avans::recognition {
 namespace {
 
 std::runtime_error file_error(const char* what, const std::filesystem::path& path, int error) {
-  return std::runtime_error(std::string(what) + " «" + path.string() +
+  return std::runtime_error(std::string(what) + " «" + path_to_utf8(path) +
                             "»: " + std::generic_category().message(error));
 }
 

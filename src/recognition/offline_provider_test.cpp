@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/base64.h"
+#include "common/utf8_path.h"
 #include "recognition/receipt_reading.h"
 #include "testing/picture_fixtures.h"
 #include "testing/receipt_pictures.h"
@@ -30,11 +31,11 @@ TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {
   hint.total_amount = 180.0;
   hint.receipt_number = "54321";
   testing::ScratchFolder folder("offline");
-  const auto path = folder / "чек.jpg";
+  const auto path = folder / path_from_utf8("чек.jpg");
   testing::write_file(
       path, testing::small_receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&"
                                          "fp=1234567890&n=1"));
-  const ReceiptReading result = read_receipt(OfflineProvider(hint), path.string());
+  const ReceiptReading result = read_receipt(OfflineProvider(hint), path_to_utf8(path));
   ASSERT_TRUE(result.receipt) << result.chat;
   const Json& receipt = *result.receipt;
   EXPECT_EQ(receipt["receipt_date"], "06.03.2024");

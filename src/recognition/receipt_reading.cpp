@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/base64.h"
+#include "common/utf8_path.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
 #include "recognition/receipt_normalisation.h"
@@ -12,7 +13,7 @@
 namespace avans::recognition {
 
 Json receipt_image(const std::string& file_path) {
-  return receipt_image(file_path, read_file_base64(file_path));
+  return receipt_image(file_path, read_file_base64(path_from_utf8(file_path)));
 }
 
 Json receipt_image(const std::string& file_path, std::string encoded) {
@@ -21,13 +22,15 @@ Json receipt_image(const std::string& file_path, std::string encoded) {
   info.get_ref<Json::object_t&>().reserve(4);
   info["type"] = "image";
   info["data"] = std::move(encoded);
-  info["mime_type"] = mime_type_for(file_extension(file_path));
-  info["file_name"] = std::string(last_component(file_path));
+  // Named by the system's own rule, which on Windows parts folders with "\\" too.
+  const std::string name = path_to_utf8(path_from_utf8(file_path).filename());
+  info["mime_type"] = mime_type_for(file_extension(name));
+  info["file_name"] = name;
   return info;
 }
 
 ReceiptReading read_receipt(const ChatProvider& model, const std::string& file_path) {
-  return read_receipt(model, file_path, read_file_base64(file_path));
+  return read_receipt(model, file_path, read_file_base64(path_from_utf8(file_path)));
 }
 
 ReceiptReading read_receipt(const ChatProvider& model, const std::string& file_path,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/base64.h"
+#include "common/utf8_path.h"
 #include "recognition/ai_service.h"
 #include "recognition/receipt_prompt.h"
 #include "recognition/recording_http_client.h"
@@ -26,7 +27,7 @@ class ReadingAReceipt : public ::testing::Test {
   std::string image(const std::string& name, const std::string& bytes) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
+    return path_to_utf8(path);
   }
 
   // extract_receipt on a small PNG with the model answering `content`.
@@ -51,7 +52,7 @@ TEST_F(ReadingAReceipt, ProcessImageGivesBase64TypeAndName) {
                         {"data", base64_encode(bytes)},
                         {"mime_type", "image/png"},
                         {"file_name", "scan.tar.PNG"}}));
-  EXPECT_THROW(AIService::process_image((dir_ / "missing.jpg").string()), std::runtime_error);
+  EXPECT_THROW(AIService::process_image(path_to_utf8(dir_ / "missing.jpg")), std::runtime_error);
 }
 
 TEST_F(ReadingAReceipt, SendsThePromptWithTheImageAndReturnsTheReceipt) {

@@ -9,6 +9,7 @@
 #include "common/json_parse.h"
 #include "platform/environment.h"
 #include "platform/replace_file.h"
+#include "platform/text_files.h"
 #include "settings/key_store.h"
 
 namespace avans::settings {
@@ -16,10 +17,10 @@ namespace {
 
 constexpr const char* kKeyName = "ai_api_key";
 
-// The file's parsed value, or nothing when it is missing, unreadable, not JSON or nested deeper
-// than the program reads (copying such a value would overflow the stack). A leading
-// byte-order mark is refused on purpose: the file is plain UTF-8, and the parser would
-// otherwise skip the mark silently.
+// The file's parsed value (its lines may end in LF or CR LF, both JSON whitespace), or nothing when
+// it is missing, unreadable, not JSON or nested deeper than the program reads (copying such a value
+// would overflow the stack). A leading byte-order mark is refused on purpose: the file is plain
+// UTF-8, and the parser would otherwise skip the mark silently.
 std::optional<Json> read_settings_file() {
   std::ifstream in(platform::program_paths().settings_path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -62,6 +63,24 @@ Json seal_stored_key(const Json& data) {
   return stored;
 }
 
+// The file is one a user may open in the system's editor: its lines end as the system's text
+// files do. A JSON text has line breaks only between its values (inside strings they are
+// escaped), so every one of them is a line end.
+std::string with_system_line_ends(const std::string& text) {
+  const std::string_view end = platform::text_line_end();
+  if (end == "\n") return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    if (c == '\n') {
+      out += end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 const Json& default_settings() {
@@ -91,7 +110,7 @@ Json load_settings() {
 }
 
 void save_settings_to_file(const Json& data) {
-  const std::string text = to_json_indented(seal_stored_key(data), 2);
+  const std::string text = with_system_line_ends(to_json_indented(seal_stored_key(data), 2));
   platform::replace_file(platform::program_paths().settings_path, text, 0600);
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/utf8_path.h"
+#include "platform/text_files.h"
 #include "settings/key_store.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
@@ -32,8 +34,21 @@ std::string python_dump(const std::string& json_text) {
              "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
              "sys.stdout.buffer.write(json.dumps(d, indent=2, "
              "ensure_ascii=False).encode('utf-8'))\n",
-             {(folder / "input.json").string()}, testing::PythonStderr::kSeparate)
+             {path_to_utf8(folder / "input.json")}, testing::PythonStderr::kSeparate)
       .output;
+}
+
+// `text` with its lines ended as the system's text files end them.
+std::string system_lines(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += platform::text_line_end();
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> keys_of(const Json& map) {
@@ -123,7 +138,7 @@ TEST_F(Settings, SaveWritesExactlyWhatPythonWouldAndNothingMerged) {
       "none": []}, "ai_endpoint": "http://x/\u0001"})";
   ASSERT_NO_THROW(save_settings_to_file(Json::parse(sent)));
   const std::string written = read_file(settings_path());
-  EXPECT_EQ(written, python_dump(sent));
+  EXPECT_EQ(written, system_lines(python_dump(sent)));
   EXPECT_NE(written.find("Модель «Про»"), std::string::npos);  // Cyrillic as itself
   EXPECT_NE(written.back(), '\n');
   EXPECT_EQ(mode_of(settings_path()), 0600u);
@@ -132,15 +147,28 @@ TEST_F(Settings, SaveWritesExactlyWhatPythonWouldAndNothingMerged) {
 TEST_F(Settings, SavingOneKeyLeavesOneKeyAndTheNextLoadFillsTheRest) {
   write_file(settings_path(), R"({"ai_model": "old", "timeout": 5})");
   ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_provider", "llama"}}));
-  EXPECT_EQ(read_file(settings_path()), "{\n  \"ai_provider\": \"llama\"\n}");
+  EXPECT_EQ(read_file(settings_path()), system_lines("{\n  \"ai_provider\": \"llama\"\n}"));
   Json expected = default_settings();
   expected["ai_provider"] = "llama";
   EXPECT_EQ(load_settings(), expected);
 }
 
+// A file written on the other system, or by an editor there, reads the same.
+TEST_F(Settings, FileWithEitherLineEndLoadsTheSame) {
+  const std::string lf = "{\n  \"ai_provider\": \"llama\",\n  \"ai_model\": \"Модель\"\n}\n";
+  for (const std::string& end : {std::string("\n"), std::string("\r\n")}) {
+    std::string text;
+    for (const char c : lf) text += c == '\n' ? end : std::string(1, c);
+    write_file(settings_path(), text);
+    const Json settings = load_settings();
+    EXPECT_EQ(settings["ai_provider"], "llama") << (end.size() == 2 ? "CR LF" : "LF");
+    EXPECT_EQ(settings["ai_model"], "Модель");
+  }
+}
+
 TEST_F(Settings, ValueThatIsNotAMapIsWrittenAndLoadsAsDefaults) {
   ASSERT_NO_THROW(save_settings_to_file(Json::array({1, 2})));
-  EXPECT_EQ(read_file(settings_path()), "[\n  1,\n  2\n]");
+  EXPECT_EQ(read_file(settings_path()), system_lines("[\n  1,\n  2\n]"));
   EXPECT_EQ(load_settings(), default_settings());
 }
 
@@ -232,7 +260,7 @@ TEST_F(Settings, DamagedKeyFileIsReplacedOnTheNextSave) {
 
 TEST_F(Settings, ConfigFolderFollowsXdgConfigHome) {
   const fs::path config = home() / "elsewhere";
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", path_to_utf8(config).c_str(), 1);
   ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", "sk-x"}}));
   EXPECT_TRUE(fs::exists(config / "avans" / "key"));
   setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored: not absolute

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "platform/installed_browser.h"
 #include "platform/process.h"
 
@@ -16,9 +17,9 @@ namespace fs = std::filesystem;
 platform::ProcessId spawn(const fs::path& program, const std::vector<std::string>& args) {
   platform::ProcessId pid = 0;
   const int error =
-      platform::spawn_quietly(program.string(), args, platform::SpawnLead::kGroup, pid);
+      platform::spawn_quietly(path_to_utf8(program), args, platform::SpawnLead::kGroup, pid);
   if (error != 0) {
-    throw std::runtime_error("Не удалось запустить браузер " + program.string() + ": " +
+    throw std::runtime_error("Не удалось запустить браузер " + path_to_utf8(program) + ": " +
                              std::generic_category().message(error));
   }
   return pid;

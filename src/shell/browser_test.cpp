@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "testing/scoped_env.h"
 #include "testing/scratch_folder.h"
@@ -45,7 +46,7 @@ class BrowserTest : public ::testing::Test {
 
   // The scripts' own folder first, then the system's for the commands they run.
   void use_browser_folder() {
-    setenv("PATH", ((root_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    setenv("PATH", (path_to_utf8(root_ / "bin") + ":/usr/bin:/bin").c_str(), 1);
   }
 
   // The pid a script wrote to `name`, once it is there.
@@ -76,7 +77,7 @@ class BrowserTest : public ::testing::Test {
 
 TEST_F(BrowserTest, RunsTheBrowserWithTheArgumentsAndWaitsForIt) {
   const fs::path out = root_ / "args";
-  script("bin", "google-chrome", "sleep 0.3; printf '%s\\n' \"$@\" > " + out.string());
+  script("bin", "google-chrome", "sleep 0.3; printf '%s\\n' \"$@\" > " + path_to_utf8(out));
   use_browser_folder();
   SystemBrowser(kNoWellKnown).run({"--one", "two words", "--three=3"});
   EXPECT_EQ(read(out), "--one\ntwo words\n--three=3\n");  // written before run() returned
@@ -101,8 +102,8 @@ TEST_F(BrowserTest, FailureStatusOrNoBrowserFailsAndAKilledWindowDoesNot) {
 TEST_F(BrowserTest, WaitsForHelpersThatOutliveTheMainProcess) {
   const fs::path log = root_ / "helper.log";
   script("bin", "google-chrome",
-         "( trap '' TERM; for i in 1 2 3 4 5 6 7 8; do echo $i >> " + log.string() +
-             "; sleep 0.05; done; echo done >> " + log.string() + " ) &\nexit 0");
+         "( trap '' TERM; for i in 1 2 3 4 5 6 7 8; do echo $i >> " + path_to_utf8(log) +
+             "; sleep 0.05; done; echo done >> " + path_to_utf8(log) + " ) &\nexit 0");
   use_browser_folder();
   SystemBrowser(kNoWellKnown).run({});
   EXPECT_EQ(read(log), "1\n2\n3\n4\n5\n6\n7\n8\ndone\n");  // ended on its own, not cut short
@@ -111,9 +112,9 @@ TEST_F(BrowserTest, WaitsForHelpersThatOutliveTheMainProcess) {
 TEST_F(BrowserTest, HelpersThatLingerPastTheGraceAreEnded) {
   // One ends on SIGTERM; the other ignores it and takes SIGKILL.
   script("bin", "google-chrome",
-         "sleep 1000 & echo $! > " + (root_ / "obeys").string() + "\n" +
+         "sleep 1000 & echo $! > " + path_to_utf8(root_ / "obeys") + "\n" +
              "( trap '' TERM; while :; do sleep 0.05; done ) & echo $! > " +
-             (root_ / "ignores").string() + "\nexit 0");
+             path_to_utf8(root_ / "ignores") + "\nexit 0");
   use_browser_folder();
   const HelperGrace grace{std::chrono::milliseconds(100), std::chrono::milliseconds(300),
                           std::chrono::milliseconds(5000)};
@@ -125,8 +126,8 @@ TEST_F(BrowserTest, HelpersThatLingerPastTheGraceAreEnded) {
 // SIGTERM to the program closes the window, and a close asked for does not sit out the grace.
 TEST_F(BrowserTest, TerminationOfTheProgramClosesTheWindowAndEndsTheHelpers) {
   script("bin", "google-chrome",
-         "sleep 1000 & echo $! > " + (root_ / "helper").string() + "\n" +
-             "trap 'exit 0' TERM\necho $$ > " + (root_ / "main").string() +
+         "sleep 1000 & echo $! > " + path_to_utf8(root_ / "helper") + "\n" +
+             "trap 'exit 0' TERM\necho $$ > " + path_to_utf8(root_ / "main") +
              "\nwhile :; do sleep 0.05; done");
   use_browser_folder();
   std::thread terminate([&] {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 #include "exports/reverse_sheet.h"
 #include "platform/environment.h"
 #include "shell/operations/export_operations.h"
@@ -36,10 +37,10 @@ class OpenExport : public testing::ScratchUser {
     std::ofstream(fake) << "#!/bin/sh\n"
                         << "line=''\n"
                         << "for a in \"$@\"; do line=\"$line[$a]\"; done\n"
-                        << "printf '%s\\n' \"$line\" >> '" << record().string() << "'\n";
+                        << "printf '%s\\n' \"$line\" >> '" << path_to_utf8(record()) << "'\n";
     fs::permissions(fake, fs::perms::owner_all);
     path_ = std::make_unique<testing::ScopedEnv>(
-        "PATH", bin().string() + ":" + platform::process_variable("PATH").value_or(""));
+        "PATH", path_to_utf8(bin()) + ":" + platform::process_variable("PATH").value_or(""));
 
     store::init_db();
     const std::string report = store::db_create_report("7", "2024-03-05");
@@ -48,7 +49,7 @@ class OpenExport : public testing::ScratchUser {
     // As the export's adapter hands the saved path on.
     const fs::path exported = exports::export_reverse_sheet(RecordId(report));
     remember_export(exported);
-    saved_ = exported.string();
+    saved_ = path_to_utf8(exported);
   }
   void TearDown() override {
     path_.reset();
@@ -85,7 +86,7 @@ TEST_F(OpenExport, TheSavedFileOrItsFolderGoesToXdgOpenAsTheOnlyArgument) {
     std::string argument;
   } cases[] = {
       {"file", saved_},
-      {"folder", fs::path(saved_).parent_path().string()},
+      {"folder", path_to_utf8(path_from_utf8(saved_).parent_path())},
   };
   for (const Case& c : cases) {
     fs::remove(record());
@@ -95,17 +96,17 @@ TEST_F(OpenExport, TheSavedFileOrItsFolderGoesToXdgOpenAsTheOnlyArgument) {
 }
 
 TEST_F(OpenExport, APathThisRunDidNotSaveIsRefusedAndNothingStarts) {
-  const fs::path other = fs::path(saved_).parent_path() / "чужой.xlsx";
+  const fs::path other = path_from_utf8(saved_).parent_path() / path_from_utf8("чужой.xlsx");
   testing::write_file(other, "not ours");
-  const fs::path folder = fs::path(saved_).parent_path();
+  const fs::path folder = path_from_utf8(saved_).parent_path();
   const std::string not_saved = "Этот файл не был сохранён программой";
   struct Case {
     Json path, what;
     std::string error;
   } cases[] = {
-      {other.string(), "file", not_saved},
-      {(folder / "." / fs::path(saved_).filename()).string(), "file", not_saved},
-      {folder.string(), "folder", not_saved},
+      {path_to_utf8(other), "file", not_saved},
+      {path_to_utf8(folder / "." / path_from_utf8(saved_).filename()), "file", not_saved},
+      {path_to_utf8(folder), "folder", not_saved},
       {saved_ + "\n", "file", not_saved},
       {nullptr, "file", not_saved},
       {Json::array({saved_}), "file", not_saved},
@@ -122,7 +123,7 @@ TEST_F(OpenExport, APathThisRunDidNotSaveIsRefusedAndNothingStarts) {
 }
 
 TEST_F(OpenExport, AFileGoneSinceTheExportOrAMissingXdgOpenIsTold) {
-  const testing::ScopedEnv no_opener("PATH", (home() / "empty").string());
+  const testing::ScopedEnv no_opener("PATH", path_to_utf8(home() / "empty"));
   const Json missing = shell::py_open_export(saved_, "folder");
   EXPECT_EQ(missing["success"], false);
   EXPECT_EQ(missing["error"],

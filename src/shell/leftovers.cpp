@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "platform/atomic_file.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -91,7 +92,7 @@ bool used_by_a_running_browser(const fs::path& profile) {
   std::error_code ec;
   const fs::path target = fs::read_symlink(profile / "SingletonLock", ec);
   if (ec) return false;  // no mark: no browser ran to the point of using it, or it ended well
-  const std::string text = target.string();
+  const std::string text = path_to_utf8(target);
   const std::size_t dash = text.rfind('-');
   const std::string host = platform::host_name();
   if (dash == std::string::npos || host.empty() || text.substr(0, dash) != host) {
@@ -111,7 +112,7 @@ void sweep(const fs::path& folder, Matches matches, Remove remove) {
   if (folder.empty()) return;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = path_to_utf8(it->path().filename());
     if (matches(name)) remove(it->path());
   }
 }
@@ -161,7 +162,7 @@ void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age
       }
     });
     for (const fs::path& target : places.replaced_files) {
-      const std::string target_name = target.filename().string();
+      const std::string target_name = path_to_utf8(target.filename());
       sweep(
           target.parent_path(),
           [&](std::string_view name) { return replace_scratch_name(name, target_name); },

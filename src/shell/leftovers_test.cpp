@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "platform/files.h"
 #include "shell/start_file.h"
 #include "testing/scratch_user.h"
@@ -110,7 +111,7 @@ TEST_F(Leftovers, OnlyOurOwnNamesAndKindsGo) {
       {uploads() / (kHex32 + ".d"), true, false},  // the intake writes files only
       {downloads() / (kHex32 + ".xlsx.tmp"), false, false},
       {downloads() / ("." + kHex32 + ".xlsx"), false, false},
-      {downloads() / "АО-1_7_20240501.xlsx", false, false},
+      {downloads() / path_from_utf8("АО-1_7_20240501.xlsx"), false, false},
       {home() / ("." + kHex32 + ".xlsx.tmp"), false, false},  // not a place of ours
       {home() / (".avans-" + kHex16 + ".tmp"), false, false},
       {uploads() / (".avans-" + kHex16 + ".tmp"), false, false},

@@ -5,6 +5,7 @@
 
 #include "common/percent_encoding.h"
 #include "common/random_hex.h"
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -32,11 +33,11 @@ fs::path new_start_path() {
   const std::string hex = random_hex(8);
   const fs::path folder = platform::user_cache_folder();
   platform::make_private_folder(folder);
-  return folder / ("start-" + hex + ".html");
+  return folder / path_from_utf8("start-" + hex + ".html");
 }
 
 [[noreturn]] void fail(const fs::path& path, int error) {
-  throw std::runtime_error("Не удалось записать стартовую страницу " + path.string() + ": " +
+  throw std::runtime_error("Не удалось записать стартовую страницу " + path_to_utf8(path) + ": " +
                            std::generic_category().message(error));
 }
 
@@ -56,7 +57,12 @@ StartFile::~StartFile() { platform::remove_file(path_); }
 std::string StartFile::url() const { return file_url(path_); }
 
 std::string file_url(const fs::path& path) {
-  return "file://" + percent_encode(path.string(), "/");
+  // A URL's path has forward slashes and starts with one, a drive letter after it
+  // (file:///C:/...).
+  const std::u8string generic = path.generic_u8string();
+  std::string text(generic.begin(), generic.end());
+  if (!text.starts_with('/')) text.insert(0, 1, '/');
+  return "file://" + percent_encode(text, "/");
 }
 
 }  // namespace avans::shell

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -27,7 +28,7 @@ void create_upload_folder() {
   }
   const std::string reason =
       error == 0 ? "на её месте файл" : std::generic_category().message(error);
-  throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " + reason);
+  throw std::runtime_error("Не удалось создать папку " + path_to_utf8(dir) + ": " + reason);
 }
 
 void prompt_for_exit(std::istream& in, std::ostream& out) {

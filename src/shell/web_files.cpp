@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/utf8_path.h"
 #include "platform/files.h"
 
 namespace avans::shell {
@@ -23,7 +24,8 @@ bool plain_relative(std::string_view path) {
 
 }  // namespace
 
-WebFiles::WebFiles(const std::filesystem::path& root) : root_(platform::real_path(root.string())) {}
+WebFiles::WebFiles(const std::filesystem::path& root)
+    : root_(platform::real_path(path_to_utf8(root))) {}
 
 std::string WebFiles::content_type_of(std::string_view name) {
   static const std::pair<std::string_view, std::string_view> kTypes[] = {
@@ -56,8 +58,10 @@ std::optional<WebFile> WebFiles::read(std::string_view url_path) const {
   if (!plain_relative(relative)) return std::nullopt;
 
   const std::string real = platform::real_path(root_ + "/" + relative);
+  // The real path is the system's own: on Windows its parts are parted by "\\".
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
   if (real.size() <= root_.size() + 1 || real.compare(0, root_.size(), root_) != 0 ||
-      real[root_.size()] != '/')
+      real[root_.size()] != kSeparator)
     return std::nullopt;
   // Read by its real path without following a link, so what is read is what was checked.
   WebFile file;

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::shell {
@@ -59,7 +60,7 @@ class WebShellTest : public ::testing::Test {
     fs::create_directories(web_ / "css");
     std::ofstream(web_ / "index_av.html") << "<p>страница</p>";
     std::ofstream(web_ / "css" / "app.css") << "p{}";
-    std::ofstream(web_.parent_path() / (web_.filename().string() + "-secret.txt")) << "secret";
+    std::ofstream(web_.parent_path() / (path_to_utf8(web_.filename()) + "-secret.txt")) << "secret";
     shell_ = std::make_unique<WebShell>(web_, 0);
     shell_->register_operation({"echo", 3, {"third"}, [](const Arguments& a) { return Json(a); }});
     shell_->register_operation({"fails", 0, {}, [](const Arguments&) -> Json {
@@ -176,15 +177,15 @@ TEST_F(WebShellTest, ServesTheWebFolderWithoutCachingAndWithItsPolicy) {
   EXPECT_EQ(client_->Get("/css/app.css", {{"Host", host()}})->status, 200);
   EXPECT_EQ(client_->Get("/missing.html", {{"Host", host()}})->status, 404);
   // Nothing outside the web folder, and nothing for a stranger's host name.
-  const std::string outside = "/../" + web_.filename().string() + "-secret.txt";
+  const std::string outside = "/../" + path_to_utf8(web_.filename()) + "-secret.txt";
   EXPECT_NE(client_->Get(outside.c_str(), {{"Host", host()}})->body, "secret");
   EXPECT_EQ(client_->Get("/index_av.html", {{"Host", "evil.example"}})->status, 403);
 }
 
 TEST_F(WebShellTest, LinksAreServedOnlyWhenTheyStayInsideTheWebFolder) {
-  const fs::path secret = web_.parent_path() / (web_.filename().string() + "-secret.txt");
+  const fs::path secret = web_.parent_path() / (path_to_utf8(web_.filename()) + "-secret.txt");
   fs::create_symlink(secret, web_ / "leak.txt");
-  fs::create_symlink("../" + secret.filename().string(), web_ / "css" / "up.css");
+  fs::create_symlink("../" + path_to_utf8(secret.filename()), web_ / "css" / "up.css");
   fs::create_symlink("css/app.css", web_ / "app.css");
   fs::create_directory(web_ / "folder.html");
   for (const char* path : {"/leak.txt", "/css/up.css", "/folder.html", "/css/../leak.txt"}) {

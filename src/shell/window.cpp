@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/installed_browser.h"
@@ -27,8 +28,9 @@ class BrowserProfile {
     int error = 0;
     path_ = platform::create_fresh_folder(folder, "profile-", error);
     if (path_.empty()) {
-      throw std::runtime_error("Не удалось создать папку профиля браузера в " + folder.string() +
-                               ": " + std::generic_category().message(error));
+      throw std::runtime_error("Не удалось создать папку профиля браузера в " +
+                               path_to_utf8(folder) + ": " +
+                               std::generic_category().message(error));
     }
     lock_ = std::make_unique<platform::InUseMark>(path_);
   }
@@ -62,7 +64,7 @@ std::vector<std::string> browser_arguments(const std::string& app_url, const Win
       "--app=" + app_url,
       "--window-size=" + std::to_string(options.width) + "," + std::to_string(options.height)};
   args.insert(args.end(), options.switches.begin(), options.switches.end());
-  args.push_back("--user-data-dir=" + profile_dir.string());
+  args.push_back("--user-data-dir=" + path_to_utf8(profile_dir));
   args.push_back("--no-first-run");
   args.push_back("--no-default-browser-check");
   // The pages are Russian and read amounts and dates the Russian way; the browser's own

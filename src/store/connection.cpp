@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "store/receipt_keys.h"
@@ -45,7 +46,10 @@ std::string type_words(const Json& value) {
 
 using platform::FileIdentity;
 
-FileIdentity identity_of(const std::string& path) { return platform::file_identity(path); }
+// `path` is UTF-8 text, as the connections keep it.
+FileIdentity identity_of(const std::string& path) {
+  return platform::file_identity(path_from_utf8(path));
+}
 
 }  // namespace
 
@@ -57,8 +61,10 @@ struct OpenDatabase {
     }
   };
 
-  std::string path;
+  std::string path;  // UTF-8, as the engine takes it
   sqlite3* db = nullptr;
+  // The file at `path` when the engine opened it.
+  FileIdentity file;
   // Prepared statements not in use, by their SQL text.
   std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements;
   // The write-ahead log and its shared memory beside `path` when the connection was last known
@@ -89,17 +95,16 @@ struct OpenDatabase {
   // their names still name them.
   void leave_moved_file() {
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    if (platform::same_file(log, identity_of(path + "-wal"))) platform::remove_file(path + "-wal");
+    if (platform::same_file(log, identity_of(path + "-wal")))
+      platform::remove_file(path_from_utf8(path + "-wal"));
     if (platform::same_file(log_memory, identity_of(path + "-shm")))
-      platform::remove_file(path + "-shm");
+      platform::remove_file(path_from_utf8(path + "-shm"));
   }
 
   // False once `path` names another file than the one this connection has open, or none.
-  bool still_on_its_file() const {
-    int moved = 1;
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
-           moved == 0;
-  }
+  // Told by the file's identity, not by the engine: not every system's engine can say whether
+  // its file has moved (SQLITE_FCNTL_HAS_MOVED is Unix's alone).
+  bool still_on_its_file() const { return platform::same_file(file, identity_of(path)); }
 
   // True when nothing of an operation is left on the connection: no transaction, no statement
   // part-way through its rows.
@@ -125,13 +130,15 @@ std::unique_ptr<OpenDatabase> open_database(const std::filesystem::path& path) {
   // files at the same moment. An existing file is left to the engine.
   platform::create_private_file(path, {});
   auto open = std::make_unique<OpenDatabase>();
-  open->path = path.string();
-  const int rc = sqlite3_open_v2(path.c_str(), &open->db, kOpenFlags, nullptr);
+  open->path = path_to_utf8(path);
+  const int rc = sqlite3_open_v2(open->path.c_str(), &open->db, kOpenFlags, nullptr);
   if (rc != SQLITE_OK) {
     // The engine hands back a handle even when opening fails; it carries the message.
     const std::string message = open->db ? sqlite3_errmsg(open->db) : sqlite3_errstr(rc);
     throw StoreError(rc & 0xff, message);
   }
+  // The file the engine has just opened (the name is ours alone: nothing replaces it between).
+  open->file = identity_of(open->path);
   sqlite3_busy_timeout(open->db, kBusyWaitMs);
   // Off is the engine's default; saying so guards against a build that turns it on, because
   // receipts may name reports that do not exist and report deletion removes receipts itself.
@@ -195,7 +202,7 @@ KeptConnections& kept_connections() {
 
 Connection::Connection() : keep_(true), exceptions_(std::uncaught_exceptions()) {
   const std::filesystem::path& path = platform::program_paths().db_path;
-  open_ = kept_connections().take(path.string());
+  open_ = kept_connections().take(path_to_utf8(path));
   if (!open_) open_ = open_database(path);
 }
 

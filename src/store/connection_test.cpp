@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
@@ -112,13 +114,40 @@ TEST_F(KeptConnection, AReplacedOrDeletedFileIsOpenedAfresh) {
         "CREATE TABLE reports (id TEXT, created_at TEXT); "
         "INSERT INTO reports VALUES ('new', '2024')");
   }
-  std::filesystem::rename(other, db_path);
+  std::error_code refused;
+  std::filesystem::rename(other, db_path, refused);
+  if (refused) {
+    // Windows keeps a file that is held open from being replaced or deleted: a kept
+    // connection cannot be left on a file that lost its name.
+    GTEST_SKIP() << "the system refuses to replace a file held open: " << refused.message();
+  }
   EXPECT_FALSE(sees_temp_table("old_file_marker"));
   EXPECT_EQ(db_get_all_reports(), Json::parse(R"([{"id": "new", "created_at": "2024"}])"));
 
   std::filesystem::remove(db_path);
   EXPECT_THROW(db_get_all_reports(), StoreError);  // an empty new file: no such table
   EXPECT_TRUE(std::filesystem::exists(db_path));
+}
+
+// The engine is handed the file's name as UTF-8, which it reads as such on every system: the
+// database is the file of that very name, and opens again by it.
+TEST_F(KeptConnection, ADatabaseUnderACyrillicNameIsThatFile) {
+  const std::filesystem::path dir = folder() / path_from_utf8("Отчёты Иванова");
+  std::filesystem::create_directory(dir);
+  const std::filesystem::path path = dir / path_from_utf8("чеки.db");
+  {
+    Connection db(path);
+    db.exec("CREATE TABLE t (x); INSERT INTO t VALUES ('есть')");
+  }
+  std::vector<std::u16string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().u16string());
+  }
+  EXPECT_EQ(names, std::vector<std::u16string>{u"чеки.db"});
+  Connection db(path);
+  Statement select(db, "SELECT x FROM t");
+  ASSERT_TRUE(select.step());
+  EXPECT_EQ(select.column(0), "есть");
 }
 
 // A long reading (the review of a big report, an export) holds no writer back: the write goes
@@ -168,7 +197,7 @@ TEST_F(KeptConnection, AWriterWaitsForTheLockAndAFailedWaitIsToldInRussian) {
 // holds every row, as a copy of it would.
 TEST_F(KeptConnection, TheLastCloseWritesTheLogBackAndRemovesItsFiles) {
   const std::string id = db_create_report("1", "d");
-  const std::string db_path = platform::program_paths().db_path.string();
+  const std::string db_path = path_to_utf8(platform::program_paths().db_path);
   ASSERT_TRUE(std::filesystem::exists(db_path + "-wal"));
   close_kept_connections();
   EXPECT_FALSE(std::filesystem::exists(db_path + "-wal"));

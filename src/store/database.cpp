@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "store/connection.h"
@@ -135,8 +136,7 @@ void run_step(Connection& db, const char* sql) {
 // can work with it.
 void keep_private(const std::filesystem::path& db_path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    const std::string path = db_path.string() + suffix;
-    platform::close_file_to_others(path);
+    platform::close_file_to_others(path_from_utf8(path_to_utf8(db_path) + suffix));
   }
 }
 

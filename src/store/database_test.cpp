@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "store/database_fixture.h"
 #include "store/database_schema.h"
@@ -156,7 +157,7 @@ TEST_F(PrivateDatabase, NewFileAndItsLogAreTheUsersAlone) {
   Transaction transaction(writer);
   writer.exec("INSERT INTO reports (id) VALUES ('r1')");
   for (const char* suffix : {"-wal", "-shm"}) {
-    const std::filesystem::path log = db.string() + suffix;
+    const std::filesystem::path log = path_to_utf8(db) + suffix;
     ASSERT_TRUE(std::filesystem::exists(log)) << suffix;
     EXPECT_EQ(mode_of(log), 0600u) << suffix;
   }
@@ -166,7 +167,7 @@ TEST_F(PrivateDatabase, NewFileAndItsLogAreTheUsersAlone) {
 TEST_F(PrivateDatabase, FilesOfAnEarlierVersionAreClosedAtStart) {
   init_db();
   const std::filesystem::path db = platform::program_paths().db_path;
-  const std::filesystem::path journal = db.string() + "-journal";
+  const std::filesystem::path journal = path_to_utf8(db) + "-journal";
   std::ofstream(journal).close();  // an empty journal is no hot journal: the engine ignores it
   ::chmod(db.c_str(), 0664);
   ::chmod(journal.c_str(), 0644);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 #include "platform/atomic_file.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -43,7 +44,7 @@ const ImageType& type_of(std::string_view mime_type) {
 
 fs::path image_path(std::string_view receipt_id, const ImageType& type) {
   return platform::program_paths().image_dir /
-         (std::string(receipt_id) + std::string(type.extension));
+         path_from_utf8(std::string(receipt_id) + std::string(type.extension));
 }
 
 // The record identifier a photo's file name carries, or empty for any other name.
@@ -60,7 +61,7 @@ std::string_view photo_stem(std::string_view name) {
 void make_image_folder() {
   const fs::path& dir = platform::program_paths().image_dir;
   if (const int error = platform::create_private_folder(dir); error != 0) {
-    throw std::runtime_error("Не удалось создать папку " + dir.string() + ": " +
+    throw std::runtime_error("Не удалось создать папку " + path_to_utf8(dir) + ": " +
                              std::generic_category().message(error));
   }
 }
@@ -78,7 +79,7 @@ std::optional<std::string> read_if_present(const fs::path& path) {
   platform::OpenFile file = platform::OpenFile::for_reading(path, false, error);
   if (!file.is_open()) {
     if (error == ENOENT) return std::nullopt;
-    throw std::runtime_error("Не удалось прочитать изображение чека " + path.string() + ": " +
+    throw std::runtime_error("Не удалось прочитать изображение чека " + path_to_utf8(path) + ": " +
                              std::generic_category().message(error));
   }
   std::string bytes;
@@ -86,8 +87,8 @@ std::optional<std::string> read_if_present(const fs::path& path) {
   for (;;) {
     const long n = file.read_some(buffer, sizeof buffer, error);
     if (n < 0) {
-      throw std::runtime_error("Не удалось прочитать изображение чека " + path.string() + ": " +
-                               std::generic_category().message(error));
+      throw std::runtime_error("Не удалось прочитать изображение чека " + path_to_utf8(path) +
+                               ": " + std::generic_category().message(error));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
@@ -228,7 +229,7 @@ void remove_orphan_receipt_images(std::chrono::seconds min_age) noexcept {
     std::vector<fs::path> candidates;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
+      const std::string name = path_to_utf8(it->path().filename());
       if (photo_stem(name).empty()) continue;
       // A time in the future is a young file: a clock set back must not make it look old.
       const std::optional<std::time_t> written =
@@ -238,7 +239,7 @@ void remove_orphan_receipt_images(std::chrono::seconds min_age) noexcept {
     if (candidates.empty()) return;
     Connection db;
     for (const fs::path& path : candidates) {
-      const std::string name = path.filename().string();
+      const std::string name = path_to_utf8(path.filename());
       if (!receipt_exists(db, photo_stem(name))) platform::remove_file(path);
     }
   } catch (...) {

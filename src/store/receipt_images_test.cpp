@@ -9,6 +9,7 @@
 
 #include "common/base64.h"
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
@@ -37,7 +38,7 @@ class ReceiptImages : public DatabaseFixture {
     std::set<std::string> names;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir(), ec)) {
-      names.insert(e.path().filename().string());
+      names.insert(path_to_utf8(e.path().filename()));
     }
     return names;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 
+#include "common/utf8_path.h"
 #include "testing/host_program.h"
 
 namespace avans::testing {
@@ -49,6 +50,6 @@ HostRun run_host_program(const std::vector<std::string>& args, HostStderr stderr
   return result;
 }
 
-std::string host_path(const std::filesystem::path& path) { return path.string(); }
+std::string host_path(const std::filesystem::path& path) { return path_to_utf8(path); }
 
 }  // namespace avans::testing

@@ -7,6 +7,7 @@
 // by their Unix paths, which wine's own wine_get_unix_file_name gives.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "common/utf8_path.h"
 #include "testing/host_program.h"
 #include "testing/scratch_folder.h"
 #include "testing/windows_text.h"
@@ -111,7 +113,10 @@ HostRun run_host_program(const std::vector<std::string>& args, HostStderr stderr
 }
 
 std::string host_path(const std::filesystem::path& path) {
-  return path.is_absolute() ? unix_path(path.wstring()) : path.generic_string();
+  if (path.is_absolute()) return unix_path(path.wstring());
+  std::string text = path_to_utf8(path);  // a path of the host's own, as "/usr/share/..."
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
 }
 
 }  // namespace avans::testing

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "images/vips_runtime.h"
 #include "testing/host_program.h"
 #include "testing/scratch_folder.h"
@@ -147,7 +148,7 @@ std::string heic_bytes(const TestPicture& picture, const std::filesystem::path& 
   const auto png = folder / "heic-source.png";
   const auto heic = folder / "picture.heic";
   write_file(png, png_bytes(picture));
-  run({HEIF_ENC_PROGRAM, "-q", "80", "-o", heic.string(), png.string()});
+  run({HEIF_ENC_PROGRAM, "-q", "80", "-o", path_to_utf8(heic), path_to_utf8(png)});
   return read_file(heic);
 }
 
@@ -185,7 +186,7 @@ std::string pdf_bytes(int pages) {
 TestPicture receipt_with_qr(const std::string& text, const std::filesystem::path& folder, int width,
                             int height, int module) {
   const auto png = folder / "qr.png";
-  run({QRENCODE_PROGRAM, "-s", std::to_string(module), "-m", "4", "-o", png.string(), text});
+  run({QRENCODE_PROGRAM, "-s", std::to_string(module), "-m", "4", "-o", path_to_utf8(png), text});
   TestPicture qr = eight_bit_rgb(decode(read_file(png)));
   TestPicture page = paper(width, height, 0.1);
   VipsImage* out = nullptr;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/utf8_path.h"
 #include "testing/host_program.h"
 #include "testing/scratch_folder.h"
 
@@ -12,7 +13,7 @@ PythonRun run_python(const std::string& script, const std::vector<std::string>& 
   const ScratchFolder folder("python");
   const auto script_path = folder / "check.py";
   std::ofstream(script_path) << script;
-  std::vector<std::string> command = {"/usr/bin/python3", script_path.string()};
+  std::vector<std::string> command = {"/usr/bin/python3", path_to_utf8(script_path)};
   command.insert(command.end(), args.begin(), args.end());
   HostRun run = run_host_program(
       command, stderr_to == PythonStderr::kMerged ? HostStderr::kMerged : HostStderr::kSeparate);

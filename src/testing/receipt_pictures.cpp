@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "testing/host_program.h"
 #include "testing/scratch_folder.h"
 
@@ -35,12 +36,12 @@ std::string make_receipt_picture(const ReceiptPicture& picture) {
   ScratchFolder folder("picture");
   // ImageMagick 6 refuses a label of more than some 20 lines, so the text is printed in
   // blocks of ten lines and the blocks are stacked, left-aligned.
-  const std::string lines = (folder / "lines.png").string();
+  const std::string lines = path_to_utf8(folder / "lines.png");
   std::vector<std::string> stack = {"convert", "-background", "white"};
   std::string block;
   int in_block = 0, blocks = 0;
   auto print_block = [&] {
-    const std::string name = (folder / ("block" + std::to_string(blocks++) + ".png")).string();
+    const std::string name = path_to_utf8(folder / ("block" + std::to_string(blocks++) + ".png"));
     run_tool({"convert", "-background", "white", "-fill", "black", "-font", kFont, "-pointsize",
               "36", "label:" + label_text(block), name});
     stack.push_back(name);
@@ -60,9 +61,9 @@ std::string make_receipt_picture(const ReceiptPicture& picture) {
   run_tool(stack);
   std::string page = lines;
   if (!picture.qr_text.empty()) {
-    const std::string qr = (folder / "qr.png").string();
+    const std::string qr = path_to_utf8(folder / "qr.png");
     run_tool({"qrencode", "-o", qr, "-s", "8", "-m", "4", picture.qr_text});
-    page = (folder / "page.png").string();
+    page = path_to_utf8(folder / "page.png");
     run_tool({"convert", lines, qr, "-background", "white", "-gravity", "center", "-append", page});
   }
   std::vector<std::string> finish = {"convert", page};
@@ -79,7 +80,7 @@ std::string make_receipt_picture(const ReceiptPicture& picture) {
     const std::string side = std::to_string(picture.long_side);
     finish.insert(finish.end(), {"-resize", side + "x" + side});
   }
-  const std::string out = (folder / (picture.photo ? "out.jpg" : "out.png")).string();
+  const std::string out = path_to_utf8(folder / (picture.photo ? "out.jpg" : "out.png"));
   if (picture.photo) finish.insert(finish.end(), {"-quality", "85"});
   finish.push_back(out);
   run_tool(finish);
@@ -89,8 +90,8 @@ std::string make_receipt_picture(const ReceiptPicture& picture) {
 GreyPixels decode_to_grey(const std::string& picture_bytes) {
   ScratchFolder folder("grey");
   write_file(folder / "in", picture_bytes);
-  run_tool({"convert", (folder / "in").string(), "-colorspace", "gray", "-depth", "8",
-            (folder / "out.pgm").string()});
+  run_tool({"convert", path_to_utf8(folder / "in"), "-colorspace", "gray", "-depth", "8",
+            path_to_utf8(folder / "out.pgm")});
   const std::string pgm = read_file(folder / "out.pgm");
   // "P5\n<width> <height>\n255\n" and the pixels.
   GreyPixels grey;
@@ -109,7 +110,7 @@ GreyPixels decode_to_grey(const std::string& picture_bytes) {
 
 std::string make_picture_without_receipt() {
   ScratchFolder folder("landscape");
-  const std::string out = (folder / "landscape.jpg").string();
+  const std::string out = path_to_utf8(folder / "landscape.jpg");
   run_tool({"convert",    "-size",
             "1600x1200",  "gradient:skyblue-white",
             "-fill",      "forestgreen",

@@ -5,14 +5,19 @@
 #include <system_error>
 
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 
 namespace avans::testing {
 
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder(const std::string& label)
-    : path_(fs::temp_directory_path() / ("avans-" + label + "-" + new_record_id())) {
+    : path_(fs::temp_directory_path() / path_from_utf8("avans-" + label + "-" + new_record_id())) {
   fs::create_directories(path_);
+}
+
+fs::path ScratchFolder::operator/(const std::string& name) const {
+  return path_ / path_from_utf8(name);
 }
 
 ScratchFolder::~ScratchFolder() {

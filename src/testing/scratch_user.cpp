@@ -1,5 +1,6 @@
 #include "testing/scratch_user.h"
 
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "testing/user_variables.h"
 
@@ -11,7 +12,7 @@ void ScratchUser::SetUp() {
   // The home is the scratch one and the configuration and cache folders follow it, under the
   // names of this system (HOME and the XDG folders on Linux).
   const UserVariable* names = user_variables();
-  environment_.push_back(std::make_unique<ScopedEnv>(names[0].system_name, home().string()));
+  environment_.push_back(std::make_unique<ScopedEnv>(names[0].system_name, path_to_utf8(home())));
   for (int i = 1; i < kUserVariables; ++i) {
     environment_.push_back(std::make_unique<ScopedEnv>(names[i].system_name, std::nullopt));
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "testing/host_program.h"
 
 namespace avans::testing {
@@ -20,7 +21,7 @@ void openssl(std::vector<std::string> args) {
 }  // namespace
 
 TestAuthority::TestAuthority() {
-  const auto file = [this](const char* name) { return (dir_ / name).string(); };
+  const auto file = [this](const char* name) { return path_to_utf8(dir_ / name); };
   const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                                        "-nodes"};
   std::vector<std::string> root = {"req", "-x509"};

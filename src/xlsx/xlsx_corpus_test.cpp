@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/json_text.h"
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "testing/host_program.h"
 #include "testing/python_run.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 fs::path corpus_dir() {
   const auto source = platform::process_variable("AVANS_SOURCE_DIR");
-  return fs::path(source.value_or(".")) / "tests" / "xlsx-corpus";
+  return path_from_utf8(source.value_or(".")) / "tests" / "xlsx-corpus";
 }
 
 // The used range, bounded so that a sheet with a stray far cell stays quick to walk.
@@ -95,7 +96,7 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
   ASSERT_GT(files.size(), 50u);
 
   for (const auto& in : files) {
-    const std::string name = in.filename().string();
+    const std::string name = path_to_utf8(in.filename());
     const fs::path out = out_dir / name;
     std::vector<std::tuple<int, int, std::string>> edits;
     std::vector<std::tuple<int, int, CellValue>> untouched;
@@ -158,7 +159,7 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
 
   std::ofstream(out_dir / "manifest.json") << manifest.dump();
   const auto py =
-      avans::testing::run_python(kOpenpyxlCheck, {(out_dir / "manifest.json").string()});
+      avans::testing::run_python(kOpenpyxlCheck, {path_to_utf8(out_dir / "manifest.json")});
   EXPECT_EQ(py.status, 0) << py.output;
   EXPECT_NE(py.output.find("problems 0\n"), std::string::npos) << py.output;
 }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::xlsx::testing {
@@ -28,7 +29,7 @@ using Parts = std::vector<std::pair<std::string, std::string>>;
 
 inline void write_zip(const fs::path& path, const Parts& parts) {
   int error = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* z = zip_open(path_to_utf8(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!z) throw std::runtime_error("zip_open failed");
   for (const auto& [name, data] : parts) {
     zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
@@ -77,7 +78,7 @@ inline void add_zero_entry(const fs::path& path, const std::string& name, zip_ui
     }
   };
   int error = 0;
-  zip_t* z = zip_open(path.c_str(), 0, &error);
+  zip_t* z = zip_open(path_to_utf8(path).c_str(), 0, &error);
   if (!z) throw std::runtime_error("zip_open failed");
   zip_source_t* src = zip_source_function(z, callback, &zeros);
   if (zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
@@ -219,7 +220,7 @@ inline Parts workbook_parts(const WorkbookLayout& layout) {
 // The raw (still compressed) form of every entry, by stored name.
 inline std::map<std::string, std::string> raw_entries(const fs::path& path) {
   int error = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  zip_t* z = zip_open(path_to_utf8(path).c_str(), ZIP_RDONLY, &error);
   std::map<std::string, std::string> entries;
   if (!z) return entries;
   for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
@@ -240,7 +241,7 @@ inline std::map<std::string, std::string> raw_entries(const fs::path& path) {
 
 inline std::string entry_text(const fs::path& path, const std::string& name) {
   int error = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  zip_t* z = zip_open(path_to_utf8(path).c_str(), ZIP_RDONLY, &error);
   zip_stat_t st;
   std::string data;
   if (z && zip_stat(z, name.c_str(), 0, &st) == 0) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <set>
 
+#include "common/utf8_path.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_formula_refs.h"
 #include "xlsx/xlsx_xml.h"
@@ -105,7 +106,8 @@ std::optional<DefinedRange> parse_defined_range(std::string_view text) {
 
 }  // namespace
 
-Workbook::Workbook(const std::filesystem::path& path) : display_name_(path.filename().string()) {
+Workbook::Workbook(const std::filesystem::path& path)
+    : display_name_(path_to_utf8(path.filename())) {
   const ZipReader zip(path);
   auto package = std::make_shared<WorkbookPackage>();
   package->display_name = display_name_;

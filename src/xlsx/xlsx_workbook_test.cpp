@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "common/utf8_path.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
@@ -189,7 +190,7 @@ print(a1.data_type, repr(a1.value), b1.value, b1.style_id == ws["A3"].style_id !
       d1.value, e1.value, repr(ws["I1"].value), ws["C2"].value,
       [str(r) for r in ws.merged_cells.ranges], ws.row_dimensions[3].height)
 )",
-                                             {(dir / "out.xlsx").string()});
+                                             {path_to_utf8(dir / "out.xlsx")});
   EXPECT_EQ(py.status, 0) << py.output;
   EXPECT_EQ(py.output,
             "s '=SUM(D1) is text' None True 5000 =SUM(D1:D9) '  spaced  ' 0.30000000000000004 "
@@ -250,7 +251,7 @@ print([ws.row_dimensions[r].height for r in (2, 3, 4, 5)])
 print(ws["A3"].style_id == ws["A2"].style_id, ws["A3"].value, ws["A5"].value, ws["D5"].value)
 print(str(ws.print_area).endswith("$A$1:$D$7']"))
 )",
-                                             {(dir / "out.xlsx").string()});
+                                             {path_to_utf8(dir / "out.xlsx")});
   EXPECT_EQ(py.status, 0) << py.output;
   EXPECT_EQ(py.output,
             "['A5:C6', 'B2:C2', 'B3:C3', 'B4:C4']\n[20.0, 20.0, 20.0, 40.0]\n"

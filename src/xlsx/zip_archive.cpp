@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/utf8_path.h"
 #include "platform/atomic_file.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_xml.h"
@@ -40,7 +41,7 @@ std::string size_text(std::uint64_t bytes) {
   const char* what = e.step() == platform::AtomicSaveStep::kWrite ? "Не удалось записать файл"
                                                                   : "Не удалось сохранить файл";
   const std::string message =
-      std::string(what) + " «" + target.string() + "»: " + std::strerror(error);
+      std::string(what) + " «" + path_to_utf8(target) + "»: " + std::strerror(error);
   if (error == EACCES || error == EPERM) throw SaveRefusedError(message);
   throw XlsxError(message);
 }
@@ -87,9 +88,9 @@ std::optional<std::string> entry_name_problem(std::string_view name) {
 }
 
 ZipReader::ZipReader(const std::filesystem::path& path, const ZipLimits& limits)
-    : limits_(limits), display_name_(path.filename().string()) {
+    : limits_(limits), display_name_(path_to_utf8(path.filename())) {
   int code = 0;
-  archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  archive_ = zip_open(path_to_utf8(path).c_str(), ZIP_RDONLY, &code);
   if (!archive_) {
     if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) {
       throw XlsxError("Файл «" + display_name_ +

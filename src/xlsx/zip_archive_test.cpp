@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
 #include "xlsx/xlsx_test_fixture.h"
@@ -41,7 +42,7 @@ const ZipLimits kSmall{2 * kMiB, 3 * kMiB, 200, kMiB};
 // Stored data: a ratio of 1:1 whatever the size.
 void add_stored(const fs::path& path, const std::string& name, size_t size) {
   int error = 0;
-  zip_t* z = zip_open(path.c_str(), 0, &error);
+  zip_t* z = zip_open(path_to_utf8(path).c_str(), 0, &error);
   ASSERT_TRUE(z);
   auto* data = static_cast<char*>(std::calloc(size, 1));
   zip_source_t* src = zip_source_buffer(z, data, size, 1);  // freed by libzip
@@ -146,12 +147,12 @@ TEST(ZipArchive, SaveFailuresNameTheTargetAndLeaveNothing) {
       ADD_FAILURE() << "taken for a permission refusal: " << e.what();
     } catch (const XlsxError& e) {
       EXPECT_EQ(std::string(e.what()),
-                "Не удалось сохранить файл «" + c.target.string() + "»: " + c.cause);
+                "Не удалось сохранить файл «" + path_to_utf8(c.target) + "»: " + c.cause);
     }
   }
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(path_to_utf8(entry.path().filename()));
   }
   EXPECT_EQ(names, std::vector<std::string>{"taken.xlsx"});
 }

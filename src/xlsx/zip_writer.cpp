@@ -4,6 +4,8 @@
 
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 #include "common/utf8.h"
 #include "xlsx/xlsx_errors.h"
@@ -70,23 +72,59 @@ void to_dos_time(std::int64_t unix_seconds, std::uint16_t& dos_time, std::uint16
       static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-// One compressor for each thread that saves, made once: its tables are some hundreds of
-// kilobytes, which a fresh allocation would have the system zero for every save.
-libdeflate_compressor* thread_compressor() {
-  struct Kept {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
-    ~Kept() { libdeflate_free_compressor(compressor); }
-  };
-  thread_local Kept kept;
-  if (!kept.compressor) throw XlsxError("Не удалось собрать книгу: не хватает памяти");
-  return kept.compressor;
+namespace {
+
+// The compressors of writers that ended, for the next ones: a compressor's tables are some
+// hundreds of kilobytes, which a fresh allocation would have the system zero for every save.
+// Not kept per thread: a thread's object with a destructor crashes at thread exit where
+// thread-local storage is emulated (mingw), and the exports run on short-lived threads too.
+// As many stay as writers ran at once, up to a bound above the program's export workers.
+class KeptCompressors {
+ public:
+  libdeflate_compressor* take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!idle_.empty()) {
+        libdeflate_compressor* kept = idle_.back();
+        idle_.pop_back();
+        return kept;
+      }
+    }
+    libdeflate_compressor* made = libdeflate_alloc_compressor(kDeflateLevel);
+    if (!made) throw XlsxError("Не удалось собрать книгу: не хватает памяти");
+    return made;
+  }
+
+  void give_back(libdeflate_compressor* compressor) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (idle_.size() < kKept) {
+        idle_.push_back(compressor);
+        return;
+      }
+    }
+    libdeflate_free_compressor(compressor);
+  }
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  std::mutex mutex_;
+  std::vector<libdeflate_compressor*> idle_;
+};
+
+// Never destroyed: a writer on another thread may still end while the program exits.
+KeptCompressors& kept_compressors() {
+  static auto* kept = new KeptCompressors;
+  return *kept;
 }
 
-ZipWriter::ZipWriter() : compressor_(thread_compressor()) {
+}  // namespace
+
+ZipWriter::ZipWriter() : compressor_(kept_compressors().take()) {
   to_dos_time(std::time(nullptr), now_time_, now_date_);
 }
 
-ZipWriter::~ZipWriter() = default;
+ZipWriter::~ZipWriter() { kept_compressors().give_back(compressor_); }
 
 void ZipWriter::add_copy(const ZipRawEntry& entry) {
   add(entry.name, entry.method, entry.crc, entry.size, entry.dos_time, entry.dos_date,

@@ -2,8 +2,9 @@
 // compressed bytes with the CRC and sizes that go with them, or new bytes deflated here
 // (libdeflate at its fastest level: a saved sheet shrinks some 6:1 even so, in a fraction of
 // zlib's time). Sizes and offsets stay within 4 GiB, as the reader's limits keep every workbook;
-// more than 65,535 entries take the zip64 end records. A writer deflates with its thread's own
-// compressor, so it is used on the thread that made it.
+// more than 65,535 entries take the zip64 end records. A writer deflates with a compressor
+// of its own for its lifetime, taken from those that ended writers left (any thread may use
+// a writer, one at a time).
 //
 // A hand-written twin of libzip's writing, kept because it is some twice as fast as libzip on
 // a workbook's parts and writes smaller archives (bench/zip). Whatever it writes must read back
@@ -60,7 +61,7 @@ class ZipWriter {
   void add(const std::string& name, std::uint16_t method, std::uint32_t crc, std::uint64_t size,
            std::uint16_t dos_time, std::uint16_t dos_date, std::string_view compressed);
 
-  ::libdeflate_compressor* compressor_ = nullptr;  // the thread's own
+  ::libdeflate_compressor* compressor_ = nullptr;  // this writer's alone while it lives
   std::string out_;
   std::string central_;
   size_t central_at_ = 0;  // the last entry's place in central_

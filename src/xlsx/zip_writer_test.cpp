@@ -4,7 +4,10 @@
 #include <zip.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
+#include "common/utf8_path.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/zip_archive.h"
@@ -35,7 +38,7 @@ TEST(ZipWriter, CopiesEntriesAsTheyAreAndDeflatesNewOnes) {
   const fs::path source = dir / "source.zip";
   {
     int error = 0;
-    zip_t* z = zip_open(source.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* z = zip_open(path_to_utf8(source).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_TRUE(z);
     static const std::string styles(5000, 's');
     static const std::string picture = "\x89PNG not compressed";
@@ -73,7 +76,7 @@ TEST(ZipWriter, CopiesEntriesAsTheyAreAndDeflatesNewOnes) {
   EXPECT_EQ(back.read(4), "");
   EXPECT_NO_THROW(back.verify_unread());
 
-  const auto py = avans::testing::run_python(kZipCheck, {out.string()});
+  const auto py = avans::testing::run_python(kZipCheck, {path_to_utf8(out)});
   EXPECT_EQ(py.output,
             "bad None\ncount 5\nxl/styles.xml False 5000\nxl/media/Рисунок.png False 19\n"
             "docProps/ True 0\nxl/worksheets/лист1.xml False " +
@@ -113,6 +116,28 @@ TEST(ZipWriter, MarksANameUtf8OnlyWhenItIsWellFormed) {
   }
 }
 
+// Saves run on short threads one after another and at once: each writer deflates exactly as
+// one on the main thread does, whichever compressor it was given, and a thread that wrote one
+// ends cleanly (a compressor kept by the thread itself would be freed at its exit, which
+// crashes where thread-local storage is emulated).
+TEST(ZipWriter, WritersOnManyShortThreadsWriteTheSameArchive) {
+  const std::string data(100000, 'a');
+  const auto archive = [&data] {
+    ZipWriter writer;
+    writer.add_new("xl/worksheets/sheet1.xml", data, 0, 0x21);
+    writer.add_new("xl/styles.xml", "<styleSheet/>", 0, 0x21);
+    return writer.finish();
+  };
+  const std::string expected = archive();
+  for (int round = 0; round < 10; ++round) {
+    std::vector<std::string> written(8);
+    std::vector<std::thread> threads;
+    for (std::string& out : written) threads.emplace_back([&out, &archive] { out = archive(); });
+    for (std::thread& t : threads) t.join();
+    for (const std::string& out : written) ASSERT_EQ(out, expected) << "round " << round;
+  }
+}
+
 // Past 65,535 entries the count no longer fits the end record: the zip64 records hold it.
 TEST(ZipWriter, ManyEntriesTakeTheZip64EndRecords) {
   ScratchFolder dir{"zipwriter"};
@@ -125,7 +150,7 @@ TEST(ZipWriter, ManyEntriesTakeTheZip64EndRecords) {
     ASSERT_EQ(back.size(), static_cast<size_t>(count));
     EXPECT_EQ(back.name(static_cast<size_t>(count) - 1), "f" + std::to_string(count - 1));
     EXPECT_EQ(back.read(static_cast<size_t>(count) - 1), "x");
-    const auto py = avans::testing::run_python(kZipCheck, {out.string()});
+    const auto py = avans::testing::run_python(kZipCheck, {path_to_utf8(out)});
     EXPECT_NE(py.output.find("bad None\ncount " + std::to_string(count) + "\n"), std::string::npos)
         << py.output;
   }

@@ -6,6 +6,7 @@
 
 #include "common/base64.h"
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 #include "exports/reverse_sheet.h"
 #include "exports/template_export.h"
 #include "shell/export_opener.h"
@@ -23,8 +24,8 @@ Json py_export_template(const Json& report_id) try {
       exports::export_template_with_bytes(RecordId(report_id));
   Json answer = {{"success", true},
                  {"file_data", base64_encode(saved.bytes)},
-                 {"file_name", saved.path.filename().string()},
-                 {"path", saved.path.string()}};
+                 {"file_name", path_to_utf8(saved.path.filename())},
+                 {"path", path_to_utf8(saved.path)}};
   remember_export(saved.path);
   return answer;
 } catch (const std::exception& e) {
@@ -33,7 +34,7 @@ Json py_export_template(const Json& report_id) try {
 
 Json py_export_excel(const Json& report_id) try {
   const fs::path saved = exports::export_reverse_sheet(RecordId(report_id));
-  Json answer = {{"success", true}, {"path", saved.string()}};
+  Json answer = {{"success", true}, {"path", path_to_utf8(saved)}};
   remember_export(saved);
   return answer;
 } catch (const std::exception& e) {

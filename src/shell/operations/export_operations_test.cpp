@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/base64.h"
+#include "common/utf8_path.h"
 #include "store/database.h"
 #include "store/reports.h"
 #include "testing/scratch_user.h"
@@ -89,7 +90,7 @@ TEST_F(ExportAnswers, SuccessesNameTheSavedFileAndMayBeOpened) {
       << path;
   const Json expected = {{"success", true},
                          {"file_data", base64_encode(avans::testing::read_file(path))},
-                         {"file_name", fs::path(path).filename().string()},
+                         {"file_name", path_to_utf8(path_from_utf8(path).filename())},
                          {"path", path}};
   EXPECT_EQ(done.dump(), expected.dump());
 
@@ -102,7 +103,7 @@ TEST_F(ExportAnswers, SuccessesNameTheSavedFileAndMayBeOpened) {
   EXPECT_EQ(sheet.dump(), (Json{{"success", true}, {"path", sheet_path}}).dump());
 
   // Both are remembered: opening goes as far as the opener, which this PATH lacks.
-  const avans::testing::ScopedEnv no_opener("PATH", (home() / "empty").string());
+  const avans::testing::ScopedEnv no_opener("PATH", path_to_utf8(home() / "empty"));
   for (const std::string& saved : {path, sheet_path}) {
     EXPECT_EQ(py_open_export(saved, "file"),
               failure("Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)"));

@@ -8,6 +8,7 @@
 
 #include "common/base64.h"
 #include "common/record_id.h"
+#include "common/utf8_path.h"
 #include "platform/environment.h"
 #include "recognition/base64_decode.h"
 #include "recognition/unicode_pattern.h"
@@ -50,7 +51,7 @@ class ReceiptIntake : public testing::ScratchUser {
     model_.answer([this](const httplib::Request&, httplib::Response& res) {
       scratch_names_.clear();
       for (const auto& entry : std::filesystem::directory_iterator(uploads())) {
-        scratch_names_.push_back(entry.path().filename().string());
+        scratch_names_.push_back(path_to_utf8(entry.path().filename()));
       }
       res.status = status_;
       res.set_content(reply_, "application/json");
@@ -126,7 +127,7 @@ TEST_F(ReceiptIntake, OnlyAStoredReceiptKeepsAPhoto) {
   std::vector<std::string> kept;
   for (const auto& entry :
        std::filesystem::directory_iterator(platform::program_paths().image_dir)) {
-    kept.push_back(entry.path().filename().string());
+    kept.push_back(path_to_utf8(entry.path().filename()));
   }
   EXPECT_EQ(kept, std::vector<std::string>{id + ".png"});
   EXPECT_EQ(store::find_receipt_image(RecordId(id))->mime_type, "image/png");

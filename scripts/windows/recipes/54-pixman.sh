@@ -1,0 +1,3 @@
+# pixman: cairo's pixel compositing.
+fetch pixman
+meson_install -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled -Dopenmp=disabled
