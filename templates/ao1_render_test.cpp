@@ -102,8 +102,8 @@ class FormRender : public testing::ScratchUser {
     }
     const std::filesystem::path saved = exports::export_to_template(RecordId(id));
     const testing::ScratchFolder profile("lo-profile");
-    const auto run =
-        testing::run_python(kRender, {saved.string(), AVANS_RENDER_DIR, name, profile.path()});
+    const auto run = testing::run_python(
+        kRender, {saved.string(), AVANS_RENDER_DIR, name, profile.path().string()});
     EXPECT_EQ(run.status, 0) << run.output;
     if (run.status != 0) return {};
     const Json printed = Json::parse(run.output);

@@ -319,10 +319,16 @@ void build(lxw_workbook* workbook) {
   check_lxw(workbook_set_properties(workbook, &properties), "properties");
 }
 
+// UTF-8 text as a path: the narrow string of a path is the ANSI code page's on Windows.
+std::filesystem::path utf8_path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 // Written beside the target and renamed into place, so an interrupted build leaves no
-// half-written template for the next step to pick up.
-void write_template(const std::filesystem::path& target) {
-  const std::filesystem::path temporary = target.string() + ".part";
+// half-written template for the next step to pick up. The name is UTF-8, as libxlsxwriter
+// takes it on every system.
+void write_template(const std::string& target) {
+  const std::string temporary = target + ".part";
   lxw_workbook* workbook = workbook_new(temporary.c_str());
   if (workbook == nullptr) throw std::runtime_error("cannot create the workbook");
   try {
@@ -332,7 +338,7 @@ void write_template(const std::filesystem::path& target) {
     throw;
   }
   check_lxw(workbook_close(workbook), "saving the workbook");
-  std::filesystem::rename(temporary, target);
+  std::filesystem::rename(utf8_path(temporary), utf8_path(target));
 }
 
 }  // namespace

@@ -6,15 +6,17 @@
 #include <ctime>
 #include <regex>
 
+#include "testing/scoped_env.h"
+
 namespace avans {
 namespace {
 
-// Moscow's time in the POSIX form (the zone's name, then hours west of UTC), which every C
-// library reads; a zone database name such as "Europe/Moscow" means nothing to Windows' one.
+// Moscow time as a rule of its own (UTC+3, no daylight saving), which both the C library of
+// Linux and Windows' C runtime read; a zone's name means nothing to the latter.
 constexpr const char* kMoscow = "MSK-3";
 
 TEST(LocalTimestamp, WritesFractionOnlyWhenNonZero) {
-  setenv("TZ", kMoscow, 1);
+  const testing::ScopedEnv tz("TZ", kMoscow);
   tzset();
   using namespace std::chrono;
   // 2024-03-05 09:07:03 UTC is 12:07:03 in Moscow (UTC+3, no daylight saving).
@@ -27,7 +29,7 @@ TEST(LocalTimestamp, WritesFractionOnlyWhenNonZero) {
 }
 
 TEST(LocalTimeText, FormatsTheLocalDateAndTimeOfTheInstant) {
-  setenv("TZ", kMoscow, 1);
+  const testing::ScopedEnv tz("TZ", kMoscow);
   tzset();
   using namespace std::chrono;
   // 2024-03-05 21:07:03 UTC is already the 6th in Moscow.

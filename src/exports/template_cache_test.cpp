@@ -1,9 +1,8 @@
 #include "exports/template_cache.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -48,31 +47,27 @@ TEST(TemplateCache, AFileReplacedOrRewrittenIsReadAnew) {
 
   // Rewritten in place to the same size: only the file's times tell. Of the texts one
   // letter apart, one that deflates to the same size is taken.
-  struct stat before {};
-  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const auto size_before = fs::file_size(path);
+  const auto time_before = fs::last_write_time(path);
   const auto read_all = [](const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   std::string text, rewritten;
-  for (char c = 'a'; c <= 'z' && rewritten.size() != static_cast<size_t>(before.st_size); ++c) {
+  for (char c = 'a'; c <= 'z' && rewritten.size() != size_before; ++c) {
     text = std::string("secon") + c;
     if (text == "second") continue;
     write_template(other, text);
     rewritten = read_all(other);
   }
-  ASSERT_EQ(rewritten.size(), static_cast<size_t>(before.st_size));
+  ASSERT_EQ(rewritten.size(), size_before);
   {
     std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
     out.write(rewritten.data(), static_cast<std::streamsize>(rewritten.size()));
   }
   // The clock's tick may be coarser than two writes apart: the time is moved on by hand.
-  const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  struct stat after {};
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  ASSERT_EQ(after.st_ino, before.st_ino);
-  ASSERT_EQ(after.st_size, before.st_size);
+  fs::last_write_time(path, time_before + std::chrono::seconds(1));
+  ASSERT_EQ(fs::file_size(path), size_before);
   const auto rewritten_wb = open_template(path);
   EXPECT_EQ(a1(*rewritten_wb), text);
 

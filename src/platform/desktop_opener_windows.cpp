@@ -1,5 +1,7 @@
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdint>
 
@@ -16,7 +18,7 @@ std::string open_with_desktop(const std::filesystem::path& target) {
   const auto code = reinterpret_cast<std::intptr_t>(result);
   if (code > 32) return {};
   if (code == SE_ERR_NOASSOC) return "Не удалось открыть: для таких файлов не выбрана программа";
-  return "Не удалось открыть: " + system_message(GetLastError());
+  return "Не удалось открыть: " + windows::system_message(GetLastError());
 }
 
 }  // namespace avans::platform

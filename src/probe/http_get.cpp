@@ -1,6 +1,5 @@
 #include "probe/http_get.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -90,9 +89,21 @@ bool is_loopback_host(std::string host) {
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  unsigned char addr[16];
-  if (inet_pton(AF_INET, host.c_str(), addr) == 1) return addr[0] == 127;
-  return host == "::1";
+  if (host == "::1") return true;
+  // A dotted IPv4 address: four decimal parts of 0 to 255, none with a leading zero.
+  std::string_view rest = host;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    const std::string_view digits = rest.substr(0, end);
+    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0') ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(std::string(digits)) > 255 || (part == 0 && digits != "127")) {
+      return false;
+    }
+    if ((part < 3) != (end < rest.size())) return false;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return true;
 }
 
 bool has_line_break_or_nul(std::string_view text) {

@@ -1,7 +1,6 @@
 #include "probe/pretty_print.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,8 @@
 #include <sstream>
 
 #include "common/utf8_path.h"
+#include "testing/python_run.h"
+#include "testing/scratch_folder.h"
 
 namespace avans::probe {
 namespace {
@@ -175,31 +176,25 @@ class AnswerGenerator {
   std::mt19937 random_;
 };
 
-// Python's pformat of each document (JSON lines on stdin), at each width in turn.
+// Python's pformat of each document (JSON lines in a file), at each width in turn.
 std::vector<std::string> python_renderings(const std::vector<json>& documents,
                                            const std::vector<int>& widths) {
-  const std::filesystem::path input = std::filesystem::temp_directory_path() /
-                                      ("probe-pprint-" + std::to_string(getpid()) + ".jsonl");
+  const avans::testing::ScratchFolder folder("pprint");
+  const std::filesystem::path input = folder / "documents.jsonl";
   {
     std::ofstream file(input);
     for (const json& d : documents) file << d.dump() << '\n';
   }
-  std::string command =
-      "/usr/bin/python3 -c '"
+  std::vector<std::string> args = {path_to_utf8(input)};
+  for (int w : widths) args.push_back(std::to_string(w));
+  const avans::testing::PythonRun run = avans::testing::run_python(
       "import json, pprint, sys\n"
-      "docs = [json.loads(line) for line in open(sys.argv[1], encoding=\"utf-8\")]\n"
+      "docs = [json.loads(line) for line in open(sys.argv[1], encoding='utf-8')]\n"
       "out = [pprint.pformat(d, width=w) for w in map(int, sys.argv[2:]) for d in docs]\n"
-      "sys.stdout.buffer.write(json.dumps(out).encode())' " +
-      path_to_utf8(input);
-  for (int w : widths) command += " " + std::to_string(w);
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buf[65536];
-  for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-  const int status = pipe ? pclose(pipe) : -1;
-  std::filesystem::remove(input);
-  if (status != 0) return {};
-  return json::parse(output).get<std::vector<std::string>>();
+      "sys.stdout.buffer.write(json.dumps(out).encode())\n",
+      args, avans::testing::PythonStderr::kSeparate);
+  if (run.status != 0) return {};
+  return json::parse(run.output).get<std::vector<std::string>>();
 }
 
 TEST(PrettyPrint, MatchesPythonOnGeneratedAnswers) {

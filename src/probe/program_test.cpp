@@ -1,11 +1,10 @@
 // Runs the built screening-probe program against local servers, as a user would run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 
 #include "probe/test_servers.h"
+#include "testing/built_program.h"
 
 namespace avans::probe {
 namespace {
@@ -20,41 +19,11 @@ constexpr char kSampleQuery[] =
     "+%D0%92%D0%B8%D0%BA%D1%82%D0%BE%D1%80%D0%BE%D0%B2%D0%BD%D0%B0";
 constexpr char kKey[] = "s3cret-key-5f2a";
 
-struct ProgramRun {
-  std::string output;  // standard output and standard error together
-  int exit_status = -1;
-  std::chrono::steady_clock::duration took{};
-};
+using ProgramRun = avans::testing::BuiltProgramRun;
 
 // Starts the program with exactly these environment variables and waits for it.
 ProgramRun run_probe_program(std::vector<std::string> environment) {
-  const std::string program = SCREENING_PROBE_PROGRAM;  // set by the build
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    close(out[1]);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  ProgramRun run;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) run.output.append(buf, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.took = std::chrono::steady_clock::now() - start;
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return avans::testing::run_built_program(SCREENING_PROBE_PROGRAM, std::move(environment));
 }
 
 ProgramRun run_against(const std::string& address) {
@@ -129,20 +98,22 @@ TEST(ScreeningProbeProgram, PrintsOneLineForEachFailureAndStillSucceeds) {
   }
 }
 
-TEST(ScreeningProbeProgram, ReportsNoConnection) {
+void expect_no_connection(const std::string& address) {
+  const ProgramRun run = run_against(address);
+  EXPECT_EQ(run.output, std::string(kAnnounce) +
+                            "Ошибка подключения: проверьте сеть или доступность сервера.\n")
+      << address;
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(ScreeningProbeProgram, ReportsNoConnectionWhenNothingListens) {
+  expect_no_connection("http://127.0.0.1:" + std::to_string(testing::unused_port()));
+}
+
+TEST(ScreeningProbeProgram, ReportsNoConnectionToAServerOfAnUntrustedAuthority) {
   testing::TestAuthority authority;
   testing::HttpsServer untrusted(authority, "{}");
-  const std::string addresses[] = {
-      "http://127.0.0.1:" + std::to_string(testing::unused_port()),  // nothing listens
-      untrusted.url(),  // signed by an authority the system does not trust
-  };
-  for (const std::string& address : addresses) {
-    const ProgramRun run = run_against(address);
-    EXPECT_EQ(run.output, std::string(kAnnounce) +
-                              "Ошибка подключения: проверьте сеть или доступность сервера.\n")
-        << address;
-    EXPECT_EQ(run.exit_status, 0);
-  }
+  expect_no_connection(untrusted.url());
 }
 
 TEST(ScreeningProbeProgram, GivesUpOnASilentServerAfterTenSeconds) {

@@ -1,81 +1,47 @@
 #include "probe/test_servers.h"
 
-#include <netinet/in.h>
-#include <poll.h>
 #include <strings.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
-#include "common/utf8_path.h"
+#include "probe/test_sockets.h"
 
 namespace avans::probe::testing {
 
 namespace {
 
-int listen_on_loopback(int& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) throw std::runtime_error("socket() failed");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
-    close(fd);
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  }
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  port = ntohs(addr.sin_port);
-  return fd;
-}
-
-bool readable(int fd, int timeout_ms) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, timeout_ms) > 0;
-}
-
 // Reads up to the blank line that ends a request head, giving up after a few seconds.
-std::string read_head(int fd) {
+std::string read_head(TestSocket fd) {
   std::string head;
   char buf[4096];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (head.find("\r\n\r\n") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {
     if (!readable(fd, 100)) continue;
-    const ssize_t n = recv(fd, buf, sizeof buf, 0);
+    const long n = receive_some(fd, buf, sizeof buf);
     if (n <= 0) break;
     head.append(buf, static_cast<size_t>(n));
   }
   return head;
 }
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
 }  // namespace
 
 void Connection::send(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const long n = send_some(fd_, bytes.data(), bytes.size());
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
 
 Connection::~Connection() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ != kNoTestSocket) close_test_socket(fd_);
 }
 
 void Connection::reset() {
-  linger l{1, 0};
-  setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-  shutdown(fd_, SHUT_RD);
-  close(fd_);
-  fd_ = -1;
+  reset_and_close(fd_);
+  fd_ = kNoTestSocket;
 }
 
 ScriptedServer::ScriptedServer(Script script, bool read_request)
@@ -91,7 +57,7 @@ ScriptedServer::~ScriptedServer() {
   }
   stop_signal_.notify_all();
   thread_.join();
-  close(listener_);
+  close_test_socket(listener_);
 }
 
 std::vector<std::string> ScriptedServer::request_heads() const {
@@ -102,12 +68,12 @@ std::vector<std::string> ScriptedServer::request_heads() const {
 void ScriptedServer::serve() {
   while (!stopping_) {
     if (!readable(listener_, 50)) continue;
-    const int fd = accept(listener_, nullptr, nullptr);
-    if (fd >= 0) handle(fd);
+    const TestSocket fd = accept_one(listener_);
+    if (fd != kNoTestSocket) handle(fd);
   }
 }
 
-void ScriptedServer::handle(int fd) {
+void ScriptedServer::handle(TestSocket fd) {
   std::string head = read_request_ ? read_head(fd) : "";
   {
     std::lock_guard lock(mutex_);
@@ -131,33 +97,6 @@ ScriptedServer::Script ScriptedServer::respond(int status, std::string reason,
   };
 }
 
-TestAuthority::TestAuthority() {
-  std::string pattern = path_to_utf8(std::filesystem::temp_directory_path() / "probe-tls-XXXXXX");
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = pattern;
-  std::ofstream(dir_ + "/server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                                         "basicConstraints=CA:FALSE\n"
-                                         "extendedKeyUsage=serverAuth\n";
-  const std::string d = "'" + dir_ + "'";
-  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-  const bool made =
-      run("openssl req -x509" + ec + " -keyout " + d + "/ca.key -out " + d +
-          "/ca.pem -days 2 -subj '/CN=Probe Test Authority'"
-          " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign") ==
-          0 &&
-      run("openssl req" + ec + " -keyout " + d + "/server.key -out " + d +
-          "/server.csr -subj /CN=127.0.0.1") == 0 &&
-      run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-          "/ca.key -CAcreateserial -days 2 -out " + d + "/server.pem -extfile " + d +
-          "/server.ext") == 0;
-  if (!made) throw std::runtime_error("openssl could not make the test certificates");
-}
-
-TestAuthority::~TestAuthority() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
-
 HttpsServer::HttpsServer(const TestAuthority& authority, std::string json_body)
     : server_(authority.cert_file().c_str(), authority.key_file().c_str()) {
   if (!server_.is_valid()) throw std::runtime_error("the HTTPS test server did not start");
@@ -177,7 +116,7 @@ HttpsServer::~HttpsServer() {
 
 int unused_port() {
   int port = 0;
-  close(listen_on_loopback(port));
+  close_test_socket(listen_on_loopback(port));
   return port;
 }
 

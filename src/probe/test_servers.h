@@ -1,6 +1,6 @@
 // Local servers for the probe's tests: a scripted TCP server that can answer like an HTTP
 // server or misbehave in ways a real one can (stay silent, trickle, reset, cut a body
-// short), an HTTPS server, and a throw-away certificate authority made with openssl.
+// short), an HTTPS server, and a throw-away certificate authority (the test support's).
 // Every server listens on 127.0.0.1 on a port the system picks.
 #pragma once
 
@@ -17,12 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "common/utf8_path.h"
+#include "probe/test_sockets.h"
+#include "testing/test_authority.h"
+
 namespace avans::probe::testing {
 
 // One accepted connection, as a script sees it.
 class Connection {
  public:
-  Connection(int fd, std::string head, std::function<bool(std::chrono::milliseconds)> pause)
+  Connection(TestSocket fd, std::string head, std::function<bool(std::chrono::milliseconds)> pause)
       : fd_(fd), head_(std::move(head)), pause_(std::move(pause)) {}
   ~Connection();  // closes the connection unless reset() did
   Connection(const Connection&) = delete;
@@ -36,7 +40,7 @@ class Connection {
   void reset();
 
  private:
-  int fd_;
+  TestSocket fd_;
   std::string head_;
   std::function<bool(std::chrono::milliseconds)> pause_;
 };
@@ -58,12 +62,12 @@ class ScriptedServer {
 
  private:
   void serve();
-  void handle(int fd);
+  void handle(TestSocket fd);
   bool pause(std::chrono::milliseconds time);
 
   Script script_;
   bool read_request_;
-  int listener_ = -1;
+  TestSocket listener_ = kNoTestSocket;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
@@ -72,18 +76,16 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-// A folder with a test authority (ca.pem) and a server certificate it signed for 127.0.0.1
-// and localhost (server.pem, server.key). Removed on destruction.
+// A test authority (ca.pem) and a server certificate it signed for 127.0.0.1 and localhost
+// (server.pem, server.key), in a folder removed on destruction.
 class TestAuthority {
  public:
-  TestAuthority();
-  ~TestAuthority();
-  std::string ca_file() const { return dir_ + "/ca.pem"; }
-  std::string cert_file() const { return dir_ + "/server.pem"; }
-  std::string key_file() const { return dir_ + "/server.key"; }
+  std::string ca_file() const { return path_to_utf8(made_.ca_bundle()); }
+  std::string cert_file() const { return path_to_utf8(made_.server_cert()); }
+  std::string key_file() const { return path_to_utf8(made_.server_key()); }
 
  private:
-  std::string dir_;
+  avans::testing::TestAuthority made_;
 };
 
 // An HTTPS server answering GET /api/terrorist with a fixed JSON body.

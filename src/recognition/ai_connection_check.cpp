@@ -1,13 +1,13 @@
 #include "recognition/ai_connection_check.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,23 +56,118 @@ std::string lowercase(std::string_view text) {
   return lower;
 }
 
+// The address of an IPv4 literal in the forms the HTTP client also takes (those of the C
+// library's inet_aton): one to four parts parted by dots, each decimal, octal (a leading 0) or
+// hexadecimal (0x), the last part filling the bytes the others leave (127.1, 2130706433).
+std::optional<std::uint32_t> ipv4_address(std::string_view text) {
+  std::array<std::uint32_t, 4> parts{};
+  std::size_t count = 0;
+  for (;;) {
+    if (count == parts.size() || text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+      return std::nullopt;
+    unsigned base = 10;
+    if (text[0] == '0') {
+      base = 8;
+      text.remove_prefix(1);
+      if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {
+        base = 16;
+        text.remove_prefix(1);
+      }
+    }
+    std::uint64_t value = 0;
+    while (!text.empty() && text[0] != '.') {
+      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      const unsigned digit = c >= '0' && c <= '9'   ? unsigned(c - '0')
+                             : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
+                                                    : 16;
+      if (digit >= base) return std::nullopt;
+      value = value * base + digit;
+      if (value > 0xffffffffu) return std::nullopt;
+      text.remove_prefix(1);
+    }
+    parts[count++] = static_cast<std::uint32_t>(value);
+    if (text.empty()) break;
+    text.remove_prefix(1);
+  }
+  std::uint32_t address = 0;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    if (parts[i] > 0xff) return std::nullopt;
+    address |= parts[i] << (24 - 8 * i);
+  }
+  const std::uint64_t last_room = std::uint64_t{1} << (8 * (5 - count));
+  if (parts[count - 1] >= last_room) return std::nullopt;
+  return address | parts[count - 1];
+}
+
+// The sixteen bytes of an IPv6 literal: eight groups of up to four hexadecimal digits, one "::"
+// standing for the groups of zeros left out, the last two groups perhaps a dotted IPv4 address.
+std::optional<std::array<std::uint8_t, 16>> ipv6_address(std::string_view text) {
+  std::array<std::uint16_t, 8> groups{};
+  std::size_t count = 0, gap = groups.size() + 1;  // gap: where "::" stands, if it does
+  if (text.starts_with("::")) {
+    gap = 0;
+    text.remove_prefix(2);
+  }
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(':'), text.size());
+    const std::string_view group = text.substr(0, end);
+    if (group.find('.') != std::string_view::npos) {  // the dotted tail
+      if (end != text.size() || count + 2 > groups.size()) return std::nullopt;
+      const std::optional<std::uint32_t> v4 = ipv4_address(group);
+      if (!v4 || std::count(group.begin(), group.end(), '.') != 3) return std::nullopt;
+      groups[count++] = static_cast<std::uint16_t>(*v4 >> 16);
+      groups[count++] = static_cast<std::uint16_t>(*v4 & 0xffff);
+      text = {};
+      break;
+    }
+    if (group.empty() || group.size() > 4 || count == groups.size()) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : group) {
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+      value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c))
+                                        ? c - '0'
+                                        : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    }
+    groups[count++] = static_cast<std::uint16_t>(value);
+    text.remove_prefix(end);
+    if (text.starts_with("::")) {
+      if (gap <= groups.size()) return std::nullopt;
+      gap = count;
+      text.remove_prefix(2);
+    } else if (!text.empty()) {
+      text.remove_prefix(1);
+      if (text.empty()) return std::nullopt;  // a lone ':' at the end
+    }
+  }
+  if (gap > groups.size() ? count != groups.size() : count == groups.size()) return std::nullopt;
+  if (gap <= groups.size()) {
+    std::move_backward(groups.begin() + gap, groups.begin() + count, groups.end());
+    std::fill(groups.begin() + gap, groups.end() - (count - gap), 0);
+  }
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(groups[i] >> 8);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(groups[i] & 0xff);
+  }
+  return bytes;
+}
+
 bool is_loopback_host(std::string_view host) {
   if (host.empty()) return false;
   if (host.front() == '[') {
     if (host.back() != ']') return false;
-    const std::string literal(host.substr(1, host.size() - 2));
-    in6_addr address{};
-    if (inet_pton(AF_INET6, literal.c_str(), &address) != 1) return false;
-    if (IN6_IS_ADDR_LOOPBACK(&address)) return true;
-    return IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127;
+    const auto address = ipv6_address(host.substr(1, host.size() - 2));
+    if (!address) return false;
+    const auto& b = *address;
+    const bool zeros_before = std::all_of(b.begin(), b.begin() + 10, [](auto x) { return x == 0; });
+    if (zeros_before && b[10] == 0 && b[11] == 0 && b[12] == 0 && b[13] == 0 && b[14] == 0)
+      return b[15] == 1;                                                    // ::1
+    return zeros_before && b[10] == 0xff && b[11] == 0xff && b[12] == 127;  // ::ffff:127.x.y.z
   }
   const std::string name = lowercase(host);
   if (name == "localhost" || name == "localhost.") return true;
-  // inet_aton reads the short forms the HTTP client also takes (127.1, 2130706433) but
-  // stops at white space, which no host holds.
-  if (name.find_first_of(" \t\r\n\v\f") != std::string::npos) return false;
-  in_addr address{};
-  return inet_aton(name.c_str(), &address) != 0 && (ntohl(address.s_addr) >> 24) == 127;
+  const std::optional<std::uint32_t> address = ipv4_address(name);
+  return address && (*address >> 24) == 127;
 }
 
 bool is_scheme(std::string_view text) {

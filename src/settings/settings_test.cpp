@@ -9,8 +9,10 @@
 #include "platform/text_files.h"
 #include "settings/key_store.h"
 #include "testing/python_run.h"
+#include "testing/scoped_env.h"
 #include "testing/scratch_folder.h"
 #include "testing/scratch_user.h"
+#include "testing/superuser.h"
 
 namespace avans::settings {
 namespace {
@@ -186,7 +188,7 @@ TEST_F(Settings, FailedSaveReturnsTheMessageAndLeavesNoScratchFile) {
 }
 
 TEST_F(Settings, ReadOnlySettingsFileIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  if (testing::runs_as_superuser()) GTEST_SKIP() << "root may write any file";
   write_file(settings_path(), R"({"ai_provider": "llama"})");
   fs::permissions(settings_path(), fs::perms::owner_read);
   EXPECT_THROW(save_settings_to_file(Json{{"ai_provider", "openai"}}), std::runtime_error);
@@ -260,10 +262,10 @@ TEST_F(Settings, DamagedKeyFileIsReplacedOnTheNextSave) {
 
 TEST_F(Settings, ConfigFolderFollowsXdgConfigHome) {
   const fs::path config = home() / "elsewhere";
-  setenv("XDG_CONFIG_HOME", path_to_utf8(config).c_str(), 1);
+  const testing::ScopedEnv absolute("XDG_CONFIG_HOME", path_to_utf8(config));
   ASSERT_NO_THROW(save_settings_to_file(Json{{"ai_api_key", "sk-x"}}));
   EXPECT_TRUE(fs::exists(config / "avans" / "key"));
-  setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored: not absolute
+  const testing::ScopedEnv relative("XDG_CONFIG_HOME", "relative/path");  // ignored: not absolute
   EXPECT_EQ(key_file_path(), home() / ".config" / "avans" / "key");
 }
 

@@ -1,10 +1,4 @@
-// The desktop program: set-up (program folder, uploads, database, web shell, operations), then
-// the window call, which blocks while the window is open. A set-up failure ends the program
-// with its message on standard error before any window; a failed window call leaves the
-// console prompt instead of a message. The leftovers of runs that ended without cleaning up
-// (and receipt photos whose receipt is gone) are removed inside the window call, once the port
-// is ours: then no other copy is running.
-#include <malloc.h>
+#include "shell/main.h"
 
 #include <exception>
 #include <filesystem>
@@ -24,33 +18,11 @@
 #include "store/database.h"
 #include "store/receipt_images.h"
 
-namespace {
+namespace avans::shell {
 
-constexpr int kPort = 8000;
-
-// glibc serves a block from its heaps, and keeps it there once freed, when the block is below a
-// threshold that rises to the size of each large block freed: after the first receipt every
-// later 20 MB copy stays with the heap of the worker thread that made it, and each of sixteen
-// workers may hold hundreds of megabytes between calls. A fixed threshold gives every block of
-// a few megabytes back to the system when it is freed. Fixing it also fixes how much free
-// memory a heap keeps before giving it back, at 128 KiB unless told: an export's many small
-// blocks would then be given back and faulted in again on every call, so a heap keeps as much
-// as the threshold, which the large blocks no longer reach.
-constexpr int kLargeBlockBytes = 4 << 20;
-
-// Every thread that allocates gets a heap of its own, up to eight per processor, and each heap
-// keeps what its calls freed: a call served by a worker that had none yet finds its memory
-// anew, and the program's size creeps up as more of the workers have served a call. The
-// workers rarely run at the same moment, so two heaps between them keep that memory in use.
-constexpr int kHeaps = 2;
-
-}  // namespace
-
-int main() {
+int run_program() {
   using namespace avans;
-  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-  mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
-  mallopt(M_ARENA_MAX, kHeaps);
+  constexpr int kPort = 8000;
   std::unique_ptr<avans::shell::WebShell> shell;
   try {
     platform::set_program_folder(platform::running_program_folder());
@@ -86,3 +58,5 @@ int main() {
   avans::store::close_kept_connections();
   return 0;
 }
+
+}  // namespace avans::shell

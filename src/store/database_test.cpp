@@ -1,7 +1,6 @@
 #include "store/database.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -10,6 +9,7 @@
 #include "store/database_fixture.h"
 #include "store/database_schema.h"
 #include "store/reports_sql.h"
+#include "testing/scratch_folder.h"
 
 namespace avans::store {
 namespace {
@@ -125,11 +125,7 @@ TEST_F(Database, AFileThatIsNoDatabaseStopsTheStart) {
   }
 }
 
-unsigned mode_of(const std::filesystem::path& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 0777;
-}
+using testing::mode_of;
 
 // The database holds names, ИНН and amounts: no other user may read it, nor its journal,
 // whatever the umask.
@@ -169,8 +165,8 @@ TEST_F(PrivateDatabase, FilesOfAnEarlierVersionAreClosedAtStart) {
   const std::filesystem::path db = platform::program_paths().db_path;
   const std::filesystem::path journal = path_to_utf8(db) + "-journal";
   std::ofstream(journal).close();  // an empty journal is no hot journal: the engine ignores it
-  ::chmod(db.c_str(), 0664);
-  ::chmod(journal.c_str(), 0644);
+  std::filesystem::permissions(db, std::filesystem::perms(0664));
+  std::filesystem::permissions(journal, std::filesystem::perms(0644));
   init_db();
   EXPECT_EQ(mode_of(db), 0600u);
   ASSERT_TRUE(std::filesystem::exists(journal));

@@ -1,9 +1,6 @@
 #include "store/receipt_images.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
-
+#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -43,17 +40,14 @@ class ReceiptImages : public DatabaseFixture {
     return names;
   }
   static unsigned mode_of(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
-    return st.st_mode & 07777;
+    return static_cast<unsigned>(fs::status(p).permissions()) & 07777;
   }
   // A file in the photos' folder last changed `age_seconds` ago.
   static void plant(const std::string& name, int age_seconds) {
     fs::create_directories(dir());
     std::ofstream(dir() / name) << "x";
-    const std::time_t then = std::time(nullptr) - age_seconds;
-    const struct utimbuf times = {then, then};
-    ASSERT_EQ(::utime((dir() / name).c_str(), &times), 0);
+    fs::last_write_time(dir() / name,
+                        fs::file_time_type::clock::now() - std::chrono::seconds(age_seconds));
   }
 };
 
@@ -195,8 +189,8 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
 TEST_F(ReceiptImages, OrphansOlderThanTheMarginGoAndNothingElse) {
   const std::string report = db_create_report("1", "d");
   const std::string owned = db_add_receipt(RecordId(report), Json::object(), {"x", "image/png"});
-  const struct utimbuf old = {std::time(nullptr) - 600, std::time(nullptr) - 600};
-  ::utime((dir() / (owned + ".png")).c_str(), &old);
+  fs::last_write_time(dir() / (owned + ".png"),
+                      fs::file_time_type::clock::now() - std::chrono::seconds(600));
 
   const std::string orphan = new_record_id() + ".jpg";
   const std::string young = new_record_id() + ".png";

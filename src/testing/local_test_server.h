@@ -34,7 +34,7 @@ class LocalTestServer {
 
   LocalTestServer() : server_(std::make_unique<httplib::Server>()) { start("http"); }
   LocalTestServer(const std::filesystem::path& cert, const std::filesystem::path& key)
-      : server_(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())) {
+      : server_(std::make_unique<httplib::SSLServer>(utf8(cert).c_str(), utf8(key).c_str())) {
     start("https");
   }
   ~LocalTestServer() {
@@ -64,6 +64,13 @@ class LocalTestServer {
   }
 
  private:
+  // OpenSSL takes a file's name as UTF-8 on every system (a path's own narrow text is the ANSI
+  // code page's on Windows).
+  static std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
+
   void start(const std::string& scheme) {
     scheme_ = scheme;
     if (!server_->is_valid()) throw std::runtime_error("test server cannot start");

@@ -3,13 +3,13 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "common/utf8_path.h"
 #include "images/vips_runtime.h"
+#include "testing/host_program.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::testing {
@@ -35,20 +35,10 @@ std::string take(int status, void*& buffer, std::size_t& size) {  // read after 
   return bytes;
 }
 
-void run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-}
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
+void run(const std::vector<std::string>& args) {
+  if (run_host_program(args, HostStderr::kSeparate).status != 0) {
+    throw std::runtime_error("failed: " + args.front());
   }
-  return out + "'";
 }
 
 TestPicture opaque(const TestPicture& picture) {
@@ -158,8 +148,7 @@ std::string heic_bytes(const TestPicture& picture, const std::filesystem::path& 
   const auto png = folder / "heic-source.png";
   const auto heic = folder / "picture.heic";
   write_file(png, png_bytes(picture));
-  run(std::string(HEIF_ENC_PROGRAM) + " -q 80 -o " + quoted(path_to_utf8(heic)) + " " +
-      quoted(path_to_utf8(png)) + " > /dev/null");
+  run({HEIF_ENC_PROGRAM, "-q", "80", "-o", path_to_utf8(heic), path_to_utf8(png)});
   return read_file(heic);
 }
 
@@ -197,8 +186,7 @@ std::string pdf_bytes(int pages) {
 TestPicture receipt_with_qr(const std::string& text, const std::filesystem::path& folder, int width,
                             int height, int module) {
   const auto png = folder / "qr.png";
-  run(std::string(QRENCODE_PROGRAM) + " -s " + std::to_string(module) + " -m 4 -o " +
-      quoted(path_to_utf8(png)) + " " + quoted(text));
+  run({QRENCODE_PROGRAM, "-s", std::to_string(module), "-m", "4", "-o", path_to_utf8(png), text});
   TestPicture qr = eight_bit_rgb(decode(read_file(png)));
   TestPicture page = paper(width, height, 0.1);
   VipsImage* out = nullptr;

@@ -1,13 +1,11 @@
 #include "testing/receipt_pictures.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
 #include "common/utf8_path.h"
+#include "testing/host_program.h"
 #include "testing/scratch_folder.h"
 
 namespace avans::testing {
@@ -17,18 +15,7 @@ const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 // Runs a tool with its arguments, without a shell, so the receipt text needs no quoting.
 void run_tool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (run_host_program(args, HostStderr::kSeparate).status != 0) {
     throw std::runtime_error(args[0] + " failed (is it installed? scripts/install-deps.sh)");
   }
 }

@@ -1,5 +1,6 @@
 // Test support: a fresh program folder and a fresh home for each test. HOME points at the
-// scratch home and the XDG folders are unset, so the key file, the start file and the exports
+// scratch home and the XDG folders are unset (USERPROFILE, APPDATA and LOCALAPPDATA on
+// Windows: testing/user_variables.h), so the key file, the start file and the exports
 // land there and no test touches a real user's files. The program folder is made current with
 // set_program_folder; the environment is given back and both folders removed afterwards.
 #pragma once

@@ -1,36 +1,45 @@
 #include "testing/test_authority.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/utf8_path.h"
+#include "testing/host_program.h"
 
 namespace avans::testing {
 
 namespace {
 
-void run(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-    throw std::runtime_error("openssl failed: " + command);
+void openssl(std::vector<std::string> args) {
+  args.insert(args.begin(), "openssl");
+  if (run_host_program(args, HostStderr::kDiscarded).status != 0) {
+    throw std::runtime_error("openssl failed: " + args[1]);
   }
 }
 
 }  // namespace
 
 TestAuthority::TestAuthority() {
-  const std::string d = path_to_utf8(dir_.path());
-  run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-      " -keyout " +
-      d + "/ca.key -out " + d +
-      "/ca.pem -days 2 -subj /CN=avans-test-root"
-      " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign");
-  run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d +
-      "/server.key -out " + d + "/server.csr -subj /CN=127.0.0.1");
-  run("printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\nextendedKeyUsage=serverAuth\\n' > " + d +
-      "/ext.cnf");
-  run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-      "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
+  const auto file = [this](const char* name) { return path_to_utf8(dir_ / name); };
+  const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                       "-nodes"};
+  std::vector<std::string> root = {"req", "-x509"};
+  root.insert(root.end(), ec.begin(), ec.end());
+  root.insert(root.end(), {"-keyout", file("ca.key"), "-out", file("ca.pem"), "-days", "2", "-subj",
+                           "/CN=avans-test-root", "-addext", "basicConstraints=critical,CA:TRUE",
+                           "-addext", "keyUsage=critical,keyCertSign"});
+  openssl(root);
+  std::vector<std::string> request = {"req"};
+  request.insert(request.end(), ec.begin(), ec.end());
+  request.insert(request.end(), {"-keyout", file("server.key"), "-out", file("server.csr"), "-subj",
+                                 "/CN=127.0.0.1"});
+  openssl(request);
+  write_file(dir_ / "ext.cnf",
+             "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
+  openssl({"x509", "-req", "-in", file("server.csr"), "-CA", file("ca.pem"), "-CAkey",
+           file("ca.key"), "-CAcreateserial", "-out", file("server.pem"), "-days", "2", "-extfile",
+           file("ext.cnf")});
 }
 
 }  // namespace avans::testing

@@ -1,4 +1,4 @@
-// Test support: a throwaway certificate authority made with the openssl tool, and a server
+// Test support: a throwaway certificate authority made with the host's openssl tool, and a server
 // certificate it signed for 127.0.0.1, for the test servers that speak TLS. Made fresh in a
 // scratch folder and removed with it.
 #pragma once

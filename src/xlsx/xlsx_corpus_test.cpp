@@ -10,6 +10,7 @@
 #include "common/json_text.h"
 #include "common/utf8_path.h"
 #include "platform/environment.h"
+#include "testing/host_program.h"
 #include "testing/python_run.h"
 #include "testing/scratch_folder.h"
 #include "xlsx/xlsx_errors.h"
@@ -147,7 +148,9 @@ TEST(XlsxCorpus, EditsAndSavesEveryReadableWorkbookWithoutHarm) {
       EXPECT_EQ(after.at(entry), bytes) << name << ": " << entry << " changed";
     }
     if (!openpyxl_cannot.count(name)) {
-      Json item = {{"in", path_to_utf8(in)}, {"out", path_to_utf8(out)}, {"edits", Json::array()}};
+      Json item = {{"in", avans::testing::host_path(in)},
+                   {"out", avans::testing::host_path(out)},
+                   {"edits", Json::array()}};
       for (const auto& [r, c, text] : edits) item["edits"].push_back({r, c, text});
       manifest.push_back(item);
     }

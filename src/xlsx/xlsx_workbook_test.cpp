@@ -1,9 +1,6 @@
 #include "xlsx/xlsx_workbook.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -374,6 +371,7 @@ TEST(XlsxWorkbook, RefusesHostileWorkbooksAtOpen) {
   }
 }
 
+// The permission refusal itself is in xlsx_workbook_linux_test.cpp.
 TEST(XlsxWorkbook, TellsAPermissionRefusalFromOtherSaveFailures) {
   ScratchFolder dir{"xlsx"};
   testing::write_zip(dir / "in.xlsx", testing::workbook_parts(sample_spec()));
@@ -387,20 +385,6 @@ TEST(XlsxWorkbook, TellsAPermissionRefusalFromOtherSaveFailures) {
         }
       },
       XlsxError);
-  // The superuser passes every permission check on ordinary folders; sysfs refuses even it.
-  fs::path refusing = dir / "read-only";
-  fs::create_directory(refusing);
-  ::chmod(refusing.c_str(), 0555);
-  bool can_refuse = true;
-  if (::geteuid() == 0) {
-    refusing = "/sys/kernel";
-    const int fd = ::open("/sys/kernel/.probe", O_WRONLY | O_CREAT | O_EXCL, 0600);
-    can_refuse = fd < 0 && (errno == EACCES || errno == EPERM);
-    if (fd >= 0) ::close(fd);
-  }
-  if (can_refuse) {
-    EXPECT_THROW(wb.save(refusing / "out.xlsx"), SaveRefusedError);
-  }
   // An existing file of that name is replaced, and no temporary file stays behind.
   std::ofstream(dir / "out.xlsx") << "old";
   wb.save(dir / "out.xlsx");
