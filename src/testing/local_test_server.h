@@ -55,7 +55,12 @@ class LocalTestServer {
     });
   }
 
-  std::string url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
+  // A TLS server is named by its host name: curl over Schannel matches the certificate's DNS
+  // names alone, never its IP addresses.
+  std::string url() const {
+    return scheme_ + (scheme_ == "https" ? "://localhost:" : "://127.0.0.1:") +
+           std::to_string(port_);
+  }
   int port() const { return port_; }
 
   std::vector<Seen> requests() const {

@@ -132,10 +132,15 @@ std::string tiff_bytes(const TestPicture& picture) {
   return take(vips_tiffsave_buffer(picture.get(), &buffer, &size, nullptr), buffer, size);
 }
 
+// Made by ImageMagick from a PNG: the program only decodes GIF, and the Windows libvips is
+// built without a GIF saver.
 std::string gif_bytes(const TestPicture& picture) {
-  void* buffer = nullptr;
-  std::size_t size = 0;
-  return take(vips_gifsave_buffer(picture.get(), &buffer, &size, nullptr), buffer, size);
+  const ScratchFolder folder("gif");
+  const auto png = folder.path() / "gif-source.png";
+  const auto gif = folder.path() / "picture.gif";
+  write_file(png, png_bytes(picture));
+  run({"convert", path_to_utf8(png), path_to_utf8(gif)});
+  return read_file(gif);
 }
 
 std::string webp_bytes(const TestPicture& picture) {

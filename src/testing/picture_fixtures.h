@@ -36,6 +36,7 @@ TestPicture paper(int width, int height, double dark_fraction = 0.5, int bands =
 std::string jpeg_bytes(const TestPicture& picture, int orientation = 1, int quality = 90);
 std::string png_bytes(const TestPicture& picture);
 std::string tiff_bytes(const TestPicture& picture);
+// GIF made by ImageMagick from a PNG of `picture`.
 std::string gif_bytes(const TestPicture& picture);
 std::string webp_bytes(const TestPicture& picture);
 
