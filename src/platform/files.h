@@ -26,6 +26,11 @@ int link_file(const std::filesystem::path& existing, const std::filesystem::path
 // Removes the name `path` of a file or link (never a folder). 0 or the error number.
 int remove_file(const std::filesystem::path& path);
 
+// Whether a removed file's name stays in its folder while some handle still has the file open
+// (Windows: the name goes with the last handle; Linux: at once). Whoever promises a folder
+// empty after a removal must then close, or wait for, every handle of the file first.
+bool removed_names_wait_for_handles();
+
 // Writes what the system holds of the file at `path` to the disk. 0 or the error number.
 int flush_file_to_disk(const std::filesystem::path& path);
 

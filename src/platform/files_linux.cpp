@@ -26,6 +26,9 @@ int link_file(const fs::path& existing, const fs::path& link) {
 
 int remove_file(const fs::path& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+// The name goes at once; open descriptors keep only the data.
+bool removed_names_wait_for_handles() { return false; }
+
 int flush_file_to_disk(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;

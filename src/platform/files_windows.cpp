@@ -148,6 +148,9 @@ int remove_file(const fs::path& path) {
   return error;
 }
 
+// DeleteFileW only marks the file: its name goes when its last handle closes.
+bool removed_names_wait_for_handles() { return true; }
+
 int flush_file_to_disk(const fs::path& path) {
   // Only a handle that may write can flush on Windows.
   const Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,

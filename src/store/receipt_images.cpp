@@ -167,8 +167,11 @@ ReceiptImageSave::ReceiptImageSave(const fs::path& file, const platform::OpenFil
 }
 
 // A photo that is not kept is not waited for: the flush ends on its own, on descriptors and a
-// result of its own.
+// result of its own. Where a removed name stays while a handle is open (Windows), the flush's
+// handle of the scratch file would keep its name in the scratch folder after the call that
+// removed it returned, so there the flush is waited for.
 ReceiptImageSave::~ReceiptImageSave() {
+  if (platform::removed_names_wait_for_handles()) join();
   discard();
   if (flusher_.joinable()) flusher_.detach();
 }
