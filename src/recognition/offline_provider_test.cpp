@@ -31,7 +31,7 @@ TEST(OfflineProvider, TheFiscalCodesDateTotalAndNumberTakeThePlaceOfTheTexts) {
   hint.total_amount = 180.0;
   hint.receipt_number = "54321";
   testing::ScratchFolder folder("offline");
-  const auto path = folder / "чек.jpg";
+  const auto path = folder.path() / path_from_utf8("чек.jpg");
   testing::write_file(
       path, testing::small_receipt_photo("t=20240306T1430&s=180.00&fn=9960440300000000&i=54321&"
                                          "fp=1234567890&n=1"));
