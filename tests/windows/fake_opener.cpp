@@ -52,7 +52,10 @@ std::wstring variable(const wchar_t* name) {
 
 int wmain(int argc, wchar_t** argv) {
   std::string line = "[";
-  for (int i = 1; i < argc; ++i) line += (i > 1 ? "," : "") + json_text(utf8(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ',';
+    line += json_text(utf8(argv[i]));
+  }
   line += "]\n";
   const std::wstring record = variable(L"FAKE_OPENER_RECORD");
   if (record.empty()) return 2;
