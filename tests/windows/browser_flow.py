@@ -42,7 +42,9 @@ def run_flow(flow):
             if (control / "close-window").exists() and not (control / "exit-code").exists():
                 program.close_window()
                 code = program.wait()
-                (control / "exit-code").write_text("running" if code is None else str(code))
+                # Written aside and renamed, so that the flow reads the whole answer.
+                (control / "exit-code.tmp").write_text("running" if code is None else str(code))
+                (control / "exit-code.tmp").rename(control / "exit-code")
             elif ended_early is None and program.process.poll() is not None:
                 ended_early = program.process.returncode
             time.sleep(0.1)
