@@ -21,7 +21,8 @@ class MemoryFile {
   std::filesystem::path path() const;
 
  private:
-  int fd_;
+  int fd_;                      // Linux: the memory file's descriptor
+  std::filesystem::path path_;  // Windows: the temporary file's name (no handle is kept)
 };
 
 }  // namespace avans::platform

@@ -50,9 +50,14 @@ fs::path write_private(const fs::path& path, const std::string& text) {
 }  // namespace
 
 StartFile::StartFile(const std::string& target_url)
-    : path_(write_private(new_start_path(), page_for(target_url))), lock_(path_) {}
+    : path_(write_private(new_start_path(), page_for(target_url))),
+      lock_(std::make_unique<platform::InUseMark>(path_)) {}
 
-StartFile::~StartFile() { platform::remove_file(path_); }
+StartFile::~StartFile() {
+  // The mark goes first: on Windows a file held open under it cannot be removed.
+  lock_.reset();
+  platform::remove_file(path_);
+}
 
 std::string StartFile::url() const { return file_url(path_); }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/files.h"
@@ -28,7 +29,7 @@ class StartFile {
 
  private:
   std::filesystem::path path_;
-  platform::InUseMark lock_;
+  std::unique_ptr<platform::InUseMark> lock_;
 };
 
 // "file://" followed by the absolute `path` with every byte outside the unreserved characters

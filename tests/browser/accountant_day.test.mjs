@@ -358,14 +358,14 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await reportOpen(petrovOnly, {status: 'submitted'});
     const runs = opener.runs().length;
     const saved = await exportTemplate();
-    assert.equal(path.dirname(saved), program.downloads);
-    assert.match(path.basename(saved), /^АО-1_12_2024_\d{8}_\d{4,6}\.xlsx$/);
+    assert.equal(program.path.dirname(saved), program.downloads);
+    assert.match(program.path.basename(saved), /^АО-1_12_2024_\d{8}_\d{4,6}\.xlsx$/);
     const open = page.locator('#export-open');
     await open.getByRole('button', {name: 'Открыть файл'}).click();
     assert.deepEqual((await opener.waitForRuns(runs + 1)).at(-1), [saved]);
     await open.getByRole('button', {name: 'Открыть папку'}).click();
     assert.deepEqual((await opener.waitForRuns(runs + 2)).at(-1), [program.downloads]);
-    const {cells} = readCells(saved, ['AJ11', 'A63', 'Y63', 'A64']);
+    const {cells} = readCells(program.localPath(saved), ['AJ11', 'A63', 'Y63', 'A64']);
     assert.equal(cells.AJ11, 2000);  // the approved sum: the total spent, not the advance
     assert.equal(cells.A63, 1);
     assert.equal(cells.Y63, 2000);
@@ -382,9 +382,9 @@ test('an accountant keeps a report from the first receipt to the exported form',
     exported.add(shown);
     // The message of the first export stays beside it.
     assert.match(await page.textContent('#export-status'), /^Форма АО-1 «АО-1_12_2024_/);
-    assert.equal(path.dirname(shown), program.downloads);
-    assert.match(path.basename(shown), /^Авансовый_отчет_12_2024_\d{8}\.xlsx$/);
-    const {title, cells} = readCells(shown, ['D4', 'E4', 'D5', 'E5']);
+    assert.equal(program.path.dirname(shown), program.downloads);
+    assert.match(program.path.basename(shown), /^Авансовый_отчет_12_2024_\d{8}\.xlsx$/);
+    const {title, cells} = readCells(program.localPath(shown), ['D4', 'E4', 'D5', 'E5']);
     assert.equal(title, 'Авансовый отчет АО-1');
     assert.deepEqual(cells, {D4: 'Товары/услуги', E4: 2000, D5: 'Итого', E5: 2000});
     await page.locator('#reverse-open').getByRole('button', {name: 'Открыть файл'}).click();
@@ -425,7 +425,8 @@ test('an accountant keeps a report from the first receipt to the exported form',
     // The exports ran long before: the page never offered a copy of its own, and Downloads
     // holds the workbooks the program said it saved, once each.
     assert.deepEqual(downloads, []);
-    assert.deepEqual(fs.readdirSync(program.downloads).map((name) => path.join(program.downloads, name)).sort(),
+    const downloaded = fs.readdirSync(program.localPath(program.downloads));
+    assert.deepEqual(downloaded.map((name) => program.path.join(program.downloads, name)).sort(),
       [...exported].sort());
     assert.ok(exported.size >= 2, 'both exports ran');
     assert.deepEqual(program.problems, []);

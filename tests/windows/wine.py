@@ -20,6 +20,8 @@ SKIP = 77  # the status ctest is told means "skipped"
 
 def enter_private_network():
     if os.environ.get("AVANS_PRIVATE_NETWORK") == "1":
+        # The loopback of a new namespace starts down; the whole program serves on it.
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=False)
         return
     os.environ["AVANS_PRIVATE_NETWORK"] = "1"
     unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-rn"]

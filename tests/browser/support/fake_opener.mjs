@@ -1,6 +1,7 @@
 // A stand-in for the desktop's xdg-open, for the program's PATH: each run appends its
 // arguments to a record as one JSON line, so a test sees exactly what the program asked the
-// desktop to open.
+// desktop to open. For a program a tool started (AVANS_PROGRAM_URL: see program.mjs), the
+// tool's own opener keeps the same record in the file AVANS_OPENER_RECORD names.
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -8,7 +9,7 @@ import path from 'node:path';
 
 export function fakeOpener() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'avans-opener-'));
-  const record = path.join(dir, 'runs.jsonl');
+  const record = process.env.AVANS_OPENER_RECORD || path.join(dir, 'runs.jsonl');
   const script = path.join(dir, 'xdg-open');
   fs.writeFileSync(script, `#!${process.execPath}
 require('fs').appendFileSync(${JSON.stringify(record)}, JSON.stringify(process.argv.slice(2)) + '\\n');
