@@ -2,7 +2,10 @@
 // by, so it is a temporary file in the user's temporary folder, marked as one (the system keeps
 // its pages in memory and writes them out only when memory runs short), and removed with the
 // object. It is not opened to be deleted on close: every later open by its name (a library's
-// fopen) would then have to share deletion, which the C library's never does.
+// fopen) would then have to share deletion, which the C library's never does. Nor is it held
+// open for its bytes: libxlsxwriter's zip writer opens it sharing nothing, which the system
+// refuses while another handle may read or write it; the object holds it by a handle that
+// may only read its attributes, which no sharing rule counts.
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
@@ -60,7 +63,16 @@ MemoryFile::MemoryFile(const char* name, int& error) : fd_(-1) {
     error = windows::last_errno();
     return;
   }
-  fd_ = windows::int_of(file);
+  CloseHandle(file);
+  const HANDLE held = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    error = windows::last_errno();
+    DeleteFileW(path.c_str());
+    return;
+  }
+  fd_ = windows::int_of(held);
   error = 0;
 }
 
