@@ -207,7 +207,7 @@ TEST_F(ReverseSheetExportTest, AFailedSaveIsToldAndLeavesNoFile) {
   for (const auto& [id, number] : {std::pair{plain, "4"}, std::pair{whole, "5"}}) {
     // A folder of that name, not empty, where the file should go.
     const fs::path target =
-        downloads_ / ("Авансовый_отчет_" + std::string(number) + "_20240305.xlsx");
+        downloads_ / path_from_utf8("Авансовый_отчет_" + std::string(number) + "_20240305.xlsx");
     fs::create_directories(target / "inside");
     std::string expected;
     try {

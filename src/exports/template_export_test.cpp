@@ -295,8 +295,8 @@ TEST_F(TemplateExportTest, RetriesWithSecondsWhenTheSaveIsRefused) {
                             }};
   const fs::path saved = export_to_template(RecordId(id), std::nullopt, hooks);
   ASSERT_EQ(attempts.size(), 2u);
-  EXPECT_EQ(attempts[0].filename(), "АО-1_АО_15_ март_20240305_1430.xlsx");
-  EXPECT_EQ(attempts[1].filename(), "АО-1_АО_15_ март_20240305_143007.xlsx");
+  EXPECT_EQ(path_to_utf8(attempts[0].filename()), "АО-1_АО_15_ март_20240305_1430.xlsx");
+  EXPECT_EQ(path_to_utf8(attempts[1].filename()), "АО-1_АО_15_ март_20240305_143007.xlsx");
   EXPECT_EQ(saved, attempts[1]);
 
   // A second refusal is an unexpected failure; other failures are not retried.

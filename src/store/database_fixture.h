@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/json_text.h"
+#include "platform/environment.h"
 #include "store/connection.h"
 #include "testing/scratch_user.h"
 
@@ -31,6 +33,16 @@ class DatabaseFixture : public testing::ScratchUser {
   static void execute(const char* sql) {
     Connection db;
     db.exec(sql);
+  }
+
+  // Puts a file that is no database in receipts.db's place, as a user could between two
+  // operations. The kept connections are closed first: Windows lets no one remove or replace
+  // a file the program holds open, so a user there can do it only while none is open.
+  static void replace_with_no_database() {
+    close_kept_connections();
+    const std::filesystem::path& db = platform::program_paths().db_path;
+    std::filesystem::remove(db);
+    std::ofstream(db, std::ios::binary) << std::string(4096, 'x');
   }
 
   // Column names of `table` in table order.

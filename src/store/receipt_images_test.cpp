@@ -134,9 +134,14 @@ TEST_F(ReceiptImages, AReceiptThatCannotBeStoredLeavesNoPhotoAndOneWithoutItsPho
 }
 
 // The intake saves the photo from the file it sent: linked where it can be, copied from another
-// file system (a memory file system, where there is one), kept only by a commit.
+// file system (a memory file system, where there is one), kept only by a commit, and closed to
+// others as a photo saved from its bytes is. A photo linked to the sent file and dropped loses
+// its name at once on Linux, and on Windows once the sent file's last handle closes.
 TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
   const std::string report = db_create_report("1", "d");
+  const std::string saved = db_add_receipt(RecordId(report), Json::object(), {"x", "image/png"});
+  const unsigned photo_mode = mode_of(dir() / (saved + ".png"));
+  db_delete_receipt(RecordId(saved));
   std::string bytes(300000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 >> 5);
   std::vector<fs::path> sources = {program_folder() / "sent.png"};
@@ -149,7 +154,6 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
     ASSERT_TRUE(sent.is_open()) << error;
     std::string id;
     { ReceiptImageSave dropped(source, sent, "image/png"); }
-    EXPECT_TRUE(files().empty());
     {
       ReceiptImageSave save(source, sent, "image/png");
       sent = platform::OpenFile{};
@@ -157,8 +161,8 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
       id = db_add_receipt(RecordId(report), {{"total_amount", 1}}, save);
       EXPECT_EQ(id, save.receipt_id());
     }
-    EXPECT_EQ(files(), std::set<std::string>{id + ".png"});
-    EXPECT_EQ(mode_of(dir() / (id + ".png")), 0600u);
+    EXPECT_EQ(files(), std::set<std::string>{id + ".png"});  // nothing of the dropped one
+    EXPECT_EQ(mode_of(dir() / (id + ".png")), photo_mode);
     EXPECT_EQ(find_receipt_image(RecordId(id))->bytes, bytes);
     db_delete_receipt(RecordId(id));
   }
@@ -168,14 +172,17 @@ TEST_F(ReceiptImages, ASaveFromTheSentFileKeepsItsBytesOnceCommitted) {
   const fs::path source = program_folder() / "sent.jpg";
   std::ofstream(source) << "jpeg";
   int error = 0;
-  const platform::OpenFile sent = platform::OpenFile::for_reading(source, true, error);
+  platform::OpenFile sent = platform::OpenFile::for_reading(source, true, error);
   ASSERT_TRUE(sent.is_open()) << error;
   {
     ReceiptImageSave save(source, sent, "image/jpeg");
     EXPECT_THROW(db_add_receipt(RecordId(report), {{"inn", Json::array({1})}}, save),
                  std::runtime_error);
   }
+  sent = platform::OpenFile{};
   EXPECT_TRUE(files().empty());
+  sent = platform::OpenFile::for_reading(source, true, error);
+  ASSERT_TRUE(sent.is_open()) << error;
   fs::remove(dir());
   std::ofstream(dir()) << "a file in the folder's place";
   {

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "platform/environment.h"
 #include "store/company.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
@@ -35,8 +32,7 @@ TEST_F(CompanyOperations, ARefusedSaveIsTheFailureEnvelopeAndAFailedReadPasses) 
   EXPECT_FALSE(r["error"].get<std::string>().empty());
   EXPECT_TRUE(py_get_company().is_null());
 
-  std::filesystem::remove(platform::program_paths().db_path);
-  std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
+  replace_with_no_database();
   EXPECT_THROW(py_get_company(), store::StoreError);
 }
 

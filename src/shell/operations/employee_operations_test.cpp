@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
 #include "common/record_id.h"
-#include "platform/environment.h"
 #include "store/company.h"
 #include "store/database.h"
 #include "store/database_fixture.h"
@@ -60,8 +58,7 @@ TEST_F(EmployeeOperations, EngineMessageTravelsInTheEnvelope) {
 }
 
 TEST_F(EmployeeOperations, TheListLetsAFailurePass) {
-  std::filesystem::remove(platform::program_paths().db_path);
-  std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
+  replace_with_no_database();
   EXPECT_THROW(py_get_employees(), store::StoreError);
 }
 

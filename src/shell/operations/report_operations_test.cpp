@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
 #include "common/record_id.h"
-#include "platform/environment.h"
 #include "shell/operations/employee_operations.h"
 #include "store/company.h"
 #include "store/database.h"
@@ -138,8 +136,7 @@ TEST_F(ReportOperations, ReviewOfAReportOrItsAbsence) {
 }
 
 TEST_F(ReportOperations, PlainReadsLetFailuresPass) {
-  std::filesystem::remove(platform::program_paths().db_path);
-  std::ofstream(platform::program_paths().db_path) << std::string(4096, 'x');
+  replace_with_no_database();
   EXPECT_THROW(py_get_reports(), store::StoreError);
   EXPECT_EQ(py_get_report("r")["error"], "file is not a database");
   EXPECT_EQ(py_get_report_text("r"), to_json_compact(py_get_report("r")));
