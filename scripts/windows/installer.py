@@ -13,6 +13,7 @@ the user has no use for: the installer carries a copy of DIST whose programs are
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -60,14 +61,27 @@ def files_include(dist):
             "!macro REMOVE_FILES\n" + "\n".join(remove) + "\n!macroend\n")
 
 
+def link_time(program):
+    """The time a Windows program was linked, from its PE header (TimeDateStamp)."""
+    with open(program, "rb") as f:
+        header = f.read(4096)
+    pe = struct.unpack_from("<I", header, 0x3C)[0]
+    if header[pe:pe + 4] != b"PE\0\0":
+        raise SystemExit(f"{program} is not a Windows program")
+    return struct.unpack_from("<I", header, pe + 8)[0]
+
+
 def stage(dist, folder):
     """Copies DIST into `folder` (which must not exist) with its programs stripped of their
-    debugging information and symbols; returns `folder`."""
+    debugging information and symbols; returns `folder`.
+
+    strip writes the time it runs into a program's header unless SOURCE_DATE_EPOCH names one:
+    each program keeps its own link time, so a folder staged twice is the same bytes."""
     shutil.copytree(dist, folder)
-    programs = sorted(str(p) for p in Path(folder).rglob("*")
-                      if p.is_file() and p.suffix.lower() in (".exe", ".dll"))
-    if programs:
-        subprocess.run([STRIP, "--strip-all", *programs], check=True)
+    for program in sorted(p for p in Path(folder).rglob("*")
+                          if p.is_file() and p.suffix.lower() in (".exe", ".dll")):
+        subprocess.run([STRIP, "--strip-all", str(program)], check=True,
+                       env=dict(os.environ, SOURCE_DATE_EPOCH=str(link_time(program))))
     return Path(folder)
 
 
