@@ -71,6 +71,14 @@ class Wine:
         self.run("wineboot", "-i")
         self.wait()
 
+    def show_windows_headless(self):
+        """Makes the prefix's windows without a display (wine's null graphics driver): a
+        program's window or message box is then made and waits as on a desktop, where without
+        any driver it would fail at once."""
+        self.run("reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null",
+                 "/f")
+        self.wait()
+
     def run(self, *args, timeout=PATIENCE, **kwargs):
         kwargs.setdefault("check", True)
         return subprocess.run(["wine", *args], env=self.env, timeout=timeout,
