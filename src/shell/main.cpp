@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -20,7 +19,7 @@
 
 namespace avans::shell {
 
-int run_program() {
+int run_program(const StartupFailureReport& report) {
   using namespace avans;
   constexpr int kPort = 8000;
   std::unique_ptr<avans::shell::WebShell> shell;
@@ -32,10 +31,10 @@ int run_program() {
     for (const avans::shell::Operation& op : avans::shell::exposed_operations())
       shell->register_operation(op);
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
+    report.set_up_failed(e.what());
     return 1;
   } catch (...) {
-    std::cerr << "Не удалось запустить программу" << std::endl;
+    report.set_up_failed("Не удалось запустить программу");
     return 1;
   }
   try {
@@ -51,8 +50,10 @@ int run_program() {
       avans::shell::remove_leftovers(avans::shell::program_leftover_places(std::move(exports)));
       avans::store::remove_orphan_receipt_images();
     });
+  } catch (const std::exception& e) {
+    report.window_failed(e.what());
   } catch (...) {
-    avans::shell::prompt_for_exit(std::cin, std::cout);
+    report.window_failed("Не удалось открыть окно программы");
   }
   // No call runs any more: the database's log goes back into receipts.db and its files go.
   avans::store::close_kept_connections();

@@ -1,8 +1,13 @@
 // The desktop program's entry on Linux: glibc's heaps are tuned for the intake's large blocks,
-// then the program runs.
+// then the program runs; a set-up failure is told on standard error, and a failed window call
+// leaves the console prompt.
 #include <malloc.h>
 
+#include <iostream>
+#include <string>
+
 #include "shell/main.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -22,11 +27,18 @@ constexpr int kLargeBlockBytes = 4 << 20;
 // workers rarely run at the same moment, so two heaps between them keep that memory in use.
 constexpr int kHeaps = 2;
 
+void tell_on_standard_error(const std::string& message) { std::cerr << message << std::endl; }
+
+// The console stays until the user has read what the program printed before the failure.
+void prompt_on_the_console(const std::string&) {
+  avans::shell::prompt_for_exit(std::cin, std::cout);
+}
+
 }  // namespace
 
 int main() {
   mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
   mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
   mallopt(M_ARENA_MAX, kHeaps);
-  return avans::shell::run_program();
+  return avans::shell::run_program({tell_on_standard_error, prompt_on_the_console});
 }

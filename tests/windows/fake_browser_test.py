@@ -56,7 +56,7 @@ class FakeBrowserTest(unittest.TestCase):
                              "the browser ended by itself")
         finally:
             browser.kill()
-            browser.wait(timeout=60)
+            browser.wait(timeout=wine.PATIENCE)
 
 
 if __name__ == "__main__":

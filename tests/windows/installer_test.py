@@ -5,6 +5,7 @@ there of their own.
 
 The program folder installed is AVANS_WINDOWS_DIST when set (the Windows build's dist/);
 otherwise a small one made here, with a test program as avans.exe and a Cyrillic file name.
+The installer carries the folder's programs stripped of their debugging information.
 """
 import hashlib
 import os
@@ -16,6 +17,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
+
+sys.path.insert(0, str(wine.SOURCE / "scripts" / "windows"))
+import installer  # noqa: E402
 
 PRODUCT = "Авансовые отчёты"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Avans"
@@ -29,7 +33,9 @@ def digests(folder):
 
 def make_dist(folder):
     folder.mkdir()
-    wine.build_windows_program(Path(__file__).with_name("fake_browser.cpp"), folder / "avans.exe")
+    # With debugging information, as the build's own programs have.
+    wine.build_windows_program(Path(__file__).with_name("fake_browser.cpp"), folder / "avans.exe",
+                               "-g")
     (folder / "screening-probe.exe").write_bytes((folder / "avans.exe").read_bytes())
     (folder / "template.xlsx").write_bytes(b"PK\x05\x06" + bytes(18))
     (folder / "web" / "css").mkdir(parents=True)
@@ -58,9 +64,11 @@ class InstallerTest(unittest.TestCase):
         cls.scratch = wine.scratch_folder("installer-test")
         given = os.environ.get("AVANS_WINDOWS_DIST")
         cls.dist = Path(given) if given else make_dist(cls.scratch / "dist")
+        # What the installer should put in place: the folder with its programs stripped.
+        cls.shipped = installer.stage(cls.dist, cls.scratch / "shipped")
         cls.setup = cls.scratch / "avans-setup.exe"
         subprocess.run([sys.executable, str(wine.SOURCE / "scripts/windows/installer.py"),
-                        str(cls.dist), str(cls.setup)], check=True, timeout=600,
+                        str(cls.dist), str(cls.setup)], check=True, timeout=wine.PATIENCE,
                        stdout=subprocess.DEVNULL)
         cls.wine = wine.Wine(cls.scratch / "wine")
         local = cls.wine.unix_path(cls.wine.variable("LOCALAPPDATA"))
@@ -97,10 +105,14 @@ class InstallerTest(unittest.TestCase):
 
     def assert_installed(self):
         installed = digests(self.folder)
-        for name, digest in digests(self.dist).items():
+        for name, digest in digests(self.shipped).items():
             self.assertEqual(installed.get(name), digest, name)
         for name in ("uninstall.exe", "LICENSE.txt", "NOTICES.txt"):
             self.assertIn(name, installed)
+        for program in ("avans.exe", "screening-probe.exe"):
+            self.assertEqual(debug_sections(self.folder / program), [], program)
+            self.assertLess((self.folder / program).stat().st_size,
+                            (self.dist / program).stat().st_size, program)
         self.assertEqual((self.folder / "LICENSE.txt").read_bytes(),
                          (wine.SOURCE / "LICENSE").read_bytes())
 
@@ -121,7 +133,7 @@ class InstallerTest(unittest.TestCase):
 
     def assert_program_gone(self):
         left = set(digests(self.folder)) if self.folder.exists() else set()
-        for name in list(digests(self.dist)) + ["uninstall.exe", "LICENSE.txt", "NOTICES.txt"]:
+        for name in list(digests(self.shipped)) + ["uninstall.exe", "LICENSE.txt", "NOTICES.txt"]:
             self.assertNotIn(name, left)
         self.assertFalse(self.shortcut.exists())
         self.assertIsNone(self.wine.user_registry_key(UNINSTALL_KEY))
@@ -164,20 +176,20 @@ class InstallerTest(unittest.TestCase):
             self.assertTrue(wine.wait_for(started.exists), "the program did not start")
             before = digests(self.folder)
             setup = subprocess.run(["wine", str(self.setup), "/S"], env=self.wine.env,
-                                   timeout=300, capture_output=True)
+                                   timeout=wine.PATIENCE, capture_output=True)
             self.assertNotEqual(setup.returncode, 0)
             # Run in place (_?=), the uninstaller is waited for with its status; the prefix's
             # programs cannot be, while this one runs.
             remove = subprocess.run(["wine", str(self.folder / "uninstall.exe"), "/S",
                                      "_?=" + self.wine.windows_path(self.folder)],
-                                    env=self.wine.env, timeout=300, capture_output=True)
+                                    env=self.wine.env, timeout=wine.PATIENCE, capture_output=True)
             self.assertNotEqual(remove.returncode, 0)
             self.assertIsNone(program.poll())
             self.assertEqual(digests(self.folder), before)
             self.assertIsNotNone(self.wine.user_registry_key(UNINSTALL_KEY))
         finally:
             program.kill()
-            program.wait(timeout=60)
+            program.wait(timeout=wine.PATIENCE)
         self.wine.wait()
         self.uninstall()
         self.assert_program_gone()
@@ -189,12 +201,21 @@ class InstallerTest(unittest.TestCase):
         self.assertFalse(self.folder.exists())
 
 
+def debug_sections(program):
+    """The names of the debugging sections (.debug_*) of a Windows program."""
+    out = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", str(program)], check=True,
+                         capture_output=True, text=True, timeout=300).stdout
+    return [word for line in out.splitlines() for word in line.split()[1:2]
+            if word.startswith(".debug")]
+
+
 def digests_of(files):
     return {name: hashlib.sha256(data).hexdigest() for name, data in files.items()}
 
 
 if __name__ == "__main__":
-    wine.require_tools("wine", "wineserver", "winepath", "makensis",
+    wine.require_tools("wine", "wineserver", "winepath", "makensis", installer.STRIP,
+                       "x86_64-w64-mingw32-objdump",
                        *([] if os.environ.get("AVANS_WINDOWS_DIST") else [wine.MINGW_CXX]))
     wine.enter_private_network()
     unittest.main(verbosity=2)

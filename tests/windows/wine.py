@@ -16,6 +16,11 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parents[2]
 MINGW_CXX = "x86_64-w64-mingw32-g++-posix"
 SKIP = 77  # the status ctest is told means "skipped"
+# How long one step under wine (a prefix made, an install, a program's start) may take. On an
+# idle machine each takes seconds; when the whole suite runs at full parallelism beside other
+# builds, a step can take minutes. Every wait is on a condition and ends as soon as it holds,
+# so a generous bound costs nothing when things go well and only tells a hang from slowness.
+PATIENCE = 900
 
 
 def enter_private_network():
@@ -45,10 +50,10 @@ def scratch_folder(name):
     return path
 
 
-def build_windows_program(source, output):
+def build_windows_program(source, output, *flags):
     """`source` built with mingw-w64 as a static Unicode program."""
-    subprocess.run([MINGW_CXX, "-O2", "-static", "-municode", "-Wall", "-Wextra", "-o",
-                    str(output), str(source)], check=True, timeout=300)
+    subprocess.run([MINGW_CXX, "-O2", "-static", "-municode", "-Wall", "-Wextra", *flags, "-o",
+                    str(output), str(source)], check=True, timeout=PATIENCE)
     return output
 
 
@@ -68,7 +73,15 @@ class Wine:
         self.run("wineboot", "-i")
         self.wait()
 
-    def run(self, *args, timeout=300, **kwargs):
+    def show_windows_headless(self):
+        """Makes the prefix's windows without a display (wine's null graphics driver): a
+        program's window or message box is then made and waits as on a desktop, where without
+        any driver it would fail at once."""
+        self.run("reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null",
+                 "/f")
+        self.wait()
+
+    def run(self, *args, timeout=PATIENCE, **kwargs):
         kwargs.setdefault("check", True)
         return subprocess.run(["wine", *args], env=self.env, timeout=timeout,
                               capture_output=True, **kwargs)
@@ -77,13 +90,13 @@ class Wine:
         return subprocess.Popen(["wine", *args], env=dict(self.env, **(env or {})),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def wait(self, timeout=300):
+    def wait(self, timeout=PATIENCE):
         """Waits until every program of the prefix has ended and the registry is saved."""
         subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=timeout)
 
     def close(self):
         """Ends the prefix's programs and removes it (a prefix is some 700 MB)."""
-        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=PATIENCE)
         shutil.rmtree(self.prefix, ignore_errors=True)
 
     def variable(self, name):
@@ -93,12 +106,12 @@ class Wine:
 
     def unix_path(self, windows_path):
         out = subprocess.run(["winepath", "-u", windows_path], env=self.env, check=True,
-                             capture_output=True, text=True, timeout=60)
+                             capture_output=True, text=True, timeout=PATIENCE)
         return Path(out.stdout.strip())
 
     def windows_path(self, unix_path):
         out = subprocess.run(["winepath", "-w", str(unix_path)], env=self.env, check=True,
-                             capture_output=True, text=True, timeout=60)
+                             capture_output=True, text=True, timeout=PATIENCE)
         return out.stdout.strip()
 
     def user_registry_key(self, key):
@@ -151,7 +164,7 @@ def _registry_value(value):
     return value
 
 
-def wait_for(condition, timeout=60):
+def wait_for(condition, timeout=PATIENCE):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if condition():
