@@ -80,31 +80,42 @@ TEST_F(ExportAnswers, FailuresAreTheEnvelopeAlone) {
 }
 
 // A success names the saved file in its keys' fixed order; the template's answer carries the
-// bytes as saved. Both paths may then be opened.
-TEST_F(ExportAnswers, SuccessesNameTheSavedFileAndMayBeOpened) {
+// bytes as saved. The folder is Downloads, whatever the system's separator.
+TEST_F(ExportAnswers, SuccessesNameTheSavedFile) {
   write_template("Excel.xlsx");
   const Json done = py_export_template(full_);
   ASSERT_EQ(done["success"], true) << done;
   const std::string path = done["path"].get<std::string>();
-  EXPECT_TRUE(std::regex_match(path, std::regex(".*/Downloads/АО-1_7_\\d{8}_\\d{4}\\.xlsx")))
+  EXPECT_TRUE(
+      std::regex_match(path, std::regex(".*[/\\\\]Downloads[/\\\\]АО-1_7_\\d{8}_\\d{4}\\.xlsx")))
       << path;
-  const Json expected = {{"success", true},
-                         {"file_data", base64_encode(avans::testing::read_file(path))},
-                         {"file_name", path_to_utf8(path_from_utf8(path).filename())},
-                         {"path", path}};
+  const Json expected = {
+      {"success", true},
+      {"file_data", base64_encode(avans::testing::read_file(path_from_utf8(path)))},
+      {"file_name", path_to_utf8(path_from_utf8(path).filename())},
+      {"path", path}};
   EXPECT_EQ(done.dump(), expected.dump());
 
   const Json sheet = py_export_excel(full_);
   ASSERT_EQ(sheet["success"], true) << sheet;
   const std::string sheet_path = sheet["path"].get<std::string>();
-  EXPECT_TRUE(
-      std::regex_match(sheet_path, std::regex(".*/Downloads/Авансовый_отчет_7_\\d{8}\\.xlsx")))
+  EXPECT_TRUE(std::regex_match(
+      sheet_path, std::regex(".*[/\\\\]Downloads[/\\\\]Авансовый_отчет_7_\\d{8}\\.xlsx")))
       << sheet_path;
   EXPECT_EQ(sheet.dump(), (Json{{"success", true}, {"path", sheet_path}}).dump());
+}
 
-  // Both are remembered: opening goes as far as the opener, which this PATH lacks.
+// Both saved files are remembered: opening goes as far as the opener, xdg-open, which this
+// PATH lacks.
+TEST_F(ExportAnswers, SavedFilesMayBeOpened) {
+  write_template("Excel.xlsx");
+  const Json done = py_export_template(full_);
+  const Json sheet = py_export_excel(full_);
+  ASSERT_EQ(done["success"], true) << done;
+  ASSERT_EQ(sheet["success"], true) << sheet;
   const avans::testing::ScopedEnv no_opener("PATH", path_to_utf8(home() / "empty"));
-  for (const std::string& saved : {path, sheet_path}) {
+  for (const std::string& saved :
+       {done["path"].get<std::string>(), sheet["path"].get<std::string>()}) {
     EXPECT_EQ(py_open_export(saved, "file"),
               failure("Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)"));
   }
