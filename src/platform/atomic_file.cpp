@@ -5,6 +5,7 @@
 
 #include "common/random_hex.h"
 #include "common/utf8_path.h"
+#include "platform/files.h"
 
 namespace avans::platform {
 namespace {
@@ -61,6 +62,26 @@ bool is_atomic_temporary_name(std::string_view name) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
+}
+
+// Committing is the same on every system once the bytes are flushed: the rename or link
+// through the files seam.
+void AtomicFile::commit() {
+  flush();
+  if (const int error = platform::rename_file(temporary_, target_); error != 0) {
+    discard();
+    throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
+  }
+  temporary_.clear();
+}
+
+bool AtomicFile::commit_if_absent() {
+  flush();
+  const int error = platform::link_file(temporary_, target_);
+  const bool linked = error == 0;
+  discard();
+  if (!linked && error != EEXIST) throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
+  return linked;
 }
 
 }  // namespace avans::platform

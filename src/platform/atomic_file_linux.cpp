@@ -68,24 +68,6 @@ void AtomicFile::flush() {
   }
 }
 
-void AtomicFile::commit() {
-  flush();
-  if (const int error = platform::rename_file(temporary_, target_); error != 0) {
-    discard();
-    throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
-  }
-  temporary_.clear();
-}
-
-bool AtomicFile::commit_if_absent() {
-  flush();
-  const int error = platform::link_file(temporary_, target_);
-  const bool linked = error == 0;
-  discard();
-  if (!linked && error != EEXIST) throw AtomicSaveError(AtomicSaveStep::kCommit, error, target_);
-  return linked;
-}
-
 void AtomicFile::discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
