@@ -18,8 +18,8 @@ import {startFakeModel} from './support/fake_model.mjs';
 import {fakeOpener} from './support/fake_opener.mjs';
 import {receiptPng} from './support/images.mjs';
 import {readCells} from './support/workbook.mjs';
-import {callProgram, configureModel, dropFiles, formLoaded, openSection, plain, waitForQueueDone}
-  from './support/pages.mjs';
+import {callProgram, configureModel, dropFiles, formLoaded, openSection, plain, settledCount,
+  waitForQueueDone} from './support/pages.mjs';
 
 const ROMASHKA = receiptPng([230, 220, 200]);
 const UNREADABLE = receiptPng([200, 210, 230]);
@@ -281,7 +281,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
       assert.equal(request.headers.authorization, `Bearer ${KEY}`);
       assert.equal(request.body.model, 'gpt-4o-mini');
     }
-    assert.equal(await page.locator('#receipts-body > tr').count(), 2);
+    assert.equal(await settledCount(page.locator('#receipts-body > tr'), 2), 2);
   });
 
   await step('the receipts and both totals are shown', async () => {

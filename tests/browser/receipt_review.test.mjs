@@ -10,7 +10,7 @@ import {startProgram, screenshot} from './support/program.mjs';
 import {startFakeModel} from './support/fake_model.mjs';
 import {receiptPng} from './support/images.mjs';
 import {steps} from './support/steps.mjs';
-import {callProgram, configureModel, dropFiles, openSection, plain, waitForQueueDone} from
+import {callProgram, configureModel, dropFiles, openSection, plain, settledCount, waitForQueueDone} from
   './support/pages.mjs';
 
 const LENTA_COLOUR = [236, 214, 170];
@@ -95,7 +95,7 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     assert.equal(await row(page, 'Лента').locator('.badge').evaluate((b) => b.firstChild.textContent),
       'Позиции ≠ итог');
     const lunches = row(page, 'Петров');
-    assert.equal(await lunches.count(), 2);
+    assert.equal(await settledCount(lunches, 2), 2);
     for (const badge of await lunches.locator('.badge').all()) {
       assert.match(await badge.textContent(), /^Дубликат/);
     }

@@ -46,6 +46,19 @@ export async function waitForQueueDone(page, timeout = 60_000) {
     .every((item) => ['stored', 'failed', 'no-receipt'].includes(item.dataset.state)), null, {timeout});
 }
 
+// The number of elements `locator` finds once it is `expected`, or after `timeout` what it is
+// then: the page redraws a list after its own calls come back, a moment after what started them
+// is shown as done (longer on a slow machine, or under wine).
+export async function settledCount(locator, expected, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  let count = await locator.count();
+  while (count !== expected && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    count = await locator.count();
+  }
+  return count;
+}
+
 // Asks the program itself from the page, as the page's own calls do; the operation's answer.
 export function callProgram(page, name, ...args) {
   return page.evaluate(async ([op, list]) => {
