@@ -3,19 +3,42 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace avans::recognition {
 namespace {
 
+// Holds its waiters until opened. A mutex and a condition variable rather than std::latch, whose
+// wait in mingw's libstdc++ (no futex) was seen to miss its wake-up under wine on a busy machine.
+class Gate {
+ public:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    opened_cv_.wait(lock, [this] { return opened_; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      opened_ = true;
+    }
+    opened_cv_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_cv_;
+  bool opened_ = false;
+};
+
 // Five callers on two slots: two get in and stay until let go, three wait; once let go, every
 // caller gets its turn and never more than two are in at once.
 TEST(ReadingSlots, AtMostTheLimitHoldAtOnceAndTheOthersWaitThenGo) {
   ReadingSlots slots(2);
   std::atomic<int> inside{0}, most_inside{0}, done{0};
-  std::latch let_go(1);
+  Gate let_go;
   std::vector<std::thread> callers;
   for (int i = 0; i < 5; ++i) {
     callers.emplace_back([&] {
@@ -32,7 +55,7 @@ TEST(ReadingSlots, AtMostTheLimitHoldAtOnceAndTheOthersWaitThenGo) {
   while (slots.holders() != 2 || slots.waiting() != 3) std::this_thread::yield();
   EXPECT_EQ(inside.load(), 2);
   EXPECT_EQ(done.load(), 0);
-  let_go.count_down();
+  let_go.open();
   for (std::thread& caller : callers) caller.join();
   EXPECT_EQ(done.load(), 5);
   EXPECT_EQ(most_inside.load(), 2);
