@@ -104,6 +104,9 @@ HttpsServer::HttpsServer(const TestAuthority& authority, std::string json_body)
               [body = std::move(json_body)](const httplib::Request&, httplib::Response& res) {
                 res.set_content(body, "application/json");
               });
+  // Beyond the library's five seconds, which also bound the TLS handshake of a starved client.
+  server_.set_read_timeout(60, 0);
+  server_.set_write_timeout(60, 0);
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // The socket already listens, so a client may connect before the loop starts.

@@ -108,7 +108,9 @@ TEST_F(GigaChat, SignsInUploadsTheImageAsksWithItAndDeletesIt) {
 
 TEST_F(GigaChat, WithoutAnImageThePromptGoesAlone) {
   for (const Json& no_image : {Json(nullptr), Json("")}) {
-    EXPECT_EQ(AIService(settings()).chat("Промпт", no_image, "image/png").response, "ответ");
+    // The whole result is compared, so that a failure shows its error, not an empty answer.
+    ASSERT_EQ(AIService(settings()).chat("Промпт", no_image, "image/png"), chat_success("ответ"));
+    ASSERT_FALSE(server_->requests().empty());
     const auto chat = server_->requests().back();
     EXPECT_EQ(chat.path, kChat);
     EXPECT_EQ(Json::parse(chat.body)["messages"],

@@ -80,6 +80,11 @@ class LocalTestServer {
     scheme_ = scheme;
     if (!server_->is_valid()) throw std::runtime_error("test server cannot start");
     server_->set_payload_max_length(std::size_t{1} << 30);
+    // The library's five seconds also bound the TLS handshake: a client starved of the processor
+    // that long (wine's programs share one wineserver on a busy machine) was dropped before its
+    // first request. A test that wants a slow server makes its handler slow instead.
+    server_->set_read_timeout(60, 0);
+    server_->set_write_timeout(60, 0);
     server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
       Handler handler;
       {
