@@ -396,6 +396,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await reportOpen(petrovOnly, {status: 'submitted'});
     await openSection(page, 'Авансовые отчёты');
     const row = page.locator('#reports-body tr', {hasText: '12/2024'});
+    await row.waitFor();
     assert.deepEqual(plain(await row.locator('td').allTextContents()).slice(0, 6),
       ['12/2024Командировка в Казань', '05.03.2024', 'Иванов Иван Иванович', 'Сдан на проверку', '1', '2 000,00']);
 
@@ -404,6 +405,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await page.press('#create-number', 'Enter');
     await page.waitForURL(/report\.html/);
     await openSection(page, 'Авансовые отчёты');
+    await page.locator('#reports-body tr', {hasText: 'Ошибочный'}).waitFor();
     // Newest first.
     assert.deepEqual(await page.locator('#reports-body td:first-child a').allTextContents(),
       ['Ошибочный', '12/2024']);

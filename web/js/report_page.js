@@ -277,6 +277,9 @@ async function openReceipt(receiptId) {
     save: async (data) => (await api.updateReceipt(receipt.id, data)).receipt,
   });
   if (saved) {
+    // The stored record stands for the row at once: the row opened again before the report is
+    // read afresh shows the correction, and a second save cannot put the old values back.
+    report.receipts = report.receipts.map((r) => (r === receipt ? saved : r));
     queue.receiptChanged(saved);
     await afterChange('Чек сохранён.');
   }
@@ -328,15 +331,24 @@ async function deleteReceipt(receipt) {
 
 // Reads the report again. The details form is refilled only when asked, so a refresh after a
 // recognised receipt never throws away what the user is typing.
+// Reads can end out of order (a slow check of an earlier read, a receipt stored meanwhile): only
+// the latest one is shown, so an older answer never puts back receipts already deleted or hides
+// ones just stored; a form refill asked by an earlier read is done by the one shown.
+let refreshes = 0;
+let formWanted = false;
 async function refresh({withForm = false} = {}) {
+  const mine = ++refreshes;
+  formWanted = formWanted || withForm;
   const [result, directory, found] =
     await Promise.all([api.getReport(reportId), api.getEmployees(), loadChecks()]);
+  if (mine !== refreshes) return;
   report = result.data;
   employees = directory;
   checks = found;
   byId('report-title').textContent = title(report);
   document.title = title(report);
-  if (withForm) fillForm(report);
+  if (formWanted) fillForm(report);
+  formWanted = false;
   renderTotals(report);
   renderChecks();
   renderReceipts(report.receipts || []);

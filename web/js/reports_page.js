@@ -128,7 +128,15 @@ async function showFirstSteps() {
   }
 }
 
-async function load() {
+// The list's latest read, which a new report's form waits for: its employees come from it.
+let loading = Promise.resolve();
+
+function load() {
+  loading = read();
+  return loading;
+}
+
+async function read() {
   try {
     const [list, directory] = await Promise.all([api.getReports(), api.getEmployees()]);
     reports = list;
@@ -162,6 +170,7 @@ async function createReport() {
   const form = byId('create-form');
   form.reset();
   form.elements.report_date.value = todayForInput();
+  await loading;
   fillEmployeeSelect(form.elements.employee_id, employees);
   let createdId = null;
   const submitted = await formDialog(dialog, {
