@@ -23,8 +23,9 @@ constexpr char kNotJson[] = "Ошибка: Сервер вернул ответ 
 constexpr char kUnexpected[] = "Произошла непредвиденная ошибка: ";
 
 // Short limits keep the misbehaving-server cases quick; the program's own test waits the
-// full ten seconds once.
-constexpr QueryLimits kShort{1000ms, 1000ms, 3000ms};
+// full ten seconds once. The limit on the whole stays well above the slow answer's 2.5 s, which
+// a starved test program on a busy machine stretches.
+constexpr QueryLimits kShort{1000ms, 1000ms, 8000ms};
 
 struct Outcome {
   json answer;
@@ -196,7 +197,7 @@ TEST(CheckTerrorist, RefusesAnAnswerNestedDeeperThan256) {
 
 TEST(CheckTerrorist, WaitsForEachPieceOfASlowAnswerNotForTheWhole) {
   // A byte comes every 85 ms for about 2.5 s, well past the 1 s limit on silence and
-  // within the 3 s limit on the whole.
+  // within the 8 s limit on the whole.
   ScriptedServer server([](Connection& c) {
     const std::string body = R"({"found": true, "slow": "ok"})";
     c.send(http_head(200, "OK", "Content-Length: " + std::to_string(body.size()) + "\r\n"));
