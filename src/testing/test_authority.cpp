@@ -22,16 +22,19 @@ void openssl(std::vector<std::string> args) {
 
 TestAuthority::TestAuthority() {
   const auto file = [this](const char* name) { return path_to_utf8(dir_ / name); };
-  const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                       "-nodes"};
+  // RSA, not ECDSA: wine's certificate chain check called an ECDSA signature invalid now and then
+  // (CertGetCertificateChain, CERT_TRUST_IS_NOT_SIGNATURE_VALID), about once in a hundred fresh
+  // authorities, which looks like a signature whose number is shorter than the curve's size; an
+  // RSA signature always has the key's length.
+  const std::vector<std::string> key = {"-newkey", "rsa:2048", "-nodes"};
   std::vector<std::string> root = {"req", "-x509"};
-  root.insert(root.end(), ec.begin(), ec.end());
+  root.insert(root.end(), key.begin(), key.end());
   root.insert(root.end(), {"-keyout", file("ca.key"), "-out", file("ca.pem"), "-days", "2", "-subj",
                            "/CN=avans-test-root", "-addext", "basicConstraints=critical,CA:TRUE",
                            "-addext", "keyUsage=critical,keyCertSign"});
   openssl(root);
   std::vector<std::string> request = {"req"};
-  request.insert(request.end(), ec.begin(), ec.end());
+  request.insert(request.end(), key.begin(), key.end());
   request.insert(request.end(), {"-keyout", file("server.key"), "-out", file("server.csr"), "-subj",
                                  "/CN=127.0.0.1"});
   openssl(request);
