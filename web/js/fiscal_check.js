@@ -6,31 +6,9 @@
 import {call} from './api.js';
 import {el, say, text} from './dom.js';
 import {formatMoney} from './format.js';
+import {checkInTurn, fiscalMessage} from './fiscal_turns.js';
 
-const DIFFERENCE_NAMES = {fn: 'ФН', fd: 'ФД', fp: 'ФП'};
-export const PAUSE_MS = 1000;
-
-// What the page says of one answer of py_check_fiscal.
-export function fiscalMessage(answer) {
-  if (!answer || typeof answer !== 'object') return {kind: 'error', message: 'Нет ответа программы'};
-  switch (answer.status) {
-    case 'verified':
-      return answer.return === true
-        ? {kind: 'warning', message: 'По данным ФНС это чек возврата прихода: он не расход, уберите его из отчёта.'}
-        : {kind: 'success', message: 'Чек проверен в ФНС: продавец, ИНН, дата, позиции и итог взяты из данных ФНС.'};
-    case 'not_found':
-      return {kind: 'error', message: 'Сервис проверки чеков не нашёл этот чек в ФНС.'};
-    case 'mismatch': {
-      const fields = (Array.isArray(answer.differences) ? answer.differences : [])
-        .map((d) => DIFFERENCE_NAMES[d && d.field] || text(d && d.field));
-      return {kind: 'error', message: `ФНС вернула другой документ: не совпадает ${fields.join(', ') || 'номер документа'}.`};
-    }
-    case 'try_later':
-      return {kind: 'warning', message: `Повторите проверку позже: ${text(answer.error)}`};
-    default:
-      return {kind: 'error', message: text(answer.error) || 'Проверка в ФНС не удалась'};
-  }
-}
+export {fiscalMessage};
 
 function itemsList(items) {
   if (!Array.isArray(items) || items.length === 0) return null;
@@ -67,31 +45,6 @@ export async function checkFiscal(receiptId) {
   return call('py_check_fiscal', receiptId);
 }
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Checks `ids` one after another, each request starting at least PAUSE_MS after the one before;
-// `progress(done, total, answer)` follows each. Stops at a try-later answer or a missing setting,
-// which every later receipt would meet too. Resolves with the answers.
-export async function checkInTurn(ids, progress, {check = checkFiscal, wait = pause} = {}) {
-  const answers = [];
-  let started = 0;
-  for (const id of ids) {
-    const since = Date.now() - started;
-    if (answers.length > 0 && since < PAUSE_MS) await wait(PAUSE_MS - since);
-    started = Date.now();
-    let answer;
-    try {
-      answer = await check(id);
-    } catch (error) {
-      answer = {success: false, status: 'failed', error: error.message};
-    }
-    answers.push(answer);
-    progress(answers.length, ids.length, answer);
-    if (answer && (answer.status === 'try_later' || answer.status === 'not_configured')) break;
-  }
-  return answers;
-}
-
 // The report's button: checks each receipt with a QR code that is not yet verified, saying how
 // far it has come in `status`; `after(message, kind)` refreshes the page at the end.
 export async function checkReport({button, status, ids, after}) {
@@ -103,7 +56,7 @@ export async function checkReport({button, status, ids, after}) {
   let verified = 0;
   let last = null;
   try {
-    await checkInTurn(ids, (done, total, answer) => {
+    await checkInTurn(ids, checkFiscal, (done, total, answer) => {
       if (answer && answer.status === 'verified') verified += 1;
       last = answer;
       say(status, `Проверка в ФНС: ${done} из ${total}…`, 'info');

@@ -16,7 +16,7 @@ let saved = {url: '', token_set: false};
 function showSaved() {
   url.value = text(saved.url);
   token.value = '';
-  token.placeholder = saved.token_set ? 'Сохранён — введите новый, чтобы заменить' : '';
+  token.placeholder = saved.token_set ? 'Сохранён' : '';
   tokenHint.textContent = saved.token_set
     ? 'Токен сохранён в зашифрованном виде и не показывается.'
     : 'Токен не указан: чеки в ФНС не проверяются.';

@@ -8,6 +8,7 @@
 
 #include "platform/environment.h"
 #include "recognition/recording_http_client.h"
+#include "shell/operations/envelope.h"
 #include "shell/operations/report_operations.h"
 #include "shell/operations/settings_operations.h"
 #include "store/database.h"
