@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -262,9 +264,9 @@ TEST_F(FiscalCheck, ASlowASilentAndAnEndlessServiceAreCutOff) {
   check = check_receipt(id, access(server), recognition::curl_http_client(), limits);
   EXPECT_NE(check.error.find("не ответил за 1 с"), std::string::npos) << check.error;
 
-  // 300 MB of answer are never taken in.
-  server.answer([](const httplib::Request&, httplib::Response& res) {
-    auto sent = std::make_shared<std::size_t>(0);
+  // 300 MB of answer are never taken in: the client hangs up soon after the reader's bound.
+  auto sent = std::make_shared<std::atomic<std::size_t>>(0);
+  server.answer([sent](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("application/json",
                                      [sent](std::size_t, httplib::DataSink& sink) {
                                        static const std::string block(1 << 20, ' ');
@@ -279,7 +281,27 @@ TEST_F(FiscalCheck, ASlowASilentAndAnEndlessServiceAreCutOff) {
   check = check_receipt(id, access(server), recognition::curl_http_client(), ServiceLimits{});
   EXPECT_EQ(check.status, "failed");
   EXPECT_NE(check.error.find("слишком велик"), std::string::npos) << check.error;
+  EXPECT_LT(sent->load(), kMaxAnswerBytes + (std::size_t{16} << 20));
   EXPECT_TRUE(store::db_get_fiscal_check(id).is_null());
+}
+
+// Two checks at once (two receipts' buttons) reach the service one after the other.
+TEST_F(FiscalCheck, RequestsGoOneAtATime) {
+  testing::LocalTestServer server;
+  std::atomic<int> running{0}, most{0};
+  server.answer([&](const httplib::Request&, httplib::Response& res) {
+    const int now = ++running;
+    most = std::max(most.load(), now);
+    std::this_thread::sleep_for(200ms);
+    --running;
+    res.set_content(R"({"code": 0, "data": ""})", "application/json");
+  });
+  const ServiceAccess both = access(server);
+  std::thread other([&] { ask_service(both, kSixFields); });
+  ask_service(both, kSixFields);
+  other.join();
+  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(most.load(), 1);
 }
 
 TEST_F(FiscalCheck, NothingIsSentWithoutTheSettingsAQrCodeOrAnEncryptedWay) {
