@@ -16,6 +16,9 @@ import {configureModel, dropFiles, openSection, plain, waitForQueueDone} from '.
 const FISCAL = 't=20240917T1801&s=734.00&fn=9960440300000000&i=12345&fp=1234567890&n=1';
 const RECEIPT = execFileSync('qrencode', ['-s', '6', '-m', '4', '-o', '-', FISCAL]);
 const TOKEN = 'browser-token-7c3e91';
+// A receipt the operator does not know.
+const UNKNOWN = 't=20240918T1000&s=100.00&fn=9960440300000001&i=7&fp=42&n=1';
+const UNKNOWN_RECEIPT = execFileSync('qrencode', ['-s', '6', '-m', '4', '-o', '-', UNKNOWN]);
 
 // The model reads the seller wrong and no items.
 const MISREAD = JSON.stringify({
@@ -61,6 +64,7 @@ test('one click verifies a receipt in the tax service and its row shows the oper
   const model = await startFakeModel();
   t.after(() => model.close());
   model.answer(RECEIPT, {reply: MISREAD});
+  model.answer(UNKNOWN_RECEIPT, {reply: JSON.stringify({supplier_name: 'Киоск', total_amount: 100})});
   const service = await startFakeService();
   t.after(() => service.close());
 
@@ -123,5 +127,19 @@ test('one click verifies a receipt in the tax service and its row shows the oper
     assert.equal(service.requests.length, 2);
     assert.equal(service.requests[1].qrraw, FISCAL);
     assert.equal(service.requests[1].token, TOKEN);
+  });
+
+  await step('the report\'s button checks the receipts not yet verified, and one unknown is warned', async () => {
+    await dropFiles(page, '#dropzone', [{name: 'kiosk.png', type: 'image/png', bytes: UNKNOWN_RECEIPT}]);
+    await waitForQueueDone(page);
+    await rows(page).nth(1).getByRole('button', {name: 'Проверить в ФНС'}).waitFor();
+    await page.click('#fiscal-check-all');
+    await page.locator('#fiscal-progress[data-kind="success"]').waitFor();
+    assert.equal(await page.textContent('#fiscal-progress'), 'Проверено в ФНС: 0 из 1.');
+    await rows(page).nth(1).locator('.badge', {hasText: 'Нет в ФНС'}).waitFor();
+    assert.equal(service.requests.length, 3);
+    assert.equal(service.requests[2].qrraw, UNKNOWN);
+    // The verified receipt keeps its mark.
+    assert.equal(await rows(page).first().locator('.fiscal-mark').count(), 1);
   });
 });

@@ -25,9 +25,9 @@ function itemsList(items) {
 export function fiscalCell(receipt, {verified, hasQr, busy, onCheck}) {
   if (verified) {
     const when = text(verified.checked_at).replace('T', ' ').slice(0, 16);
+    // A return's own finding ("Возврат") stands beside the mark; its items are not the receipt's.
     return el('div', {class: 'fiscal-verified'},
       el('span', {class: 'fiscal-mark', title: `Проверен в ФНС ${when}`}, 'Проверен в ФНС ✓'),
-      verified.return === true ? el('span', {class: 'badge'}, 'Возврат') : null,
       verified.return === true ? null : itemsList(receipt.items));
   }
   if (!hasQr) return null;

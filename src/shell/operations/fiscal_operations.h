@@ -10,7 +10,7 @@ namespace avans::shell {
 
 // {success: true, status, receipt} for "verified" (with `return`), "not_found" and "mismatch"
 // (with `differences`); {success: false, error, status} for a failure (with `reason` for
-// "try_later"), `receipt` beside them when the receipt is there. The HTTP client is the
+// "try_later"); the failure envelope alone for an unknown receipt. The HTTP client is the
 // program's own but in tests.
 Json py_check_fiscal(const Json& receipt_id,
                      recognition::HttpClient& http = recognition::curl_http_client());
