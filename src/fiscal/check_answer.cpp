@@ -47,7 +47,9 @@ std::optional<std::int64_t> whole_number(const Json* value, std::int64_t limit) 
   }
   if (value->is_number_float()) {
     const double d = value->get<double>();
-    if (!std::isfinite(d) || d < 0 || d > static_cast<double>(limit) || d != std::floor(d))
+    // 2^63 is the double nearest INT64_MAX, and no int64: a bound below it keeps the cast sound.
+    if (!std::isfinite(d) || d < 0 || d > static_cast<double>(limit) || d >= 9.0e18 ||
+        d != std::floor(d))
       return std::nullopt;
     return static_cast<std::int64_t>(d);
   }

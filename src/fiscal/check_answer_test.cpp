@@ -119,6 +119,11 @@ TEST(CheckAnswer, RegisterNumbersCompareWithoutLeadingZeros) {
   EXPECT_FALSE(register_number(""));
   EXPECT_FALSE(register_number("12a"));
   EXPECT_FALSE(register_number(" 12"));
+  // A number too large for the program's integers is no register number, whatever its form.
+  const CheckAnswer huge = read_check_answer(
+      R"({"code":1,"data":{"json":{"fiscalSign":9223372036854775808.0,"fiscalDriveNumber":1e300}}})");
+  ASSERT_TRUE(huge.receipt);
+  EXPECT_FALSE(huge.receipt->fp || huge.receipt->fn);
 }
 
 }  // namespace
