@@ -12,7 +12,7 @@ import re
 import sys
 
 ORDER = ["common", "platform", "offline", "settings", "store", "xlsx", "images",
-         "recognition", "intake", "editing", "exports", "shell", "probe"]
+         "recognition", "intake", "editing", "fiscal", "exports", "shell", "probe"]
 TEST_SUPPORT = "testing"
 # The namespace of each folder; the common vocabulary is the program's own.
 NAMESPACE = {f: "avans::" + f for f in ORDER + [TEST_SUPPORT]}

@@ -251,6 +251,8 @@ std::string clear_text_key_warning(const Json& settings) {
   return {};
 }
 
+bool sends_in_clear_elsewhere(std::string_view url) { return plain_http_elsewhere(url); }
+
 ConnectionCheck check_ai_connection(const Json& settings, HttpClient& http) {
   if (!settings.is_object()) {
     ConnectionCheck none;

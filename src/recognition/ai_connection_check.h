@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/json_text.h"
 #include "recognition/http_client.h"
@@ -35,5 +36,9 @@ ConnectionCheck check_ai_connection(const Json& settings, HttpClient& http = cur
 // "localhost"), when no key is set, and for the providers that send none. An address without
 // a scheme counts as http, as the HTTP client takes it.
 std::string clear_text_key_warning(const Json& settings);
+
+// True when `url` is plain http (or has no scheme) and its host is not this machine: what the
+// request carries would cross the network in clear.
+bool sends_in_clear_elsewhere(std::string_view url);
 
 }  // namespace avans::recognition

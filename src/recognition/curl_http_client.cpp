@@ -14,9 +14,6 @@
 namespace avans::recognition {
 namespace {
 
-// A server that streams without end must not take all memory; model replies are far smaller.
-constexpr std::size_t kMaxResponseBytes = 256u << 20;
-
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
@@ -36,13 +33,14 @@ void init_curl_once() {
 
 struct ResponseSink {
   std::string body;
+  std::size_t limit = 0;
   bool too_big = false;
 };
 
 size_t write_body(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<ResponseSink*>(user);
   const size_t n = size * count;
-  if (sink->body.size() + n > kMaxResponseBytes) {
+  if (sink->body.size() + n > sink->limit) {
     sink->too_big = true;
     return 0;  // makes curl stop with a write error
   }
@@ -161,6 +159,7 @@ class CurlHttpClient final : public HttpClient {
     CURL* c = curl.get();
     char error[CURL_ERROR_SIZE] = {};
     ResponseSink sink;
+    sink.limit = request.max_response_bytes;
 
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");

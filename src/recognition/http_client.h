@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct HttpRequest {
   std::chrono::milliseconds connect_timeout{30'000};
   std::chrono::milliseconds total_timeout{600'000};
   std::string extra_ca_file;  // PEM authorities trusted besides the system's; empty for none
+  // A longer answer is cut off, and the call fails: a server that streams without end must not
+  // take all memory. A model's reply is far smaller than the default.
+  std::size_t max_response_bytes = std::size_t{256} << 20;
 };
 
 // The whole body of a request that is not a form: `body`, or its parts joined (for tests).

@@ -10,6 +10,7 @@
 #include "store/connection.h"
 #include "store/duplicate_checks.h"
 #include "store/fiscal_checks.h"
+#include "store/fiscal_verification.h"
 #include "store/receipt_total.h"
 
 namespace avans::store {
@@ -152,6 +153,7 @@ std::optional<ReportReview> db_check_report(const RecordId& report_id, const Cal
 
   const Json duplicates = find_duplicates(db, report_id);
   FiscalReview qr = review_fiscal_data(db, report_id);
+  FiscalCheckReview service = review_fiscal_checks(db, report_id);
   Json out = Json::array();
   Statement receipts(db,
                      "SELECT id, inn, receipt_date, total_amount, items_json FROM receipts "
@@ -169,8 +171,9 @@ std::optional<ReportReview> db_check_report(const RecordId& report_id, const Cal
     check_items(id, total, receipts.column(4), out);
     check_date(id, receipts.column(2), report_day, report_date, today, out);
     check_total(id, total, out);
+    if (const Json found = member(service.findings, key); !found.is_null()) out.push_back(found);
   }
-  return ReportReview{std::move(out), std::move(qr.receipts)};
+  return ReportReview{std::move(out), std::move(qr.receipts), std::move(service.verified)};
 }
 
 }  // namespace avans::store

@@ -19,6 +19,8 @@
 //    future, or lies after the report's date; with `receipt_date`, `reason` ("not_a_date",
 //    "future" or "after_report_date", the first that applies) and, for the last, `report_date`.
 //  - "total_missing": the total is null, not a number, zero or negative; with `total_amount`.
+//  - "fiscal_not_found" and "fiscal_return": what the tax service's check last said of the
+//    receipt (store/fiscal_verification.h).
 #pragma once
 
 #include <optional>
@@ -30,10 +32,12 @@
 namespace avans::store {
 
 // The review of one report: the findings of its receipts (an empty list when there are none)
-// and the fiscal data of its receipts as store/fiscal_checks.h describes it (`receipts`).
+// and the fiscal data of its receipts as store/fiscal_checks.h describes it (`receipts`), and
+// the receipts the tax service verified (store/fiscal_verification.h).
 struct ReportReview {
   Json checks;
   Json fiscal;
+  Json fiscal_verified = Json::object();
 };
 
 // The review of the report, or nothing when no report has that identifier. `today` decides

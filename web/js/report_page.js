@@ -15,6 +15,7 @@ import {ReceiptQueue} from './receipt_queue.js';
 import {ReceiptEditor} from './receipt_editor.js';
 import {compareTotals} from './totals.js';
 import {badgeText, checksByReceipt, checksSignature, summaryText} from './review.js';
+import {checkFiscal, checkReport, fiscalCell, fiscalMessage} from './fiscal_check.js';
 
 const CURRENCIES = [['RUB', 'RUB — рубль'], ['USD', 'USD — доллар США'], ['EUR', 'EUR — евро'],
   ['CNY', 'CNY — юань'], ['KZT', 'KZT — тенге'], ['BYN', 'BYN — белорусский рубль']];
@@ -26,6 +27,7 @@ let report = null;
 let employees = [];
 let baseline = {};  // the form's values as loaded, to send only what the user changed
 let checks = [];    // the program's findings on the report; null when they could not be read
+let fiscalVerified = {};  // the receipts the tax service verified, by receipt id: {checked_at, ...}
 let fiscal = {};    // what each receipt's fiscal QR code gave, by receipt id: {qr_date, qr_total, agrees}
 let confirmedChecks = null;  // the findings the user chose to export with, once
 let editor = null;
@@ -221,7 +223,7 @@ function receiptRow(receipt, index, found) {
     el('td', {}, text(receipt.supplier_name)),
     el('td', {}, text(receipt.inn)),
     el('td', {class: 'num'}, formatMoney(receipt.total_amount)),
-    el('td', {class: 'checks'}, qrMark(receipt), badge(found)),
+    el('td', {class: 'checks'}, qrMark(receipt), badge(found), fiscalCellOf(receipt)),
     el('td', {class: 'actions'}, open, remove));
   row.addEventListener('click', () => openReceipt(receipt.id));
   row.addEventListener('keydown', moveBetweenRows);
@@ -251,11 +253,49 @@ async function loadChecks() {
     const result = await api.checkReport(reportId);
     say(byId('checks-status'), '', 'info');
     fiscal = result.fiscal && typeof result.fiscal === 'object' ? result.fiscal : {};
+    fiscalVerified = result.fiscal_verified && typeof result.fiscal_verified === 'object'
+      ? result.fiscal_verified : {};
     return Array.isArray(result.checks) ? result.checks : [];
   } catch (error) {
     say(byId('checks-status'), `Проверка чеков не удалась: ${error.message}`, 'error');
     return null;
   }
+}
+
+// The check in the tax service: one receipt from its row, or all that are not yet verified.
+function fiscalCellOf(receipt) {
+  const id = String(receipt.id);
+  return fiscalCell(receipt, {verified: fiscalVerified[id], hasQr: Boolean(fiscal[id]),
+    onCheck: checkOneInFiscal});
+}
+
+async function checkOneInFiscal(receipt, button) {
+  button.disabled = true;
+  button.textContent = 'Проверяем…';
+  const status = byId('receipts-status');
+  let said;
+  try {
+    said = fiscalMessage(await checkFiscal(receipt.id));
+  } catch (error) {
+    said = {kind: 'error', message: `Проверка в ФНС не удалась: ${error.message}`};
+  }
+  clearExports();
+  try {
+    await refresh();
+  } catch (error) {
+    said = {kind: 'error', message: `Не удалось обновить отчёт: ${error.message}`};
+  }
+  say(status, said.message, said.kind);
+}
+
+function checkAllInFiscal() {
+  const ids = (report.receipts || []).map((r) => String(r.id))
+    .filter((id) => fiscal[id] && !fiscalVerified[id]);
+  return checkReport({button: byId('fiscal-check-all'), status: byId('fiscal-progress'), ids,
+    after: async () => {
+      clearExports();
+      await refresh();
+    }});
 }
 
 function findingsOf(receiptId) {
@@ -519,6 +559,7 @@ async function start() {
   setUpOpenButtons(byId('reverse-open'));
   editor = new ReceiptEditor();
   byId('manual-receipt').addEventListener('click', () => enterReceipt());
+  byId('fiscal-check-all').addEventListener('click', checkAllInFiscal);
   byId('checks-first').addEventListener('click', () => {
     const first = (report.receipts || []).find((r) => findingsOf(r.id).length > 0);
     if (first) openReceipt(first.id);

@@ -15,6 +15,8 @@ const KIND_LABELS = {
   date_out_of_range: 'Дата',
   total_missing: 'Нет суммы',
   fiscal_mismatch: 'QR ≠ чек',
+  fiscal_not_found: 'Нет в ФНС',
+  fiscal_return: 'Возврат',
 };
 
 export function kindLabel(kind) {

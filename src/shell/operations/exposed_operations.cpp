@@ -6,6 +6,7 @@
 #include "shell/operations/correction_operations.h"
 #include "shell/operations/employee_operations.h"
 #include "shell/operations/export_operations.h"
+#include "shell/operations/fiscal_operations.h"
 #include "shell/operations/intake_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
@@ -64,6 +65,19 @@ const std::vector<Operation>& exposed_operations() {
       // "Проверить подключение" on the settings page.
       runs_long(
           {"py_test_ai_connection", 1, {}, [](A a) { return shell::py_test_ai_connection(a[0]); }}),
+      // Receipts checked in the tax service, and the check's settings, whose token never goes
+      // back to the page. A check waits for the service for up to 30 seconds.
+      runs_long({"py_check_fiscal", 1, {}, [](A a) { return shell::py_check_fiscal(a[0]); }}),
+      {"py_get_fiscal_check_settings",
+       0,
+       {},
+       [](A) { return shell::py_get_fiscal_check_settings(); }},
+      {"py_save_fiscal_check_settings",
+       1,
+       {},
+       [](A a) { return shell::py_save_fiscal_check_settings(a[0]); }},
+      runs_long(
+          {"py_test_fiscal_check", 1, {}, [](A a) { return shell::py_test_fiscal_check(a[0]); }}),
   };
   return table;
 }

@@ -12,6 +12,7 @@
 #include "shell/operations/correction_operations.h"
 #include "shell/operations/employee_operations.h"
 #include "shell/operations/export_operations.h"
+#include "shell/operations/fiscal_operations.h"
 #include "shell/operations/intake_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
@@ -32,10 +33,17 @@ const std::vector<std::string> kSeventeen = {
     "py_export_excel"};
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
-// check.
-const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
-                                        "py_add_manual_receipt", "py_check_report",
-                                        "py_open_export",        "py_test_ai_connection"};
+// check, the check in the tax service and its settings.
+const std::vector<std::string> kOurs = {"py_get_receipt_image",
+                                        "py_update_receipt",
+                                        "py_add_manual_receipt",
+                                        "py_check_report",
+                                        "py_open_export",
+                                        "py_test_ai_connection",
+                                        "py_check_fiscal",
+                                        "py_get_fiscal_check_settings",
+                                        "py_save_fiscal_check_settings",
+                                        "py_test_fiscal_check"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -105,6 +113,11 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_check_report", json_counts(CALLABLE(shell::py_check_report))},
       {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
+      {"py_check_fiscal", json_counts(CALLABLE(shell::py_check_fiscal))},
+      {"py_get_fiscal_check_settings", json_counts(CALLABLE(shell::py_get_fiscal_check_settings))},
+      {"py_save_fiscal_check_settings",
+       json_counts(CALLABLE(shell::py_save_fiscal_check_settings))},
+      {"py_test_fiscal_check", json_counts(CALLABLE(shell::py_test_fiscal_check))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -125,11 +138,24 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
     const char* name;
     std::size_t required;
   } cases[] = {
-      {"py_get_settings", 0},          {"py_save_settings", 1},      {"py_create_report", 2},
-      {"py_update_employee", 2},       {"py_update_report", 2},      {"py_delete_receipt", 1},
-      {"py_add_receipt_to_report", 3}, {"py_export_excel", 1},       {"py_get_receipt_image", 1},
-      {"py_update_receipt", 2},        {"py_add_manual_receipt", 2}, {"py_check_report", 1},
-      {"py_open_export", 2},           {"py_test_ai_connection", 1},
+      {"py_get_settings", 0},
+      {"py_save_settings", 1},
+      {"py_create_report", 2},
+      {"py_update_employee", 2},
+      {"py_update_report", 2},
+      {"py_delete_receipt", 1},
+      {"py_add_receipt_to_report", 3},
+      {"py_export_excel", 1},
+      {"py_get_receipt_image", 1},
+      {"py_update_receipt", 2},
+      {"py_add_manual_receipt", 2},
+      {"py_check_report", 1},
+      {"py_open_export", 2},
+      {"py_test_ai_connection", 1},
+      {"py_check_fiscal", 1},
+      {"py_get_fiscal_check_settings", 0},
+      {"py_save_fiscal_check_settings", 1},
+      {"py_test_fiscal_check", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.name).required(), c.required) << c.name;
 }
@@ -137,9 +163,10 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
 // The calls that ask the model, read a picture or write a workbook run on workers of their own,
 // every store read and edit on the plain calls' workers.
 TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
-  const std::vector<std::string> long_ones = {"py_export_template", "py_add_receipt_to_report",
-                                              "py_export_excel", "py_add_manual_receipt",
-                                              "py_test_ai_connection"};
+  const std::vector<std::string> long_ones = {"py_export_template",    "py_add_receipt_to_report",
+                                              "py_export_excel",       "py_add_manual_receipt",
+                                              "py_test_ai_connection", "py_check_fiscal",
+                                              "py_test_fiscal_check"};
   std::vector<std::string> marked;
   for (const Operation& op : exposed_operations())
     if (op.runs_long) marked.push_back(op.name);

@@ -108,7 +108,8 @@ TEST_F(OddIds, ANumberNamesTheRecordOfItsDigits) {
     if (c.names_it) {
       EXPECT_TRUE(text.starts_with(R"({"success":true,"data":{"id":"42","report_number":"7",)"))
           << text;
-      EXPECT_EQ(answer("py_check_report", {c.id}), R"({"success":true,"checks":[],"fiscal":{}})");
+      EXPECT_EQ(answer("py_check_report", {c.id}),
+                R"({"success":true,"checks":[],"fiscal":{},"fiscal_verified":{}})");
     } else {
       EXPECT_EQ(text, kNoReport);
       EXPECT_EQ(answer("py_check_report", {c.id}), kNoReport);

@@ -94,6 +94,7 @@ Json py_check_report(const Json& report_id) {
     result["success"] = true;
     result["checks"] = std::move(review->checks);
     result["fiscal"] = std::move(review->fiscal);
+    result["fiscal_verified"] = std::move(review->fiscal_verified);
     return result;
   });
 }

@@ -124,8 +124,10 @@ TEST_F(ReportOperations, ReportTextIsTheValuesAnswerWhateverTheRowsHold) {
 
 TEST_F(ReportOperations, ReviewOfAReportOrItsAbsence) {
   const std::string id = py_create_report("1", "01.03.2024")["report_id"];
-  EXPECT_EQ(py_check_report(id),
-            (Json{{"success", true}, {"checks", Json::array()}, {"fiscal", Json::object()}}));
+  EXPECT_EQ(py_check_report(id), (Json{{"success", true},
+                                       {"checks", Json::array()},
+                                       {"fiscal", Json::object()},
+                                       {"fiscal_verified", Json::object()}}));
   store::db_add_receipt(RecordId(id), {{"total_amount", 0}});
   const Json review = py_check_report(id);
   ASSERT_EQ(review["success"], true);
