@@ -50,7 +50,8 @@ struct GroupEnd {
 };
 
 // Waits until `leader` (started with SpawnLead::kGroup) has ended and reaps it, then until its
-// whole group has ended, ending the helpers that linger past `grace`. While the leader runs,
+// whole group has ended, ending the helpers that linger past `grace`. While the leader runs
+// (from the moment spawn_quietly starts it),
 // SIGINT, SIGTERM and SIGHUP to this program are passed on to it as SIGTERM, so that the
 // program ends through its normal path; during the wait for the helpers they end the helpers at
 // once. Throws std::runtime_error when the leader cannot be waited for.

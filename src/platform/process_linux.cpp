@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -53,6 +54,11 @@ class ForwardSignals {
  private:
   struct sigaction old_[std::size(kForwarded)];
 };
+
+// The forwarding of a group leader's window, from just before it is started until its wait is
+// over: a signal that comes while it starts asks for the close as one that comes later does,
+// instead of ending this program with the window left open.
+std::optional<ForwardSignals> g_forwarding;
 
 // Blocks until `pid` has ended and reaps it, returning its status. It is first waited for
 // without reaping: the pid stays taken, so the signal handler may still aim at it, until the
@@ -161,9 +167,18 @@ int spawn_quietly(const std::string& program, const std::vector<std::string>& ar
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   pid_t started = 0;
+  if (lead == SpawnLead::kGroup) g_forwarding.emplace(0);
   const int error =
       posix_spawnp(&started, program.c_str(), &actions, &attributes, argv.data(), environ);
   pid = error == 0 ? started : 0;
+  if (lead == SpawnLead::kGroup) {
+    if (error != 0) {
+      g_forwarding.reset();
+    } else {
+      g_browser_pid = started;
+      if (g_close_asked) ::kill(started, SIGTERM);  // asked while it was being started
+    }
+  }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return error;
@@ -187,11 +202,15 @@ void reap_in_background(ProcessId pid) {
 
 GroupEnd wait_for_group(ProcessId leader, const HelperGrace& grace) {
   int status;
-  {
-    ForwardSignals forward(leader);
+  if (!g_forwarding) g_forwarding.emplace(leader);
+  try {
     status = wait_for(leader);
     end_group(leader, grace);  // the leader led its group: the group has the leader's pid
+  } catch (...) {
+    g_forwarding.reset();
+    throw;
   }
+  g_forwarding.reset();
   GroupEnd end;
   end.failed = WIFEXITED(status) && WEXITSTATUS(status) != 0;
   end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;

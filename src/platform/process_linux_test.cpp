@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -37,6 +39,18 @@ TEST(Process, TellsWhetherAProcessRuns) {
   wait_for_group(pid, {});
   EXPECT_FALSE(process_exists(pid));
   EXPECT_FALSE(host_name().empty());
+}
+
+// A termination that comes once the window is started but before it is waited for is passed on
+// to it, as one during the wait is: this test program would end here otherwise.
+TEST(Process, ATerminationBeforeTheWaitIsPassedOnToTheWindow) {
+  ProcessId pid = 0;
+  ASSERT_EQ(
+      spawn_quietly("/bin/sh", {"-c", "while :; do sleep 0.05; done"}, SpawnLead::kGroup, pid), 0);
+  ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+  const GroupEnd end = wait_for_group(pid, {});  // ends only if the window got the termination
+  EXPECT_FALSE(end.failed);
+  EXPECT_FALSE(process_exists(pid));
 }
 
 TEST(Process, TheLeadersExitIsTold) {
