@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "store/connection.h"
 #include "store/database_schema.h"
+#include "store/receipt_history.h"
 #include "store/receipt_keys.h"
 #include "store/reports.h"
 
@@ -166,6 +167,7 @@ void init_db() {
   for (const char* sql : schema::kCreateIndexes) run_step(db, sql);
   for (const char* sql : schema::kCreateOwnTables) db.exec(sql);
   for (const char* sql : kCreateReceiptKeys) db.exec(sql);
+  for (const char* sql : kCreateReceiptHistory) db.exec(sql);
   run_row_step([&] { write_missing_receipt_keys(db); });
   run_row_step([&] { recount_infinite_report_totals(db); });
 }

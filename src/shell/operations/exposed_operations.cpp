@@ -7,6 +7,7 @@
 #include "shell/operations/employee_operations.h"
 #include "shell/operations/export_operations.h"
 #include "shell/operations/intake_operations.h"
+#include "shell/operations/receipt_history_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
 #include "shell/operations/settings_operations.h"
@@ -64,6 +65,8 @@ const std::vector<Operation>& exposed_operations() {
       // "Проверить подключение" on the settings page.
       runs_long(
           {"py_test_ai_connection", 1, {}, [](A a) { return shell::py_test_ai_connection(a[0]); }}),
+      // The receipt form's history: the first reading and every change since.
+      {"py_get_receipt_history", 1, {}, [](A a) { return shell::py_get_receipt_history(a[0]); }},
   };
   return table;
 }

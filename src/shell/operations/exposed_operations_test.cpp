@@ -13,6 +13,7 @@
 #include "shell/operations/employee_operations.h"
 #include "shell/operations/export_operations.h"
 #include "shell/operations/intake_operations.h"
+#include "shell/operations/receipt_history_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
 #include "shell/operations/settings_operations.h"
@@ -33,9 +34,9 @@ const std::vector<std::string> kSeventeen = {
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
 // check.
-const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
-                                        "py_add_manual_receipt", "py_check_report",
-                                        "py_open_export",        "py_test_ai_connection"};
+const std::vector<std::string> kOurs = {
+    "py_get_receipt_image", "py_update_receipt",     "py_add_manual_receipt", "py_check_report",
+    "py_open_export",       "py_test_ai_connection", "py_get_receipt_history"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -105,6 +106,7 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_check_report", json_counts(CALLABLE(shell::py_check_report))},
       {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
+      {"py_get_receipt_history", json_counts(CALLABLE(shell::py_get_receipt_history))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -129,7 +131,7 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
       {"py_update_employee", 2},       {"py_update_report", 2},      {"py_delete_receipt", 1},
       {"py_add_receipt_to_report", 3}, {"py_export_excel", 1},       {"py_get_receipt_image", 1},
       {"py_update_receipt", 2},        {"py_add_manual_receipt", 2}, {"py_check_report", 1},
-      {"py_open_export", 2},           {"py_test_ai_connection", 1},
+      {"py_open_export", 2},           {"py_test_ai_connection", 1}, {"py_get_receipt_history", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.name).required(), c.required) << c.name;
 }
