@@ -149,6 +149,26 @@ TEST_F(LockedReport, ReopenedByAStatusChangeTheSameWritesWork) {
   EXPECT_EQ(report["total_count"], store::db_get_receipts(RecordId(report_)).size());
 }
 
+// The report approved while the model reads the picture: the intake looked before it asked,
+// and the store looks again when it writes, so the receipt and its photo are not kept.
+TEST_F(LockedReport, AReportApprovedWhileItsReceiptIsReadTakesNoReceipt) {
+  model_.answer([this](const httplib::Request&, httplib::Response& res) {
+    store::db_update_report(RecordId(report_), {{"status", "approved"}});
+    res.set_content(completion(R"({"supplier_name": "ООО Ромашка", "total_amount": 99})"),
+                    "application/json");
+  });
+  const Json before = everything();
+  const Json answer =
+      py_add_receipt_to_report(report_, base64_encode("\xff\xd8\xff\xe0 jpeg"), "чек.jpg");
+  EXPECT_EQ(answer["success"], false) << answer;
+  EXPECT_NE(answer.value("error", "").find("Отчёт утверждён"), std::string::npos) << answer;
+  EXPECT_EQ(model_.requests().size(), 1u);
+  Json after = everything();
+  EXPECT_EQ(after["receipts"], before["receipts"]);
+  EXPECT_EQ(after["photos"], before["photos"]);
+  EXPECT_EQ(store::db_get_report(RecordId(report_))["total_count"], 1);
+}
+
 TEST_F(LockedReport, TheReportUpdateTakesAStatusChangeAlone) {
   ASSERT_EQ(set_status("approved")["success"], true);
   const Json before = everything();
