@@ -20,6 +20,7 @@
 #include "recognition/receipt_reading.h"
 #include "settings/settings.h"
 #include "store/receipt_images.h"
+#include "store/report_lock.h"
 #include "store/reports.h"
 
 namespace avans::intake {
@@ -216,6 +217,8 @@ void check_file_name(const std::string& file_name) {
 IntakeResult add_receipt_to_report(const RecordId& report_id, std::string base64_text,
                                    const std::string& file_name) {
   check_file_name(file_name);
+  // A locked report is told before anything is decoded or sent out; storing checks again.
+  store::db_require_receipts_open(report_id);
   Recognition done = recognise(file_name, std::move(base64_text));
   IntakeResult intake;
   intake.note = std::move(done.upload.note);

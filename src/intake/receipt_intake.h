@@ -33,8 +33,9 @@ void check_file_name(const std::string& file_name);
 // Takes the receipt's Base64 text over: it is what the model is sent when it is the standard
 // encoding of the file and the file is sent unchanged, and otherwise let go once it is decoded,
 // so that it is never held through the model call beside another form of the image. The report
-// is not looked up. Throws std::runtime_error with the Russian message when the upload cannot
-// be decoded, kept or stored.
+// is looked up only for its lock (store/report_lock.h): a receipt for an approved or closed
+// report is refused before anything is sent to the model. Throws std::runtime_error with the
+// Russian message when the upload cannot be decoded, kept or stored.
 IntakeResult add_receipt_to_report(const RecordId& report_id, std::string base64_text,
                                    const std::string& file_name);
 

@@ -11,6 +11,7 @@
 #include "store/connection.h"
 #include "store/database_schema.h"
 #include "store/fiscal_verification.h"
+#include "store/receipt_history.h"
 #include "store/receipt_keys.h"
 #include "store/reports.h"
 
@@ -168,6 +169,7 @@ void init_db() {
   for (const char* sql : schema::kCreateOwnTables) db.exec(sql);
   for (const char* sql : kCreateReceiptKeys) db.exec(sql);
   for (const char* sql : kCreateFiscalChecks) db.exec(sql);
+  for (const char* sql : kCreateReceiptHistory) db.exec(sql);
   run_row_step([&] { write_missing_receipt_keys(db); });
   run_row_step([&] { recount_infinite_report_totals(db); });
 }

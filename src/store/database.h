@@ -8,9 +8,9 @@
 
 namespace avans::store {
 
-// Creates the missing tables (the four and the program's own receipt_fiscal and receipt_keys)
-// and runs the seven column additions, passing over the engine's operational refusals (an
-// existing column above all) and raising every other failure. Each start also sets the
+// Creates the missing tables (the four and the program's own receipt_fiscal, receipt_keys and
+// receipt_history) and runs the seven column additions, passing over the engine's operational
+// refusals (an existing column above all) and raising every other failure. Each start also sets the
 // write-ahead log, writes the duplicate keys that receipts lack (store/receipt_keys.h) and
 // counts again a report total that an earlier version left infinite.
 void init_db();

@@ -63,6 +63,8 @@ TEST_F(Database, FirstStartCreatesFourTablesInColumnOrder) {
   const Json indexes = query(
       "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
   EXPECT_EQ(indexes, Json::parse(R"([{"name": "idx_receipt_fiscal_document"},
+                                     {"name": "idx_receipt_history_receipt"},
+                                     {"name": "idx_receipt_history_report"},
                                      {"name": "idx_receipt_keys_duplicate"},
                                      {"name": "idx_receipts_report_created"},
                                      {"name": "idx_reports_created"}])"));
@@ -70,6 +72,8 @@ TEST_F(Database, FirstStartCreatesFourTablesInColumnOrder) {
             (Names{"receipt_id", "fn", "fd", "fp", "time", "sum", "operation", "raw_text"}));
   EXPECT_EQ(columns("receipt_keys"),
             (Names{"receipt_id", "inn", "receipt_date", "receipt_number", "kopecks"}));
+  EXPECT_EQ(columns("receipt_history"), (Names{"seq", "receipt_id", "report_id", "kind", "field",
+                                               "old_value", "new_value", "changed_at"}));
   EXPECT_EQ(query("PRAGMA journal_mode"), Json::parse(R"([{"journal_mode": "wal"}])"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -17,9 +18,11 @@
 #include "common/record_id.h"
 #include "store/connection.h"
 #include "store/receipt_fiscal.h"
+#include "store/receipt_history.h"
 #include "store/receipt_images.h"
 #include "store/receipt_keys.h"
 #include "store/receipt_total.h"
+#include "store/report_lock.h"
 #include "store/reports_sql.h"
 
 namespace avans::store {
@@ -176,6 +179,7 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
                     const std::string& items, ReceiptSource source, const ReceiptFiscal* fiscal) {
   Connection db;
   Transaction tx(db);
+  require_receipts_open(db, report_id);
   Statement insert(db,
                    "INSERT INTO receipts (id, report_id, receipt_number, receipt_date, "
                    "supplier_name, inn, total_amount, items_json, created_at) "
@@ -204,6 +208,7 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
   // A report total overwritten by an update could still be pushed to infinity, and it would
   // stay so (null on the page) even after the receipt is deleted: such a receipt is refused.
   if (!report_total_is_finite(db, report_id)) throw std::runtime_error(kTotalNotFinite);
+  record_first_entry(db, id, source == ReceiptSource::kTypedByHand ? kTypedEntry : kReadingEntry);
   tx.commit();
 }
 
@@ -297,10 +302,18 @@ void db_update_report(const RecordId& report_id, const Json& data) {
 
   Connection db;
   Transaction tx(db);
+  const bool more_than_status = std::any_of(
+      taken.begin(), taken.end(), [](const auto& field) { return field.first != "status"; });
+  require_status_change_only(db, report_id.value(), more_than_status);
+  const std::optional<Json> old_status = report_status(db, report_id.value());
   Statement update(db, sql);
   int index = 1;
   for (const auto& [field, value] : taken) update.bind(index++, *value, field);
   update.bind(index, report_id.value(), "report_id").run();
+  if (old_status) {
+    record_status_change(db, report_id.value(), *old_status,
+                         report_status(db, report_id.value()).value_or(Json()));
+  }
   // A text such as "1e999" the engine keeps as infinity, which no receipt could ever take
   // off again.
   if (!report_total_is_finite(db, report_id.value())) {
@@ -482,8 +495,15 @@ Json db_update_receipt(const RecordId& receipt_id, const Json& fields) {
   // The old total is read under the write lock, so two corrections (or a correction and a
   // deletion) of one receipt never both move the report by the same old total.
   Transaction tx(db);
-  const std::optional<StoredReceipt> before = find_receipt(db, receipt_id.value());
-  if (!before) return nullptr;
+  Json before_row;
+  {
+    Statement select(db, "SELECT * FROM receipts WHERE id = ?");
+    select.bind(1, receipt_id.value(), "receipt_id");
+    if (!select.step()) return nullptr;
+    before_row = select.row();
+  }
+  const StoredReceipt before{before_row["total_amount"], before_row["report_id"]};
+  require_receipts_open(db, before.report_id);
   if (!taken.empty()) {
     Statement update(db, sql);
     int index = 1;
@@ -496,13 +516,14 @@ Json db_update_receipt(const RecordId& receipt_id, const Json& fields) {
   Json receipt = select.row();
   if (fields.contains("total_amount")) {
     require_amounts_within_limit(&receipt["total_amount"], nullptr);
-    const double change = counted_total(receipt["total_amount"]) - counted_total(before->total);
-    if (change != 0) move_totals(db, before->report_id, change, 0);
-    if (!report_total_is_finite(db, before->report_id)) {
+    const double change = counted_total(receipt["total_amount"]) - counted_total(before.total);
+    if (change != 0) move_totals(db, before.report_id, change, 0);
+    if (!report_total_is_finite(db, before.report_id)) {
       throw std::runtime_error(kTotalNotFinite);
     }
   }
   write_receipt_key(db, RecordId(receipt["id"]));
+  record_receipt_changes(db, before_row, receipt);
   decode_items(receipt);
   tx.commit();
   return receipt;
@@ -515,6 +536,7 @@ void db_delete_receipt(const RecordId& receipt_id) {
   Transaction tx(db);
   const std::optional<StoredReceipt> receipt = find_receipt(db, receipt_id.value());
   if (!receipt) return;  // no such receipt: nothing to change, the rollback is empty
+  require_receipts_open(db, receipt->report_id);
 
   Statement(db, "DELETE FROM receipts WHERE id = ?")
       .bind(1, receipt_id.value(), "receipt_id")

@@ -2,7 +2,9 @@
 // total_count) kept in step by receipt addition and deletion. A receipt total or item amount
 // beyond a trillion rubles is refused by every write of a receipt (store/receipt_total.h), and
 // no write leaves a report's total infinite. Every write of a receipt keeps its duplicate key
-// (store/receipt_keys.h) in the same transaction. Deleting a receipt or a report
+// (store/receipt_keys.h) in the same transaction, is refused while its report is approved or
+// closed (store/report_lock.h), checked in that transaction, and leaves its entry in the
+// receipt's history (store/receipt_history.h). Deleting a receipt or a report
 // removes the receipts' photos (store/receipt_images.h) once the deletion is committed. Store
 // operations raise every failure (std::runtime_error with the engine's message) and commit nothing
 // of a failed call. A report, receipt or employee id is bound as the value it carries
@@ -29,6 +31,8 @@ std::string db_create_report(const Json& report_number, const Json& report_date,
 Json db_get_report(const RecordId& report_id);
 // All report records, newest first.
 Json db_get_all_reports();
+// Of an approved or closed report only the status may change (store/report_lock.h); a status
+// change is kept in the history of the report's receipts.
 void db_update_report(const RecordId& report_id, const Json& data);
 void db_delete_report(const RecordId& report_id);
 // Stores a recognised receipt and adds its total to the report's running totals.

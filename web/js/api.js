@@ -100,4 +100,6 @@ export const api = {
   updateReceipt: (receiptId, data) => call('py_update_receipt', receiptId, data).then(ensureSuccess),
   addManualReceipt: (reportId, data) => call('py_add_manual_receipt', reportId, data).then(ensureSuccess),
   checkReport: (reportId) => call('py_check_report', reportId).then(ensureSuccess),
+  // The receipt's first reading and every change since, oldest first.
+  getReceiptHistory: (receiptId) => call('py_get_receipt_history', receiptId).then(ensureSuccess),
 };

@@ -11,6 +11,8 @@ import {blobFromBase64, readAsBase64} from './file_base64.js';
 import {ITEM_FIELDS, TEXT_FIELDS, formFromReceipt, inputText, itemsFromRows, itemsSum,
   receiptChanges} from './review.js';
 import {readAmount} from './amounts.js';
+import {ReceiptHistoryView} from './receipt_history_view.js';
+import {lockReceiptForm} from './report_lock.js';
 
 const ITEM_LABELS = {name: 'Наименование', quantity: 'Количество', unit: 'Единица', price: 'Цена',
   amount: 'Сумма'};
@@ -33,6 +35,7 @@ export class ReceiptEditor {
     this.fileName = byId('editor-photo-name');
     this.file = null;
     this.session = 0;
+    this.history = new ReceiptHistoryView(byId('editor-history'));
     byId('add-item').addEventListener('click', () => this.addItemRow({}, true));
     this.form.addEventListener('input', () => this.showSum());
     this.fileInput.addEventListener('change', () => {
@@ -44,12 +47,15 @@ export class ReceiptEditor {
 
   // Opens the form. `receipt` is the stored record, or null for a receipt typed by hand;
   // `loadImage()` fetches the stored photo's envelope; `file` is a picture to attach to a new
-  // receipt; `save(data)` stores and resolves with the stored receipt. Resolves with that
-  // receipt after a save, or null when the form was closed without one.
-  async open({receipt = null, checks = [], loadImage = null, file = null, save}) {
+  // receipt; `save(data)` stores and resolves with the stored receipt; `loadHistory()` fetches
+  // the receipt's history envelope; `locked`, when not empty, says why the receipt is shown for
+  // viewing only. Resolves with the receipt after a save, or null when the form was closed
+  // without one.
+  async open({receipt = null, checks = [], loadImage = null, file = null, save, loadHistory = null,
+    locked = ''}) {
     this.session += 1;
     const manual = receipt === null;
-    byId('editor-title').textContent = manual ? 'Новый чек' : 'Чек';
+    byId('editor-title').textContent = manual ? 'Новый чек' : locked ? 'Чек — только просмотр' : 'Чек';
     this.fillChecks(checks);
     const texts = formFromReceipt(receipt || {});
     for (const key of [...TEXT_FIELDS, 'total_amount']) this.form.elements[key].value = texts[key];
@@ -58,6 +64,9 @@ export class ReceiptEditor {
     if (texts.items.length === 0) this.addItemRow({});
     const before = this.values();
     this.showSum();
+    lockReceiptForm(this.dialog, locked);
+    if (loadHistory) this.history.show(loadHistory);
+    else this.history.hide();
 
     this.file = null;
     this.attach.hidden = !manual;
@@ -69,6 +78,7 @@ export class ReceiptEditor {
     let saved = null;
     const opened = formDialog(this.dialog, {
       onSubmit: async () => {
+        if (locked) throw new Error(locked);
         const data = receiptChanges(before, this.values());
         if (manual && !('total_amount' in data)) throw new Error('Укажите итог чека.');
         if (!manual && Object.keys(data).length === 0) throw new Error('Изменений нет.');
@@ -83,6 +93,7 @@ export class ReceiptEditor {
     this.focusFinding(checks);
     const done = await opened;
     this.session += 1;
+    this.history.hide();
     this.photo.showNone('Фото нет');
     return done ? saved : null;
   }

@@ -16,6 +16,7 @@ import {ReceiptEditor} from './receipt_editor.js';
 import {compareTotals} from './totals.js';
 import {badgeText, checksByReceipt, checksSignature, summaryText} from './review.js';
 import {checkFiscal, checkReport, fiscalCell, fiscalMessage} from './fiscal_check.js';
+import {confirmReopen, isLocked, lockText, locksReport, setUpReopen, showLock} from './report_lock.js';
 
 const CURRENCIES = [['RUB', 'RUB — рубль'], ['USD', 'USD — доллар США'], ['EUR', 'EUR — евро'],
   ['CNY', 'CNY — юань'], ['KZT', 'KZT — тенге'], ['BYN', 'BYN — белорусский рубль']];
@@ -124,6 +125,8 @@ async function saveDetails(event) {
     say(status, 'Изменений нет.', 'info');
     return;
   }
+  // A locked report's status set back in the form reopens it, as its banner's button does.
+  if (isLocked(report) && 'status' in data && !locksReport(data.status) && !(await confirmReopen())) return;
   try {
     await api.updateReport(reportId, data);
     await refresh({withForm: true});
@@ -209,7 +212,7 @@ function receiptRow(receipt, index, found) {
   const named = receiptTitle(receipt);
   const open = el('button', {type: 'button', class: 'button small', 'aria-label': `Открыть чек ${named}`},
     'Открыть');
-  const remove = el('button', {type: 'button', class: 'button small danger-text',
+  const remove = el('button', {type: 'button', class: 'button small danger-text unlocked-only',
     'aria-label': `Удалить чек ${named}`}, 'Удалить');
   remove.addEventListener('click', (event) => {
     event.stopPropagation();
@@ -314,6 +317,8 @@ async function openReceipt(receiptId) {
     receipt,
     checks: findingsOf(receipt.id),
     loadImage: () => api.getReceiptImage(receipt.id),
+    loadHistory: () => api.getReceiptHistory(receipt.id),
+    locked: isLocked(report) ? lockText(report.status) : '',
     save: async (data) => (await api.updateReceipt(receipt.id, data)).receipt,
   });
   if (saved) {
@@ -392,6 +397,7 @@ async function refresh({withForm = false} = {}) {
   renderTotals(report);
   renderChecks();
   renderReceipts(report.receipts || []);
+  showLock(report, form);
   byId('report-content').hidden = false;
 }
 
@@ -583,6 +589,14 @@ async function start() {
     onManual: (file) => enterReceipt(file),
   });
   setUpDropzone(queue);
+  setUpReopen({
+    reopen: () => api.updateReport(reportId, {status: 'draft'}),
+    reopened: async () => {
+      await refresh({withForm: true});
+      byId('receipt-files').focus();
+    },
+    status: (message, kind) => say(pageStatus, message, kind),
+  });
   guardLeaving();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/operations/export_operations.h"
 #include "shell/operations/fiscal_operations.h"
 #include "shell/operations/intake_operations.h"
+#include "shell/operations/receipt_history_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
 #include "shell/operations/settings_operations.h"
@@ -78,6 +79,8 @@ const std::vector<Operation>& exposed_operations() {
        [](A a) { return shell::py_save_fiscal_check_settings(a[0]); }},
       runs_long(
           {"py_test_fiscal_check", 1, {}, [](A a) { return shell::py_test_fiscal_check(a[0]); }}),
+      // The receipt form's history: the first reading and every change since.
+      {"py_get_receipt_history", 1, {}, [](A a) { return shell::py_get_receipt_history(a[0]); }},
   };
   return table;
 }

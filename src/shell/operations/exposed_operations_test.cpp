@@ -14,6 +14,7 @@
 #include "shell/operations/export_operations.h"
 #include "shell/operations/fiscal_operations.h"
 #include "shell/operations/intake_operations.h"
+#include "shell/operations/receipt_history_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
 #include "shell/operations/settings_operations.h"
@@ -43,7 +44,8 @@ const std::vector<std::string> kOurs = {"py_get_receipt_image",
                                         "py_check_fiscal",
                                         "py_get_fiscal_check_settings",
                                         "py_save_fiscal_check_settings",
-                                        "py_test_fiscal_check"};
+                                        "py_test_fiscal_check",
+                                        "py_get_receipt_history"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -118,6 +120,7 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_save_fiscal_check_settings",
        json_counts(CALLABLE(shell::py_save_fiscal_check_settings))},
       {"py_test_fiscal_check", json_counts(CALLABLE(shell::py_test_fiscal_check))},
+      {"py_get_receipt_history", json_counts(CALLABLE(shell::py_get_receipt_history))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -156,6 +159,21 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
       {"py_get_fiscal_check_settings", 0},
       {"py_save_fiscal_check_settings", 1},
       {"py_test_fiscal_check", 1},
+      {"py_get_settings", 0},
+      {"py_save_settings", 1},
+      {"py_create_report", 2},
+      {"py_update_employee", 2},
+      {"py_update_report", 2},
+      {"py_delete_receipt", 1},
+      {"py_add_receipt_to_report", 3},
+      {"py_export_excel", 1},
+      {"py_get_receipt_image", 1},
+      {"py_update_receipt", 2},
+      {"py_add_manual_receipt", 2},
+      {"py_check_report", 1},
+      {"py_open_export", 2},
+      {"py_test_ai_connection", 1},
+      {"py_get_receipt_history", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.name).required(), c.required) << c.name;
 }
