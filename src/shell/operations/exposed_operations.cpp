@@ -64,6 +64,10 @@ const std::vector<Operation>& exposed_operations() {
       // "Проверить подключение" on the settings page.
       runs_long(
           {"py_test_ai_connection", 1, {}, [](A a) { return shell::py_test_ai_connection(a[0]); }}),
+      // The register of a report's documents for the accounting program, and the bookkeeping
+      // entry its page shows.
+      runs_long({"py_export_register", 1, {}, [](A a) { return shell::py_export_register(a[0]); }}),
+      {"py_get_report_entry", 1, {}, [](A a) { return shell::py_get_report_entry(a[0]); }},
   };
   return table;
 }

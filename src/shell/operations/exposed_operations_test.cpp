@@ -32,10 +32,11 @@ const std::vector<std::string> kSeventeen = {
     "py_export_excel"};
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
-// check.
-const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
-                                        "py_add_manual_receipt", "py_check_report",
-                                        "py_open_export",        "py_test_ai_connection"};
+// check, the register of documents and the bookkeeping entry.
+const std::vector<std::string> kOurs = {
+    "py_get_receipt_image", "py_update_receipt",     "py_add_manual_receipt",
+    "py_check_report",      "py_open_export",        "py_test_ai_connection",
+    "py_export_register",   "py_get_report_entry"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -105,6 +106,8 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_check_report", json_counts(CALLABLE(shell::py_check_report))},
       {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
+      {"py_export_register", json_counts(CALLABLE(shell::py_export_register))},
+      {"py_get_report_entry", json_counts(CALLABLE(shell::py_get_report_entry))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -129,7 +132,8 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
       {"py_update_employee", 2},       {"py_update_report", 2},      {"py_delete_receipt", 1},
       {"py_add_receipt_to_report", 3}, {"py_export_excel", 1},       {"py_get_receipt_image", 1},
       {"py_update_receipt", 2},        {"py_add_manual_receipt", 2}, {"py_check_report", 1},
-      {"py_open_export", 2},           {"py_test_ai_connection", 1},
+      {"py_open_export", 2},           {"py_test_ai_connection", 1}, {"py_export_register", 1},
+      {"py_get_report_entry", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.name).required(), c.required) << c.name;
 }
@@ -139,7 +143,7 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
 TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
   const std::vector<std::string> long_ones = {"py_export_template", "py_add_receipt_to_report",
                                               "py_export_excel", "py_add_manual_receipt",
-                                              "py_test_ai_connection"};
+                                              "py_test_ai_connection", "py_export_register"};
   std::vector<std::string> marked;
   for (const Operation& op : exposed_operations())
     if (op.runs_long) marked.push_back(op.name);
