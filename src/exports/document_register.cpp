@@ -100,7 +100,7 @@ class RegisterSheet {
             "заголовок");
       check(worksheet_set_column(sheet_, col, col, kWidths[col], nullptr), "ширина столбцов");
     }
-    check(worksheet_freeze_panes(sheet_, 1, 0), "закрепление заголовка");
+    worksheet_freeze_panes(sheet_, 1, 0);
   }
 
   void text(lxw_row_t row, lxw_col_t col, const std::string& value) {
