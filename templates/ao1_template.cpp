@@ -39,7 +39,7 @@ constexpr int kFrontLastRow = 54;      // the reverse side starts on a new page 
 constexpr int kTableFirstRow = 63;     // the first row of the expense table
 constexpr int kTableLastRow = 77;      // 15 rows of expenses
 constexpr int kLastRow = 88;
-constexpr int kEntryFirstRow = 28;     // the bookkeeping entry's eight lines
+constexpr int kEntryFirstRow = 28;  // the bookkeeping entry's eight lines
 constexpr int kEntryLastRow = 35;
 
 // ---- Front side ----

@@ -18,8 +18,8 @@ namespace avans::editing {
 namespace {
 
 constexpr std::array<std::string_view, 10> kReceiptKeys = {
-    "receipt_date",  "receipt_number",  "supplier_name",   "inn",       "total_amount",
-    "items",         "debit_account",   "document_number", "accepted_amount", "vat_amount"};
+    "receipt_date",  "receipt_number",  "supplier_name",   "inn",       "total_amount", "items",
+    "debit_account", "document_number", "accepted_amount", "vat_amount"};
 
 // The optional amounts of a receipt, with the words a message names them by: blank or null
 // stores null (for the accepted sum: as reported), anything else is read as the total is.

@@ -35,16 +35,16 @@ TEST(BookkeepingEntry, LinesTotalsAndWhatIsLeftUnposted) {
   EXPECT_EQ(bare.accepted_kopecks, 5555);
   EXPECT_EQ(bare.not_accepted_kopecks(), 12025);
 
-  const BookkeepingEntry with_defaults = bookkeeping_entry(
-      receipts, {{"credit_account", " 71.02 "}, {"default_debit_account", "26"}});
+  const BookkeepingEntry with_defaults =
+      bookkeeping_entry(receipts, {{"credit_account", " 71.02 "}, {"default_debit_account", "26"}});
   EXPECT_EQ(lines_of(with_defaults.lines), (decltype(lines_of({})){{"44", 30}, {"26", 5525}}));
   EXPECT_EQ(with_defaults.credit_account, "71.02");
   EXPECT_EQ(with_defaults.unposted_kopecks, 0);
   EXPECT_EQ(with_defaults.posted_kopecks, 5555);
 
-  EXPECT_THROW(bookkeeping_entry(Json::parse(R"([{"total_amount": 1, "accepted_amount": "x"}])"),
-                                 nullptr),
-               std::runtime_error);
+  EXPECT_THROW(
+      bookkeeping_entry(Json::parse(R"([{"total_amount": 1, "accepted_amount": "x"}])"), nullptr),
+      std::runtime_error);
 }
 
 TEST(BookkeepingEntry, MoreAccountsThanLinesEndInOthers) {

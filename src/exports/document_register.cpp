@@ -107,8 +107,7 @@ class RegisterSheet {
     if (value.empty()) return;
     // Always a string cell: text from the records is never taken for a formula.
     const std::string holdable_value = holdable(value) ? value : holdable_text(value);
-    check(worksheet_write_string(sheet_, row, col, holdable_value.c_str(), formats_.text),
-          "текст");
+    check(worksheet_write_string(sheet_, row, col, holdable_value.c_str(), formats_.text), "текст");
   }
 
   // A date that reads as one as a date; any other text as it stands.
@@ -176,7 +175,8 @@ void write_rows(RegisterSheet& sheet, const RegisterRecords& r) {
     sheet.date(row, kDocumentDate, text_of(receipt, "receipt_date"));
     sheet.text(row, kSupplier, text_of(receipt, "supplier_name"));
     sheet.text(row, kInn, text_of(receipt, "inn"));
-    sheet.money(row, kReported, kopecks_of(amount_value(receipt.value("total_amount", Json(0)), what)));
+    sheet.money(row, kReported,
+                kopecks_of(amount_value(receipt.value("total_amount", Json(0)), what)));
     sheet.money(row, kAccepted, kopecks_of(accepted_amount(receipt, what)));
     const Json vat = receipt.value("vat_amount", Json());
     if (!vat.is_null()) {
@@ -214,9 +214,9 @@ std::filesystem::path export_document_register(const RecordId& report_id, const 
   const RegisterRecords records = read_records(report_id);
   const std::string number = text_of(records.report, "report_number");
   const fs::path target =
-      export_folder() / path_from_utf8(file_name_with_number(
-                            "Реестр_документов_", number,
-                            "_" + local_time_text(now(), "%Y%m%d_%H%M") + ".xlsx"));
+      export_folder() /
+      path_from_utf8(file_name_with_number("Реестр_документов_", number,
+                                           "_" + local_time_text(now(), "%Y%m%d_%H%M") + ".xlsx"));
   try {
     // An export, which the program can make again from its store: its flush is left to the
     // system, as for the other two.

@@ -15,10 +15,19 @@
 namespace avans::exports {
 
 // The header row, in column order.
-inline constexpr std::array<const char*, 13> kRegisterHeaders = {
-    "Номер отчёта",   "Дата отчёта",     "Подотчётное лицо", "Вид документа", "Номер документа",
-    "Дата документа", "Поставщик",       "ИНН поставщика",   "Сумма по отчёту",
-    "Принято к учёту", "НДС",            "Дебет",            "Кредит"};
+inline constexpr std::array<const char*, 13> kRegisterHeaders = {"Номер отчёта",
+                                                                 "Дата отчёта",
+                                                                 "Подотчётное лицо",
+                                                                 "Вид документа",
+                                                                 "Номер документа",
+                                                                 "Дата документа",
+                                                                 "Поставщик",
+                                                                 "ИНН поставщика",
+                                                                 "Сумма по отчёту",
+                                                                 "Принято к учёту",
+                                                                 "НДС",
+                                                                 "Дебет",
+                                                                 "Кредит"};
 
 // The kind of a receipt whose record names none.
 inline constexpr const char kDefaultDocumentKind[] = "Кассовый чек";

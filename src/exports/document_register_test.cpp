@@ -51,14 +51,14 @@ TEST_F(DocumentRegister, OneRowPerReceiptMoneyAsNumbersDatesAsDates) {
   const std::string employee = store::db_add_employee({{"full_name", "Иванов Иван Петрович"}});
   const std::string id =
       store::db_create_report("АО-12", "2024-03-05", RecordId(employee), nullptr, 0);
-  const std::string first = store::db_add_receipt(
-      RecordId(id), {{"receipt_number", "0178"},
-                     {"receipt_date", "04.03.2024"},
-                     {"supplier_name", "ООО «Ромашка»"},
-                     {"inn", "0274062111"},
-                     {"total_amount", 1234.5}});
-  store::db_update_receipt(RecordId(first),
-                           {{"accepted_amount", 1000}, {"vat_amount", 205.75}, {"debit_account", "44"}});
+  const std::string first = store::db_add_receipt(RecordId(id), {{"receipt_number", "0178"},
+                                                                 {"receipt_date", "04.03.2024"},
+                                                                 {"supplier_name", "ООО «Ромашка»"},
+                                                                 {"inn", "0274062111"},
+                                                                 {"total_amount", 1234.5}});
+  store::db_update_receipt(
+      RecordId(first),
+      {{"accepted_amount", 1000}, {"vat_amount", 205.75}, {"debit_account", "44"}});
   // A date no reader knows stays text; a text that looks like a formula stays text too.
   store::db_add_receipt(RecordId(id), {{"receipt_number", "=1+1"},
                                        {"receipt_date", "вчера"},

@@ -566,7 +566,9 @@ TEST_F(TemplateExportTest, TheEntryFillsAUsersBlockOfItsSize) {
        {{100, nullptr, nullptr}, {40, 0, "44"}},
        "20",
        "20|100||None|71.01|100|Кт 71.01 100,00"},
-      {"nothing posted", {{100, nullptr, nullptr}, {40, 0, "44"}}, nullptr,
+      {"nothing posted",
+       {{100, nullptr, nullptr}, {40, 0, "44"}},
+       nullptr,
        "|None||None||None|Кт  "},
   };
   for (const auto& c : cases) {
@@ -738,11 +740,25 @@ TEST_F(ShippedTemplateTest, TheEntryAndTheAcceptedSums) {
     const char* ref;
     Json value;
   } expected[] = {
-      {"AD28", "26"},      {"AL28", 150},   {"AD29", "44"},  {"AL29", 30},
-      {"AT28", "71.01"},   {"BA28", 180},   {"AJ11", 180},   {"AX11", 0},
-      {"U33", 210},        {"U35", 10},     {"Y63", 100},    {"AK63", 100},
-      {"Y64", 80},         {"AK64", 50},    {"Y65", 30},     {"AK65", 30},
-      {"Y78", 210},        {"AK78", 180},   {"Q41", "(180,00 руб.)"},
+      {"AD28", "26"},
+      {"AL28", 150},
+      {"AD29", "44"},
+      {"AL29", 30},
+      {"AT28", "71.01"},
+      {"BA28", 180},
+      {"AJ11", 180},
+      {"AX11", 0},
+      {"U33", 210},
+      {"U35", 10},
+      {"Y63", 100},
+      {"AK63", 100},
+      {"Y64", 80},
+      {"AK64", 50},
+      {"Y65", 30},
+      {"AK65", 30},
+      {"Y78", 210},
+      {"AK78", 180},
+      {"Q41", "(180,00 руб.)"},
       {"Q39", "Сто восемьдесят руб. 0 коп."},
       {"E84", "Двести десять руб. 0 коп."},
   };

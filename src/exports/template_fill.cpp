@@ -267,8 +267,8 @@ int entry_block_lines(const Worksheet& sheet) {
     const auto v = sheet.value(row, column);
     if (v.kind != CellKind::kText && v.kind != CellKind::kFormula) continue;
     if (v.text.find("{{ENTRY_") == std::string::npos || sheet.is_covered(row, column)) continue;
-    lines = std::max({lines, largest_line(v.text, kEntryDebitPrefix),
-                      largest_line(v.text, kEntrySumPrefix)});
+    lines = std::max(
+        {lines, largest_line(v.text, kEntryDebitPrefix), largest_line(v.text, kEntrySumPrefix)});
   }
   return lines;
 }

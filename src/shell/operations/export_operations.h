@@ -1,9 +1,9 @@
 // The page's operations on exports: the template export of a report (py_export_template), its
 // reverse-side sheet (py_export_excel, the page's exportReverseSheet), the register of its
 // documents (py_export_register), the bookkeeping entry the form shows (py_get_report_entry)
-// and opening what an export saved in this run (py_open_export). Each turns the export's typed result into the page's
-// answer and every failure into the failure envelope with the failure's message; a saved path
-// is remembered so that py_open_export may open it.
+// and opening what an export saved in this run (py_open_export). Each turns the export's typed
+// result into the page's answer and every failure into the failure envelope with the failure's
+// message; a saved path is remembered so that py_open_export may open it.
 #pragma once
 
 #include "common/json_text.h"

@@ -33,10 +33,10 @@ const std::vector<std::string> kSeventeen = {
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
 // check, the register of documents and the bookkeeping entry.
-const std::vector<std::string> kOurs = {
-    "py_get_receipt_image", "py_update_receipt",     "py_add_manual_receipt",
-    "py_check_report",      "py_open_export",        "py_test_ai_connection",
-    "py_export_register",   "py_get_report_entry"};
+const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
+                                        "py_add_manual_receipt", "py_check_report",
+                                        "py_open_export",        "py_test_ai_connection",
+                                        "py_export_register",    "py_get_report_entry"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -141,8 +141,8 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
 // The calls that ask the model, read a picture or write a workbook run on workers of their own,
 // every store read and edit on the plain calls' workers.
 TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
-  const std::vector<std::string> long_ones = {"py_export_template", "py_add_receipt_to_report",
-                                              "py_export_excel", "py_add_manual_receipt",
+  const std::vector<std::string> long_ones = {"py_export_template",    "py_add_receipt_to_report",
+                                              "py_export_excel",       "py_add_manual_receipt",
                                               "py_test_ai_connection", "py_export_register"};
   std::vector<std::string> marked;
   for (const Operation& op : exposed_operations())
