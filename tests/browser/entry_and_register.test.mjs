@@ -31,6 +31,7 @@ test('receipts are accepted in part, posted to accounts and listed in the regist
     await page.fill('#company-credit-account', '71.01');
     await page.press('#company-credit-account', 'Enter');
     await page.locator('#company-status[data-kind="success"]').waitFor();
+    await screenshot(page, 'company-accounts');
     const company = await callProgram(page, 'py_get_company');
     assert.equal(company.credit_account, '71.01');
     assert.equal(company.default_debit_account, '');
