@@ -118,10 +118,12 @@ void require_accepted_within_total(const Json& accepted, const Json& total, cons
   }
   if (accepted.is_null()) return;
   const double sum = counted_total(accepted);
-  if (std::llround(sum * 100) < 0) {
+  // Beyond the limit no total can be as large, and kopecks would not fit a whole number.
+  const bool within = std::fabs(sum) <= kAmountLimit;
+  if (within ? std::llround(sum * 100) < 0 : sum < 0) {
     throw std::runtime_error("Принятая к учёту сумма не может быть отрицательной");
   }
-  if (std::llround(sum * 100) > std::llround(counted_total(total) * 100)) {
+  if (!within || std::llround(sum * 100) > std::llround(counted_total(total) * 100)) {
     throw std::runtime_error("Принятая к учёту сумма не может быть больше суммы чека");
   }
 }
