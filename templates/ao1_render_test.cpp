@@ -91,14 +91,12 @@ class FormRender : public testing::ScratchUser {
                                                    "Хозяйственные расходы", advance);
     for (const Json& r : receipts) {
       const std::string receipt_id = store::db_add_receipt(RecordId(id), r);
-      if (r.contains("debit_account")) {
-        // Set apart from the intake, as the accountant does when checking the report.
-        store::Connection db;
-        store::Statement(db, "UPDATE receipts SET debit_account = ? WHERE id = ?")
-            .bind(1, r["debit_account"])
-            .bind(2, receipt_id)
-            .run();
+      // Set apart from the intake, as the accountant does when checking the report.
+      Json checked = Json::object();
+      for (const char* key : {"debit_account", "accepted_amount"}) {
+        if (r.contains(key)) checked[key] = r[key];
       }
+      if (!checked.empty()) store::db_update_receipt(RecordId(receipt_id), checked);
     }
     const std::filesystem::path saved = exports::export_to_template(RecordId(id));
     const testing::ScratchFolder profile("lo-profile");
@@ -166,13 +164,13 @@ void expect_a_whole_form(const std::vector<std::string>& pages, int receipts) {
 
 // The amounts of the front side, line by line, as printed.
 struct FrontAmounts {
-  const char* approved;  // "Отчет в сумме"
+  const char* approved;  // "Отчет утвержден в сумме"
   const char *advance, *spent, *balance, *overspend;
   const char* in_words;  // "Отчет проверен. К утверждению в сумме"
 };
 
 void expect_front(const std::string& page, const FrontAmounts& a) {
-  EXPECT_TRUE(contains(line_with(page, "Отчет в сумме"), a.approved)) << page;
+  EXPECT_TRUE(contains(line_with(page, "Отчет утвержден в сумме"), a.approved)) << page;
   EXPECT_EQ(line_with(page, "1. из кассы"), std::string("1. из кассы ") + a.advance);
   EXPECT_EQ(line_with(page, "Итого получено"), std::string("Итого получено ") + a.advance);
   EXPECT_EQ(line_with(page, "Израсходовано"), std::string("Израсходовано ") + a.spent);
@@ -188,8 +186,8 @@ TEST_F(FormRender, AReportThatOverspends) {
   const auto pages = print("overspend", 5000, {paper, receipt("0179", 1833, {"Картридж"})});
   expect_a_whole_form(pages, 2);
   if (pages.size() < 2) return;
-  expect_front(pages[0], {"Отчет в сумме 5 311 руб. 00 коп.", "5 000,00", "5 311,00", "0,00",
-                          "311,00", "Пять тысяч триста одиннадцать руб. 0 коп."});
+  expect_front(pages[0], {"Отчет утвержден в сумме 5 311 руб. 00 коп.", "5 000,00", "5 311,00",
+                          "0,00", "311,00", "Пять тысяч триста одиннадцать руб. 0 коп."});
   EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 5 311,00 5 311,00");
   EXPECT_EQ(line_with(pages[1], "Бумага"),
             "1 04.03.2024 0178 Бумага А4, Папки 3 478,00 3 478,00 26");
@@ -203,9 +201,36 @@ TEST_F(FormRender, AReportWithABalance) {
   expect_a_whole_form(pages, 2);
   if (pages.size() < 2) return;
   expect_front(pages[0],
-               {"Отчет в сумме 3 234 руб. 50 коп.", "1 500 000,00", "3 234,50", "1 496 765,50",
-                "0,00", "Три тысячи двести тридцать четыре руб. 50 коп."});
+               {"Отчет утвержден в сумме 3 234 руб. 50 коп.", "1 500 000,00", "3 234,50",
+                "1 496 765,50", "0,00", "Три тысячи двести тридцать четыре руб. 50 коп."});
   EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 3 234,50 3 234,50");
+}
+
+// Accounts 26 (100 + 50) and 44 (30), the second receipt of 80 accepted at 50: the entry,
+// the approved and the checked sums are the 180 accepted, "Израсходовано" the 210 reported.
+TEST_F(FormRender, AReportWithAnEntryAndAReceiptAcceptedInPart) {
+  Json first = receipt("0201", 100, {"Бумага А4"});
+  Json second = receipt("0202", 80, {"Обед с клиентом"});
+  Json third = receipt("0203", 30, {"Доставка"});
+  first["debit_account"] = "26";
+  second["debit_account"] = "26";
+  second["accepted_amount"] = 50;
+  third["debit_account"] = "44";
+  const auto pages = print("entry", 200, {first, second, third});
+  expect_a_whole_form(pages, 3);
+  if (pages.size() < 2) return;
+  expect_front(pages[0], {"Отчет утвержден в сумме 180 руб. 00 коп.", "200,00", "210,00", "0,00",
+                          "10,00", "Сто восемьдесят руб. 0 коп."});
+  // The entry's lines stand beside the advance table's: the debit account and sum, then the
+  // credit account with the entry's total on the first line.
+  EXPECT_EQ(line_with(pages[0], "Итого получено"), "Итого получено 200,00");
+  EXPECT_EQ(line_with(pages[0], "1. из кассы"), "1. из кассы 200,00");
+  EXPECT_TRUE(contains(line_with(pages[0], "остаток"), "26 150,00 71.01 180,00"))
+      << line_with(pages[0], "остаток");
+  EXPECT_TRUE(contains(line_with(pages[0], "перерасход"), "44 30,00"))
+      << line_with(pages[0], "перерасход");
+  EXPECT_EQ(line_with(pages[1], "Обед"), "2 04.03.2024 0202 Обед с клиентом 80,00 50,00 26");
+  EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 210,00 180,00");
 }
 
 TEST_F(FormRender, AReportOfFortyReceipts) {
@@ -222,8 +247,8 @@ TEST_F(FormRender, AReportOfFortyReceipts) {
   expect_a_whole_form(pages, 40);
   if (pages.size() < 2) return;
   expect_front(pages[0],
-               {"Отчет в сумме 34 545 руб. 00 коп.", "50 000,00", "34 545,00", "15 455,00", "0,00",
-                "Тридцать четыре тысячи пятьсот сорок пять руб. 0 коп."});
+               {"Отчет утвержден в сумме 34 545 руб. 00 коп.", "50 000,00", "34 545,00",
+                "15 455,00", "0,00", "Тридцать четыре тысячи пятьсот сорок пять руб. 0 коп."});
   std::string reverse;
   for (size_t i = 1; i < pages.size(); ++i) reverse += pages[i];
   for (int i = 1; i <= 40; ++i) {

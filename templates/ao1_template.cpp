@@ -5,7 +5,11 @@
 //
 // The template export relies on these places, so they do not move:
 //  - placeholders "{{NAME}}" in the cells where the form shows each value;
-//  - row 11: the approved sum's (the total spent) rubles at column 36 and kopecks at column 50;
+//  - row 11: the approved sum's (the total accepted for the books) rubles at column 36 and
+//    kopecks at column 50;
+//  - the bookkeeping entry, rows 28 to 35: "{{ENTRY_DEBIT_<n>}}" at column 30 and
+//    "{{ENTRY_SUM_<n>}}" at column 38 of line n, "{{ENTRY_CREDIT}}" and "{{ENTRY_TOTAL}}" at
+//    columns 46 and 53 of the first line;
 //  - row 16: the approval date's day, month and two-digit year at columns 39, 42 and 52;
 //  - the expense table from row 63, its columns starting at 1, 6, 11, 16, 25, 37 and 49 (the
 //    debit account); the defined name `receipt_rows` spans its rows (63 to 77), so an export
@@ -35,6 +39,8 @@ constexpr int kFrontLastRow = 54;      // the reverse side starts on a new page 
 constexpr int kTableFirstRow = 63;     // the first row of the expense table
 constexpr int kTableLastRow = 77;      // 15 rows of expenses
 constexpr int kLastRow = 88;
+constexpr int kEntryFirstRow = 28;  // the bookkeeping entry's eight lines
+constexpr int kEntryLastRow = 35;
 
 // ---- Front side ----
 
@@ -58,10 +64,10 @@ void title_and_approval(FormSheet& f) {
   f.put(11, 11, 18, "{{REPORT_NUMBER}}", Look::kBoxBold);
   f.put(11, 19, 26, "{{REPORT_DATE}}", Look::kBoxBold);
 
-  f.put(11, 29, 35, "Отчет в сумме", Look::kLabelRight);
-  f.put(11, 36, 46, "{{TOTAL_RUB}}", Look::kLineRubles);
+  f.put(11, 27, 35, "Отчет утвержден в сумме", Look::kLabelRight);
+  f.put(11, 36, 46, "{{ACCEPTED_RUB}}", Look::kLineRubles);
   f.put(11, 47, 49, "руб.", Look::kLabelCenter);
-  f.put(11, 50, 51, "{{TOTAL_KOP}}", Look::kLineKopecks);
+  f.put(11, 50, 51, "{{ACCEPTED_KOP}}", Look::kLineKopecks);
   f.put(11, 52, 54, "коп.", Look::kLabel);
   f.put(12, 29, 35, "Руководитель", Look::kLabel);
   f.put(12, 36, 60, "{{DIRECTOR_POSITION}}", Look::kLine);
@@ -129,12 +135,16 @@ void advance_table(FormSheet& f) {
                            "{{TOTAL_SUM}}",
                            "{{BALANCE_SUM}}",
                            "{{OVERSPEND_SUM}}"};
-  for (int row = 28; row <= 35; ++row) {
+  // The entry: a line per debit account, the credit account with the entry's total on the
+  // first line.
+  for (int row = kEntryFirstRow; row <= kEntryLastRow; ++row) {
+    const std::string n = std::to_string(row - kEntryFirstRow + 1);
+    const bool first = row == kEntryFirstRow;
     f.put(row, 21, 28, amounts[row - 28], Look::kBoxAmount);
-    f.put(row, 30, 37, "", Look::kBox);
-    f.put(row, 38, 45, "", Look::kBoxAmount);
-    f.put(row, 46, 52, "", Look::kBox);
-    f.put(row, 53, 60, "", Look::kBoxAmount);
+    f.put(row, 30, 37, "{{ENTRY_DEBIT_" + n + "}}", Look::kBox);
+    f.put(row, 38, 45, "{{ENTRY_SUM_" + n + "}}", Look::kBoxAmount);
+    f.put(row, 46, 52, first ? "{{ENTRY_CREDIT}}" : "", Look::kBox);
+    f.put(row, 53, 60, first ? "{{ENTRY_TOTAL}}" : "", Look::kBoxAmount);
   }
 }
 
@@ -165,10 +175,11 @@ void check_and_settlement(FormSheet& f) {
   f.put(37, 21, 24, "", Look::kLine);
   f.put(37, 25, 30, "листах", Look::kLabel);
 
+  // The sum checked is the sum accepted for the books.
   f.put(39, 1, 16, "Отчет проверен. К утверждению в сумме", Look::kLabel);
-  f.put(39, 17, 60, "{{TOTAL_WORDS_CAP}} руб. {{TOTAL_KOP}} коп.", Look::kLine);
+  f.put(39, 17, 60, "{{ACCEPTED_WORDS_CAP}} руб. {{ACCEPTED_KOP}} коп.", Look::kLine);
   f.put(40, 17, 60, "(сумма прописью)", Look::kCaption);
-  f.put(41, 17, 60, "({{TOTAL_SUM}} руб.)", Look::kLabelCenter);
+  f.put(41, 17, 60, "({{ACCEPTED_SUM}} руб.)", Look::kLabelCenter);
   signature(f, 43, "Главный бухгалтер", "{{CHIEF_ACCOUNTANT}}");
   signature(f, 45, "Бухгалтер", "{{ACCOUNTANT}}");
 
@@ -228,7 +239,7 @@ void expense_table(FormSheet& f) {
   f.put(total, 16, 24, "Итого", Look::kBoxBold);
   f.put(total, 25, 30, "{{TOTAL_SUM}}", Look::kBoxAmount);
   f.put(total, 31, 36, "", Look::kBox);
-  f.put(total, 37, 42, "{{TOTAL_SUM}}", Look::kBoxAmount);
+  f.put(total, 37, 42, "{{ACCEPTED_SUM}}", Look::kBoxAmount);
   f.put(total, 43, 48, "", Look::kBox);
 
   f.put(80, 1, 12, "Подотчетное лицо", Look::kLabel);

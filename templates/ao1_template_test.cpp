@@ -106,10 +106,15 @@ TEST_F(ShippedTemplate, HoldsThePlaceholdersItFills) {
       "{{DAY}}",
       "{{MONTH}}",
       "{{YEAR_SHORT}}",
-      "{{TOTAL_RUB}}",
       "{{TOTAL_KOP}}",
       "{{TOTAL_WORDS_CAP}}",
       "{{RECEIPT_COUNT}}",
+      "{{ACCEPTED_SUM}}",
+      "{{ACCEPTED_RUB}}",
+      "{{ACCEPTED_KOP}}",
+      "{{ACCEPTED_WORDS_CAP}}",
+      "{{ENTRY_CREDIT}}",
+      "{{ENTRY_TOTAL}}",
   };
   std::set<std::string> found;
   const std::regex placeholder("\\{\\{[A-Z_]+\\}\\}");
@@ -148,8 +153,8 @@ TEST_F(ShippedTemplate, FixedCellsAreWritableAndHoldTheirPlaceholders) {
     Cell cell;
     const char* placeholder;
   } fixed[] = {
-      {{11, 36}, "{{TOTAL_RUB}}"},
-      {{11, 50}, "{{TOTAL_KOP}}"},
+      {{11, 36}, "{{ACCEPTED_RUB}}"},
+      {{11, 50}, "{{ACCEPTED_KOP}}"},
       {{16, 39}, "{{DAY}}"},
       {{16, 42}, "{{MONTH}}"},
       {{16, 52}, "{{YEAR_SHORT}}"},
@@ -161,6 +166,22 @@ TEST_F(ShippedTemplate, FixedCellsAreWritableAndHoldTheirPlaceholders) {
     EXPECT_TRUE(writable(f.cell)) << cell_ref(f.cell);
     EXPECT_EQ(text(f.cell), f.placeholder) << cell_ref(f.cell);
   }
+}
+
+// The bookkeeping entry's eight lines beside the advance table: an account and its sum as
+// money on each, the credit account and the entry's total on the first.
+TEST_F(ShippedTemplate, TheEntryBlockHoldsEightLines) {
+  const Json& cells = (*view_)["cells"];
+  for (int line = 1; line <= 8; ++line) {
+    const std::string row = std::to_string(27 + line), n = std::to_string(line);
+    EXPECT_EQ(cells["AD" + row]["value"], "{{ENTRY_DEBIT_" + n + "}}") << row;
+    EXPECT_EQ(cells["AL" + row]["value"], "{{ENTRY_SUM_" + n + "}}") << row;
+    EXPECT_EQ(cells["AL" + row]["number_format"], "#,##0.00") << row;
+    EXPECT_TRUE(writable({27 + line, 30}) && writable({27 + line, 38})) << row;
+  }
+  EXPECT_EQ(cells["AT28"]["value"], "{{ENTRY_CREDIT}}");
+  EXPECT_EQ(cells["BA28"]["value"], "{{ENTRY_TOTAL}}");
+  EXPECT_EQ(cells["BA28"]["number_format"], "#,##0.00");
 }
 
 TEST_F(ShippedTemplate, ExpenseTableTakesTheReceiptRows) {

@@ -17,9 +17,16 @@
 namespace avans::editing {
 namespace {
 
-constexpr std::array<std::string_view, 8> kReceiptKeys = {
-    "receipt_date", "receipt_number", "supplier_name", "inn",
-    "total_amount", "items",          "debit_account", "document_number"};
+constexpr std::array<std::string_view, 10> kReceiptKeys = {
+    "receipt_date",  "receipt_number",  "supplier_name",   "inn",       "total_amount", "items",
+    "debit_account", "document_number", "accepted_amount", "vat_amount"};
+
+// The optional amounts of a receipt, with the words a message names them by: blank or null
+// stores null (for the accepted sum: as reported), anything else is read as the total is.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kOptionalAmounts = {{
+    {"accepted_amount", "Принятая к учёту сумма"},
+    {"vat_amount", "Сумма НДС"},
+}};
 
 // The item fields that hold amounts, with the words a message names them by.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kItemAmounts = {{
@@ -49,6 +56,13 @@ Json receipt_total(const Json& value) {
   if (const std::optional<double> amount = amount_of(value)) return *amount;
   throw std::runtime_error("Сумма чека должна быть числом, а не «" + recognition::text_of(value) +
                            "»");
+}
+
+Json optional_amount(const Json& value, std::string_view words) {
+  if (blank(value)) return nullptr;
+  if (const std::optional<double> amount = amount_of(value)) return *amount;
+  throw std::runtime_error(std::string(words) + " должна быть числом, а не «" +
+                           recognition::text_of(value) + "»");
 }
 
 // The items as the user typed them: a list of maps whose amounts are read as numbers (a blank
@@ -92,6 +106,10 @@ Json typed_fields(const Json& data, const Json* stored_total) {
   if (fields.contains("total_amount"))
     fields["total_amount"] = receipt_total(fields["total_amount"]);
   if (fields.contains("items")) fields["items"] = typed_items(fields["items"]);
+  for (const auto& [key, words] : kOptionalAmounts) {
+    const auto it = fields.find(std::string(key));
+    if (it != fields.end()) *it = optional_amount(*it, words);
+  }
   if (fields.contains("inn") || (fields.contains("items") && fields["items"].empty())) {
     // The model's rule, on the fields with the total they stand beside.
     Json receipt = fields;

@@ -8,6 +8,7 @@
 #include "common/utf8_path.h"
 #include "exports/amount_in_words.h"
 #include "exports/amount_value.h"
+#include "exports/bookkeeping_entry.h"
 #include "exports/date_parts.h"
 #include "exports/export_folder.h"
 #include "exports/money_text.h"
@@ -88,8 +89,9 @@ std::optional<fs::path> find_template(const std::optional<fs::path>& template_pa
 // name, read without parsing whole items or building whole records. Receipts whose items are
 // not of the plain shape are read whole, which words their failure if there is one.
 Json form_receipts(const RecordId& report_id) {
-  static constexpr std::string_view kColumns[] = {"total_amount", "receipt_date", "receipt_number",
-                                                  "supplier_name", "debit_account"};
+  static constexpr std::string_view kColumns[] = {"total_amount",   "receipt_date",
+                                                  "receipt_number", "supplier_name",
+                                                  "debit_account",  "accepted_amount"};
   static constexpr std::string_view kMembers[] = {"name"};
   Json receipts = Json::array();
   const bool plain = store::db_each_narrow_receipt(
@@ -127,8 +129,27 @@ Totals read_totals(const Json& report, const Json& receipts) {
   return t;
 }
 
+// The placeholders of the bookkeeping entry: its lines as a block of `block_lines` shows them
+// (an account and its sum as a number; nothing on the lines beyond the accounts), the credit
+// account and the entry's total (nothing when no receipt is posted).
+void add_entry_placeholders(std::vector<Placeholder>& out, const BookkeepingEntry& entry,
+                            int block_lines) {
+  const std::vector<EntryLine> lines = lines_within(entry, static_cast<std::size_t>(block_lines));
+  for (int n = 1; n <= block_lines; ++n) {
+    const EntryLine* line = n <= static_cast<int>(lines.size()) ? &lines[n - 1] : nullptr;
+    const std::string suffix = std::to_string(n) + "}}";
+    out.push_back({kEntryDebitPrefix + suffix, line ? Json(line->debit_account) : Json("")});
+    out.push_back({kEntrySumPrefix + suffix,
+                   line ? Json(static_cast<double>(line->kopecks) / 100.0) : Json(), true});
+  }
+  const bool posted = !entry.lines.empty();
+  out.push_back({"{{ENTRY_CREDIT}}", posted ? Json(entry.credit_account) : Json("")});
+  out.push_back({"{{ENTRY_TOTAL}}",
+                 posted ? Json(static_cast<double>(entry.posted_kopecks) / 100.0) : Json(), true});
+}
+
 FillValues build_values(const Json& report, const Json& employee, const Json& company,
-                        const Json& receipts, const Totals& totals) {
+                        const Json& receipts, const Totals& totals, int entry_lines) {
   FillValues v;
   const Json report_date = field(report, "report_date");
   v.date = date_parts(report_date);
@@ -138,11 +159,15 @@ FillValues build_values(const Json& report, const Json& employee, const Json& co
       totals.total > totals.advance ? Json(totals.total - totals.advance) : Json(0);
   const auto advance = split_amount(totals.advance);
   const auto total = split_amount(totals.total);
-  // The head approves the sum spent, not the sum advanced.
-  v.approved_rubles = total.rubles;
-  v.approved_kopecks = total.kopecks;
+  const BookkeepingEntry entry = bookkeeping_entry(receipts, company);
+  const double accepted_sum = static_cast<double>(entry.accepted_kopecks) / 100.0;
+  const auto accepted = split_amount(accepted_sum);
+  // The head approves the sum accepted for the books, not the sum advanced or reported.
+  v.approved_rubles = accepted.rubles;
+  v.approved_kopecks = accepted.kopecks;
   // Raises for 10^12 and more, before anything is written.
   const std::string words = number_to_words_russian(static_cast<double>(total.rubles));
+  const std::string accepted_words = number_to_words_russian(static_cast<double>(accepted.rubles));
   const auto text = [](const char* name, Json value) { return Placeholder{name, value}; };
   const auto money = [](const char* name, double value) {
     return Placeholder{name, kopeck_amount(value), true};
@@ -181,7 +206,15 @@ FillValues build_values(const Json& report, const Json& employee, const Json& co
       text("{{RECEIPT_COUNT}}", static_cast<std::int64_t>(receipts.size())),
       text("{{TOTAL_WORDS_CAP}}", with_capital_first(words)),
       text("{{EMPLOYEE_SHORT_NAME}}", short_person_name(field(employee, "full_name"))),
+      // The sum accepted for the books (the receipts' accepted sums, a receipt without one at
+      // its reported total) and the bookkeeping entry.
+      money("{{ACCEPTED_SUM}}", accepted_sum),
+      text("{{ACCEPTED_RUB}}", accepted.rubles),
+      text("{{ACCEPTED_KOP}}", accepted.kopecks),
+      text("{{ACCEPTED_WORDS_CAP}}", with_capital_first(accepted_words)),
+      money("{{NOT_ACCEPTED_SUM}}", static_cast<double>(entry.not_accepted_kopecks()) / 100.0),
   };
+  add_entry_placeholders(v.placeholders, entry, entry_lines);
   return v;
 }
 
@@ -247,7 +280,8 @@ fs::path run_export(const RecordId& report_id, const std::optional<fs::path>& te
   });
 
   const FillValues values = step("расчет значений", [&] {
-    return build_values(report, employee, company, receipts, read_totals(report, receipts));
+    return build_values(report, employee, company, receipts, read_totals(report, receipts),
+                        entry_block_lines(workbook->active_sheet()));
   });
   step("заполнение листа", [&] { fill_template(*workbook, values, receipts, std::cout); });
   return step("сохранение книги", [&] { return save_workbook(*workbook, report, hooks); });

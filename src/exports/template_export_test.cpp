@@ -533,6 +533,65 @@ TEST_F(TemplateExportTest, ADebitAccountGoesIntoItsReceiptsRow) {
   EXPECT_EQ(s.value(65, 49).kind, CellKind::kEmpty);
 }
 
+// The entry block of a user's template: its size is the largest line number among its
+// placeholders; accounts beyond it go to "прочие" on its last line, a sum alone in its cell is a
+// number, a line without an account is left empty, and nothing posted leaves the block blank.
+TEST_F(TemplateExportTest, TheEntryFillsAUsersBlockOfItsSize) {
+  xlsx::testing::WorkbookLayout layout;
+  layout.sheet_data = "<row r=\"1\">" + inline_cell("A1", "{{ENTRY_DEBIT_1}}") +
+                      inline_cell("B1", "{{ENTRY_SUM_1}}", 1) + "</row><row r=\"2\">" +
+                      inline_cell("A2", "{{ENTRY_DEBIT_2}}") +
+                      inline_cell("B2", "{{ENTRY_SUM_2}}", 1) + "</row><row r=\"3\">" +
+                      inline_cell("A3", "{{ENTRY_CREDIT}}") +
+                      inline_cell("B3", "{{ENTRY_TOTAL}}", 1) +
+                      inline_cell("C3", "Кт {{ENTRY_CREDIT}} {{ENTRY_TOTAL}}") + "</row>";
+  xlsx::testing::write_zip(program_ / "template.xlsx", xlsx::testing::workbook_parts(layout));
+  struct Posted {
+    double total;
+    Json accepted;
+    Json account;
+  };
+  const struct {
+    const char* what;
+    std::vector<Posted> receipts;
+    Json default_debit;
+    const char* cells;  // A1 B1 A2 B2 A3 B3 C3 as openpyxl reads them: a sum cell emptied
+                        // is None, an account's text cell empty text
+  } cases[] = {
+      {"three accounts on two lines",
+       {{100, nullptr, "26"}, {80, 50, " 26 "}, {30, nullptr, "44"}, {20, nullptr, "20"}},
+       nullptr,
+       "26|150|прочие|50|71.01|200|Кт 71.01 200,00"},
+      {"the default account, a refused receipt and one left unposted",
+       {{100, nullptr, nullptr}, {40, 0, "44"}},
+       "20",
+       "20|100||None|71.01|100|Кт 71.01 100,00"},
+      {"nothing posted",
+       {{100, nullptr, nullptr}, {40, 0, "44"}},
+       nullptr,
+       "|None||None||None|Кт  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = report("1", "2024-03-05", 0, {});
+    store::db_save_company({{"default_debit_account", c.default_debit}});
+    for (const Posted& p : c.receipts) {
+      const std::string receipt = store::db_add_receipt(RecordId(id), {{"total_amount", p.total}});
+      store::db_update_receipt(RecordId(receipt),
+                               {{"accepted_amount", p.accepted}, {"debit_account", p.account}});
+    }
+    const fs::path path = export_to_template(RecordId(id));
+    const auto py = testing::run_python(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print("|".join(str(ws[r].value) for r in ("A1", "B1", "A2", "B2", "A3", "B3", "C3")))
+)",
+                                        {path_to_utf8(path)});
+    ASSERT_EQ(py.status, 0) << py.output;
+    EXPECT_EQ(py.output, std::string(c.cells) + "\n");
+  }
+}
+
 // The shipped template, as the build puts it into the program folder.
 class ShippedTemplateTest : public TemplateExportTest {
  protected:
@@ -611,8 +670,8 @@ TEST_F(ShippedTemplateTest, FillsAShortReport) {
 }
 
 // The report of an advance of 5 000,00 that spent 5 311,00: every amount of the form is a
-// number in the money format, the head approves the sum spent, and the program's own
-// placeholders are filled where the form asks for them.
+// number in the money format, the head approves the sum accepted (all of it here), and the
+// program's own placeholders are filled where the form asks for them.
 TEST_F(ShippedTemplateTest, AnOverspentReportAsAnotherProgramReadsIt) {
   Json first = kPaper, second = kNoItems;
   first["total_amount"] = 3478;
@@ -655,6 +714,65 @@ TEST_F(ShippedTemplateTest, AnOverspentReportAsAnotherProgramReadsIt) {
   for (const auto& t : texts) {
     ASSERT_TRUE(cells.contains(t.ref)) << t.ref;
     EXPECT_EQ(cells[t.ref]["value"], t.text) << t.ref;
+  }
+}
+
+// Accounts 26 (100 + 50) and 44 (30), the second receipt of 80 accepted at 50: the entry's
+// lines, the approved sum on row 11 and the checked sum are the 180 accepted, "Израсходовано"
+// stays the 210 reported, and each receipt row shows column 5 reported against column 7
+// accepted.
+TEST_F(ShippedTemplateTest, TheEntryAndTheAcceptedSums) {
+  const std::string id = report("15/2024", "2024-03-05", 200, {});
+  const struct {
+    double total;
+    Json accepted;
+    const char* account;
+  } receipts[] = {{100, nullptr, "26"}, {80, 50, "26"}, {30, nullptr, "44"}};
+  for (const auto& r : receipts) {
+    Json receipt = kNoItems;
+    receipt["total_amount"] = r.total;
+    const std::string stored = store::db_add_receipt(RecordId(id), receipt);
+    store::db_update_receipt(RecordId(stored),
+                             {{"accepted_amount", r.accepted}, {"debit_account", r.account}});
+  }
+  const Json cells = openpyxl_readback(export_to_template(RecordId(id)))["cells"];
+  const struct {
+    const char* ref;
+    Json value;
+  } expected[] = {
+      {"AD28", "26"},
+      {"AL28", 150},
+      {"AD29", "44"},
+      {"AL29", 30},
+      {"AT28", "71.01"},
+      {"BA28", 180},
+      {"AJ11", 180},
+      {"AX11", 0},
+      {"U33", 210},
+      {"U35", 10},
+      {"Y63", 100},
+      {"AK63", 100},
+      {"Y64", 80},
+      {"AK64", 50},
+      {"Y65", 30},
+      {"AK65", 30},
+      {"Y78", 210},
+      {"AK78", 180},
+      {"Q41", "(180,00 руб.)"},
+      {"Q39", "Сто восемьдесят руб. 0 коп."},
+      {"E84", "Двести десять руб. 0 коп."},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.ref);
+    ASSERT_TRUE(cells.contains(e.ref));
+    EXPECT_EQ(cells[e.ref]["value"], e.value);
+    if (e.value.is_number()) {
+      EXPECT_EQ(cells[e.ref]["type"], "n");
+    }
+  }
+  // The lines beyond the accounts are left blank: no text, and no number in the sum cells.
+  for (const char* blank : {"AD30", "AL30", "AT29", "BA29", "AD35", "AL35"}) {
+    EXPECT_TRUE(!cells.contains(blank) || cells[blank]["value"] == "") << blank;
   }
 }
 

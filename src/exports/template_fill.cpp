@@ -1,9 +1,11 @@
 #include "exports/template_fill.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
 #include "exports/amount_value.h"
+#include "exports/bookkeeping_entry.h"
 #include "exports/money_text.h"
 #include "exports/value_text.h"
 
@@ -69,6 +71,7 @@ std::string doubled_quotes(const std::string& text) {
 
 // The text a placeholder becomes inside longer text.
 std::string text_of(const Placeholder& p) {
+  if (p.money && p.value.is_null()) return "";
   return p.money ? russian_money_text(p.value.get<double>()) : value_text(p.value);
 }
 
@@ -139,15 +142,16 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
   for (const auto& receipt : receipts) {
     ++i;
     const int row = kReceiptStartRow - 1 + i;
-    const double total =
-        amount_value(receipt.value("total_amount", Json(0)), "сумма чека " + std::to_string(i));
+    const std::string what = "сумма чека " + std::to_string(i);
+    const double total = amount_value(receipt.value("total_amount", Json(0)), what);
+    // Column 5 the sum reported, column 7 the sum accepted for the books.
     const std::pair<int, Json> cells[] = {
         {1, i},
         {6, receipt.value("receipt_date", Json(""))},
         {11, receipt.value("receipt_number", Json(""))},
         {16, receipt_item_text(receipt)},
         {25, total},
-        {37, total},
+        {37, accepted_amount(receipt, what)},
         {kDebitAccountColumn, debit_account(receipt)},
     };
     for (const auto& [column, value] : cells) {
@@ -237,6 +241,38 @@ Json receipt_item_text(const Json& receipt) {
   return text;
 }
 
+namespace {
+
+// The n of "<prefix><n>}}" at each place of `text`, the largest (0 for none).
+int largest_line(const std::string& text, std::string_view prefix) {
+  int largest = 0;
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    size_t i = at + prefix.size();
+    int n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n <= kMaxEntryLines) {
+      n = n * 10 + (text[i++] - '0');
+    }
+    if (n > 0 && n <= kMaxEntryLines && text.compare(i, 2, "}}") == 0) {
+      largest = std::max(largest, n);
+    }
+  }
+  return largest;
+}
+
+}  // namespace
+
+int entry_block_lines(const Worksheet& sheet) {
+  int lines = 0;
+  for (const auto [row, column] : sheet.content_cell_refs()) {
+    const auto v = sheet.value(row, column);
+    if (v.kind != CellKind::kText && v.kind != CellKind::kFormula) continue;
+    if (v.text.find("{{ENTRY_") == std::string::npos || sheet.is_covered(row, column)) continue;
+    lines = std::max(
+        {lines, largest_line(v.text, kEntryDebitPrefix), largest_line(v.text, kEntrySumPrefix)});
+  }
+  return lines;
+}
+
 void replace_placeholders(Worksheet& sheet, const std::vector<Placeholder>& placeholders) {
   // Every other place of the used range is empty: only the cells with content need a look.
   for (const auto [row, column] : sheet.content_cell_refs()) {
@@ -258,7 +294,11 @@ void replace_placeholders(Worksheet& sheet, const std::vector<Placeholder>& plac
       }
     }
     if (number != nullptr) {
-      sheet.set_number(row, column, number->value.get<double>());
+      if (number->value.is_null()) {
+        sheet.clear(row, column);
+      } else {
+        sheet.set_number(row, column, number->value.get<double>());
+      }
       continue;
     }
     if (text == v.text) continue;

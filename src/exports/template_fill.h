@@ -33,14 +33,22 @@ struct Placeholder {
   Json value;
   // A money placeholder: a text cell that holds it alone becomes the value as a number (the
   // cell's style kept); inside longer text, and in a formula's string literal, it reads
-  // "5 311,00". `value` is then a double rounded to kopecks.
+  // "5 311,00". `value` is then a double rounded to kopecks, or null for a sum there is none
+  // of (a line of the bookkeeping entry beyond its accounts), which empties such a cell.
   bool money = false;
 };
+
+// The placeholders of the bookkeeping entry's lines: "{{ENTRY_DEBIT_<n>}}" and
+// "{{ENTRY_SUM_<n>}}", n from 1.
+inline constexpr const char kEntryDebitPrefix[] = "{{ENTRY_DEBIT_";
+inline constexpr const char kEntrySumPrefix[] = "{{ENTRY_SUM_";
+// The most lines a template's entry block may have.
+constexpr int kMaxEntryLines = 99;
 
 struct FillValues {
   std::vector<Placeholder> placeholders;  // in the order they are applied
   DateParts date;
-  // The sum the head approves under "УТВЕРЖДАЮ" (row 11): the total spent.
+  // The sum the head approves under "УТВЕРЖДАЮ" (row 11): the total accepted for the books.
   std::int64_t approved_rubles = 0;
   std::int64_t approved_kopecks = 0;
 };
@@ -49,6 +57,10 @@ struct FillValues {
 // ("..." at the end), or the supplier's name when there are no items. Throws for an item name
 // that is neither text nor missing.
 Json receipt_item_text(const Json& receipt);
+
+// How many lines the sheet's entry block has: the largest n of an "{{ENTRY_DEBIT_<n>}}" or
+// "{{ENTRY_SUM_<n>}}" in its text cells (at most kMaxEntryLines), 0 when it has none.
+int entry_block_lines(const xlsx::Worksheet& sheet);
 
 // The placeholder pass over the used range. Text cells stay text (whatever they now begin
 // with), except that a cell holding a money placeholder alone becomes a number; in a formula a

@@ -12,9 +12,17 @@
 namespace avans::store {
 namespace {
 
-// The company columns a save writes from the caller's map; `id` and `updated_at` are not.
-constexpr std::array<std::string_view, 7> kCompanyColumns = {
-    "name", "inn", "okpo", "director_name", "director_position", "chief_accountant", "accountant"};
+// The company columns a save writes from the caller's map; `id` and `updated_at` are not. The
+// two accounts of the bookkeeping entry follow the seven of the form's heading.
+constexpr std::array<std::string_view, 9> kCompanyColumns = {"name",
+                                                             "inn",
+                                                             "okpo",
+                                                             "director_name",
+                                                             "director_position",
+                                                             "chief_accountant",
+                                                             "accountant",
+                                                             "credit_account",
+                                                             "default_debit_account"};
 
 // The employee columns an update may set, and the four texts an addition copies.
 constexpr std::array<std::string_view, 5> kEmployeeFields = {"full_name", "position", "department",

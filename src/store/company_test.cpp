@@ -75,6 +75,16 @@ TEST_F(Company, EmptySaveOnEmptyTableCreatesARowOfNulls) {
   EXPECT_TRUE(c["updated_at"].is_string());
 }
 
+// The two accounts of the bookkeeping entry are saved and read as the form's details are.
+TEST_F(Company, TheEntrysAccountsAreSavedWithTheDetails) {
+  db_save_company({{"name", "A"}, {"credit_account", "71.01"}, {"default_debit_account", "26"}});
+  db_save_company({{"default_debit_account", nullptr}});
+  const Json c = db_get_company();
+  EXPECT_EQ(c["name"], "A");
+  EXPECT_EQ(c["credit_account"], "71.01");
+  EXPECT_TRUE(c["default_debit_account"].is_null());
+}
+
 TEST_F(Company, BadDataFailsAndWritesNothing) {
   for (const Json& data : {Json::array(), Json(), Json{{"inn", "1"}, {"name", Json::array()}}}) {
     EXPECT_THROW(db_save_company(data), std::runtime_error) << data.dump();

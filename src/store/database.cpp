@@ -72,6 +72,13 @@ const std::array<const char*, 7> kColumnAdditions = {
     "ALTER TABLE reports ADD COLUMN advance_amount REAL DEFAULT 0",
 };
 
+const std::array<const char*, 4> kOwnColumnAdditions = {
+    "ALTER TABLE company ADD COLUMN credit_account TEXT",
+    "ALTER TABLE company ADD COLUMN default_debit_account TEXT",
+    "ALTER TABLE receipts ADD COLUMN accepted_amount REAL",
+    "ALTER TABLE receipts ADD COLUMN vat_amount REAL",
+};
+
 const std::array<const char*, 3> kCreateOwnTables = {
     "CREATE TABLE IF NOT EXISTS receipt_fiscal ("
     "receipt_id TEXT PRIMARY KEY, "
@@ -163,6 +170,7 @@ void init_db() {
   run_step(db, "PRAGMA journal_mode = WAL");
   for (const char* sql : schema::kCreateTables) db.exec(sql);
   for (const char* sql : schema::kColumnAdditions) run_step(db, sql);
+  for (const char* sql : schema::kOwnColumnAdditions) run_step(db, sql);
   // An index only speeds reads up, so a missing one is passed over like a missing column;
   // a table of an old layout that lacks the indexed columns must not stop the program.
   for (const char* sql : schema::kCreateIndexes) run_step(db, sql);

@@ -13,6 +13,11 @@ extern const std::array<const char*, 4> kCreateTables;
 // The seven column additions of the in-place upgrade, in their order.
 extern const std::array<const char*, 7> kColumnAdditions;
 
+// The program's own columns beside those, added the same way: the organisation's settlement
+// account with accountable persons and its default debit account; the sum of a receipt accepted
+// for the books and its VAT.
+extern const std::array<const char*, 4> kOwnColumnAdditions;
+
 // The program's own table beside the four, receipt_fiscal (the fiscal data read from a receipt's
 // QR code, one row per receipt), with its index by fiscal document and the trigger that removes
 // a receipt's row with the receipt.

@@ -32,7 +32,9 @@ const Names kReceipts = {"id",
                          "created_at",
                          "document_number",
                          "currency_amount",
-                         "debit_account"};
+                         "debit_account",
+                         "accepted_amount",
+                         "vat_amount"};
 const Names kCompany = {"id",
                         "name",
                         "inn",
@@ -41,7 +43,9 @@ const Names kCompany = {"id",
                         "director_position",
                         "chief_accountant",
                         "accountant",
-                        "updated_at"};
+                        "updated_at",
+                        "credit_account",
+                        "default_debit_account"};
 const Names kEmployees = {"id",        "full_name", "position", "department", "personnel_number",
                           "is_active", "created_at"};
 
@@ -110,8 +114,9 @@ TEST_F(Database, UpgradesAnOldReportsTableKeepingItsRows) {
 TEST_F(Database, AddedColumnsFollowWhateverAnOldTableHad) {
   execute("CREATE TABLE receipts (id TEXT PRIMARY KEY, report_id TEXT, total_amount REAL);");
   init_db();
-  EXPECT_EQ(columns("receipts"), (Names{"id", "report_id", "total_amount", "document_number",
-                                        "currency_amount", "debit_account"}));
+  EXPECT_EQ(columns("receipts"),
+            (Names{"id", "report_id", "total_amount", "document_number", "currency_amount",
+                   "debit_account", "accepted_amount", "vat_amount"}));
   // The receipts index needs created_at, which this layout lacks: passed over, start goes on.
   EXPECT_TRUE(
       query("SELECT name FROM sqlite_master WHERE name = 'idx_receipts_report_created'").empty());

@@ -71,17 +71,17 @@ TEST_F(ReceiptHistory, TheFirstEntryIsTheReceiptAsStoredWithWhatItsQrCodeGave) {
 // Other columns come to receipts (a VAT amount, say) and are written by the update without the
 // history naming them: a column that a trigger writes alongside the total stands in for one.
 TEST_F(ReceiptHistory, AChangeOfAColumnTheHistoryDoesNotNameIsRecordedAsWell) {
-  execute("ALTER TABLE receipts ADD COLUMN vat_amount REAL");
+  execute("ALTER TABLE receipts ADD COLUMN vat_estimate REAL");
   execute(
       "CREATE TRIGGER vat_follows AFTER UPDATE OF total_amount ON receipts BEGIN "
-      "UPDATE receipts SET vat_amount = round(NEW.total_amount / 6, 2) WHERE id = NEW.id; END");
+      "UPDATE receipts SET vat_estimate = round(NEW.total_amount / 6, 2) WHERE id = NEW.id; END");
   const std::string id = db_add_receipt(RecordId(report_), {{"total_amount", 600}});
   db_update_receipt(RecordId(id), {{"total_amount", 720}});
 
   const Json entries = history(id);
   ASSERT_EQ(entries.size(), 3u) << entries;
-  EXPECT_EQ(entries[0]["new_value"]["receipt"]["vat_amount"], nullptr);
-  EXPECT_EQ(entries[2]["field"], "vat_amount");
+  EXPECT_EQ(entries[0]["new_value"]["receipt"]["vat_estimate"], nullptr);
+  EXPECT_EQ(entries[2]["field"], "vat_estimate");
   EXPECT_EQ(entries[2]["old_value"], nullptr);
   EXPECT_EQ(entries[2]["new_value"], 120.0);
 }

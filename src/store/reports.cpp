@@ -44,9 +44,14 @@ const std::array<std::pair<const char*, Json>, 5> kReceiptFields = {{
 }};
 
 // The receipt columns a correction may set; `items` is stored as items_json.
-constexpr std::array<std::string_view, 8> kEditableReceiptFields = {
-    "receipt_number", "receipt_date", "supplier_name", "inn",
-    "total_amount",   "items",        "debit_account", "document_number"};
+constexpr std::array<std::string_view, 10> kEditableReceiptFields = {
+    "receipt_number", "receipt_date",    "supplier_name",   "inn",       "total_amount", "items",
+    "debit_account",  "document_number", "accepted_amount", "vat_amount"};
+
+// The accounting fields of a receipt typed by hand, stored beside the fields of a reading (null
+// when absent).
+constexpr std::array<const char*, 4> kTypedReceiptFields = {"debit_account", "document_number",
+                                                            "accepted_amount", "vat_amount"};
 
 // The allowed column that `key` names exactly (case included), or empty.
 std::string_view allowed_field(const std::string& key) {
@@ -105,6 +110,24 @@ void require_amounts_within_limit(const Json* total, const Json* items) {
       throw std::runtime_error("Позиция " + std::to_string(row) +
                                " чека: сумма слишком велика: больше 1 000 000 000 000 руб.");
     }
+  }
+}
+
+// Refuses a receipt whose accepted sum (null: as reported) is below zero or above its reported
+// total, compared in whole kopecks, or whose VAT is beyond the limit of an amount.
+void require_accepted_within_total(const Json& accepted, const Json& total, const Json& vat) {
+  if (beyond_amount_limit(vat)) {
+    throw std::runtime_error("НДС чека слишком велик: больше 1 000 000 000 000 руб.");
+  }
+  if (accepted.is_null()) return;
+  const double sum = counted_total(accepted);
+  // Beyond the limit no total can be as large, and kopecks would not fit a whole number.
+  const bool within = std::fabs(sum) <= kAmountLimit;
+  if (within ? std::llround(sum * 100) < 0 : sum < 0) {
+    throw std::runtime_error("Принятая к учёту сумма не может быть отрицательной");
+  }
+  if (!within || std::llround(sum * 100) > std::llround(counted_total(total) * 100)) {
+    throw std::runtime_error("Принятая к учёту сумма не может быть больше суммы чека");
   }
 }
 
@@ -191,11 +214,14 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
   }
   insert.bind(8, items).bind(9, local_timestamp()).run();
   if (source == ReceiptSource::kTypedByHand) {
-    Statement(db, "UPDATE receipts SET debit_account = ?, document_number = ? WHERE id = ?")
-        .bind(1, value_or(receipt_data, "debit_account", nullptr), "debit_account")
-        .bind(2, value_or(receipt_data, "document_number", nullptr), "document_number")
-        .bind(3, id)
-        .run();
+    Statement update(db,
+                     "UPDATE receipts SET debit_account = ?, document_number = ?, "
+                     "accepted_amount = ?, vat_amount = ? WHERE id = ?");
+    int column = 1;
+    for (const char* field : kTypedReceiptFields) {
+      update.bind(column++, value_or(receipt_data, field, nullptr), field);
+    }
+    update.bind(column, id).run();
   }
   if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
   write_receipt_key(db, RecordId(id));
@@ -204,6 +230,10 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
   // reads some texts as numbers of its own ("1e999" as infinity): the limit holds for them too.
   const Json stored = stored_receipt_total(db, id);
   require_amounts_within_limit(&stored, nullptr);
+  if (source == ReceiptSource::kTypedByHand) {
+    require_accepted_within_total(value_or(receipt_data, "accepted_amount", nullptr), stored,
+                                  value_or(receipt_data, "vat_amount", nullptr));
+  }
   move_totals(db, report_id, counted_total(stored), 1);
   // A report total overwritten by an update could still be pushed to infinity, and it would
   // stay so (null on the page) even after the receipt is deleted: such a receipt is refused.
@@ -521,6 +551,14 @@ Json db_update_receipt(const RecordId& receipt_id, const Json& fields) {
     if (!report_total_is_finite(db, before.report_id)) {
       throw std::runtime_error(kTotalNotFinite);
     }
+  }
+  // Checked on the row as it now stands: a lower total may leave an earlier accepted sum above
+  // it, which is refused as an accepted sum above the total is.
+  if (fields.contains("total_amount") || fields.contains("accepted_amount") ||
+      fields.contains("vat_amount")) {
+    require_accepted_within_total(receipt.value("accepted_amount", Json()),
+                                  receipt.value("total_amount", Json()),
+                                  receipt.value("vat_amount", Json()));
   }
   write_receipt_key(db, RecordId(receipt["id"]));
   record_receipt_changes(db, before_row, receipt);

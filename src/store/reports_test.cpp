@@ -278,10 +278,11 @@ TEST_F(Reports, ReceiptRecordDefaultsAndKeyOrder) {
   const Json receipts = db_get_receipts(RecordId(id));
   ASSERT_EQ(receipts.size(), 1u);
   const Json& r = receipts[0];
-  EXPECT_EQ(keys_of(r), (std::vector<std::string>{"id", "report_id", "receipt_number",
-                                                  "receipt_date", "supplier_name", "inn",
-                                                  "total_amount", "created_at", "document_number",
-                                                  "currency_amount", "debit_account", "items"}));
+  EXPECT_EQ(keys_of(r),
+            (std::vector<std::string>{"id", "report_id", "receipt_number", "receipt_date",
+                                      "supplier_name", "inn", "total_amount", "created_at",
+                                      "document_number", "currency_amount", "debit_account",
+                                      "accepted_amount", "vat_amount", "items"}));
   EXPECT_EQ(r["id"], rid);
   EXPECT_EQ(r["receipt_number"], "");
   EXPECT_EQ(r["receipt_date"], "");
@@ -293,6 +294,8 @@ TEST_F(Reports, ReceiptRecordDefaultsAndKeyOrder) {
   EXPECT_TRUE(r["currency_amount"].is_number_float());
   EXPECT_EQ(r["currency_amount"], 0.0);
   EXPECT_TRUE(r["debit_account"].is_null());
+  EXPECT_TRUE(r["accepted_amount"].is_null());  // as reported
+  EXPECT_TRUE(r["vat_amount"].is_null());
   EXPECT_EQ(r["items"], Json::array());
   EXPECT_EQ(raw_receipt(rid)["items_json"], "[]");
 }

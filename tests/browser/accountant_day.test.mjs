@@ -366,7 +366,7 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await open.getByRole('button', {name: 'Открыть папку'}).click();
     assert.deepEqual((await opener.waitForRuns(runs + 2)).at(-1), [program.downloads]);
     const {cells} = readCells(program.localPath(saved), ['AJ11', 'A63', 'Y63', 'A64']);
-    assert.equal(cells.AJ11, 2000);  // the approved sum: the total spent, not the advance
+    assert.equal(cells.AJ11, 2000);  // the approved sum: the total accepted, not the advance
     assert.equal(cells.A63, 1);
     assert.equal(cells.Y63, 2000);
     assert.equal(cells.A64, null);

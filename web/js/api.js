@@ -91,6 +91,10 @@ export const api = {
   exportTemplate: (reportId) => call('py_export_template', reportId).then(ensureSuccess),
   // The reverse sheet of the form (the list of expenses); the operation keeps its first name.
   exportReverseSheet: (reportId) => call('py_export_excel', reportId).then(ensureSuccess),
+  // The register of the report's documents for the accounting program.
+  exportRegister: (reportId) => call('py_export_register', reportId).then(ensureSuccess),
+  // The bookkeeping entry the form prints and the sums accepted for the books.
+  getReportEntry: (reportId) => call('py_get_report_entry', reportId).then(ensureSuccess),
   // Opens a file an export saved, or its folder ('file' or 'folder'), on the desktop.
   openExport: (path, what) => call('py_open_export', path, what).then(ensureSuccess),
 

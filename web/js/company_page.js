@@ -1,4 +1,4 @@
-// The organisation's seven details, read with the company read and saved whole with the
+// The organisation's details and the two accounts of the bookkeeping entry, read with the company read and saved whole with the
 // company save. A doubtful ИНН or ОКПО is pointed out beside its field and after the save, but
 // saved all the same: the user may know better.
 
@@ -9,7 +9,7 @@ import {innWarning, okpoWarning} from './requisites.js';
 import {openWhenLoaded} from './form_loading.js';
 
 const FIELDS = ['name', 'inn', 'okpo', 'director_name', 'director_position', 'chief_accountant',
-  'accountant'];
+  'accountant', 'credit_account', 'default_debit_account'];
 const form = byId('company-form');
 const fields = byId('company-fields');
 const status = byId('company-status');

@@ -14,6 +14,9 @@ import {readAmount} from './amounts.js';
 import {ReceiptHistoryView} from './receipt_history_view.js';
 import {lockReceiptForm} from './report_lock.js';
 
+// The form's own fields besides the item lines.
+const AMOUNT_KEYS = [...TEXT_FIELDS, 'total_amount', 'accepted_amount', 'vat_amount'];
+
 const ITEM_LABELS = {name: 'Наименование', quantity: 'Количество', unit: 'Единица', price: 'Цена',
   amount: 'Сумма'};
 const NUMERIC = new Set(['quantity', 'price', 'amount']);
@@ -37,6 +40,12 @@ export class ReceiptEditor {
     this.session = 0;
     this.history = new ReceiptHistoryView(byId('editor-history'));
     byId('add-item').addEventListener('click', () => this.addItemRow({}, true));
+    for (const radio of this.form.querySelectorAll('input[name="accept"]')) {
+      radio.addEventListener('change', () => {
+        this.showAccept();
+        if (radio.value === 'partial' && radio.checked) this.form.elements.accepted_amount.focus();
+      });
+    }
     this.form.addEventListener('input', () => this.showSum());
     this.fileInput.addEventListener('change', () => {
       const [file] = this.fileInput.files;
@@ -58,7 +67,9 @@ export class ReceiptEditor {
     byId('editor-title').textContent = manual ? 'Новый чек' : locked ? 'Чек — только просмотр' : 'Чек';
     this.fillChecks(checks);
     const texts = formFromReceipt(receipt || {});
-    for (const key of [...TEXT_FIELDS, 'total_amount']) this.form.elements[key].value = texts[key];
+    for (const key of AMOUNT_KEYS) this.form.elements[key].value = texts[key];
+    this.form.elements.accept.value = texts.accept;
+    this.showAccept();
     clear(this.items);
     for (const row of texts.items) this.addItemRow(row);
     if (texts.items.length === 0) this.addItemRow({});
@@ -194,13 +205,26 @@ export class ReceiptEditor {
 
   values() {
     const values = {};
-    for (const key of [...TEXT_FIELDS, 'total_amount']) values[key] = this.form.elements[key].value;
+    for (const key of AMOUNT_KEYS) values[key] = this.form.elements[key].value;
+    values.accept = this.form.elements.accept.value || 'full';
     values.items = [...this.items.rows].map((tr) => {
       const row = {};
       for (const input of tr.querySelectorAll('input')) row[input.dataset.field] = input.value;
       return row;
     });
     return values;
+  }
+
+  // The accepted sum is typed only for a receipt accepted in part; otherwise it shows what the
+  // choice accepts.
+  showAccept() {
+    const accept = this.form.elements.accept.value || 'full';
+    const field = this.form.elements.accepted_amount;
+    field.disabled = accept !== 'partial';
+    if (accept === 'full') field.placeholder = 'вся сумма чека';
+    else if (accept === 'none') field.placeholder = '0,00 — не принят';
+    else field.placeholder = '0,00';
+    if (accept !== 'partial') field.value = '';
   }
 
   // The items' sum beside the total, so a misread total or line shows while typing.

@@ -1,7 +1,8 @@
 // One advance report under review: its details (saved with the report update, only the fields
 // that were changed), its receipts with the program's findings on each, the receipt form with
 // the photo beside it, the totals as the program keeps them and as the receipts add up, the
-// queue that adds receipts from images, and the two exports with the places they saved to.
+// queue that adds receipts from images, the bookkeeping entry and the sums accepted for the
+// books, and the three exports with the places they saved to.
 
 import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
@@ -31,6 +32,7 @@ let checks = [];    // the program's findings on the report; null when they coul
 let fiscalVerified = {};  // the receipts the tax service verified, by receipt id: {checked_at, ...}
 let fiscal = {};    // what each receipt's fiscal QR code gave, by receipt id: {qr_date, qr_total, agrees}
 let confirmedChecks = null;  // the findings the user chose to export with, once
+let entry = null;   // the bookkeeping entry and the accepted sums; null when it could not be read
 let editor = null;
 let queue = null;
 
@@ -152,12 +154,50 @@ function renderTotals(r) {
     ...(rest >= 0 ? totalsRow('Остаток аванса', `${formatMoney(rest)} ₽`)
       : totalsRow('Перерасход', `${formatMoney(-rest)} ₽`, 'over')),
   ];
+  if (entry) {
+    rows.push(...totalsRow('Принято к учёту', `${formatMoney(entry.accepted)} ₽`),
+      ...totalsRow('Не принято', `${formatMoney(entry.not_accepted)} ₽`,
+        amountOf(entry.not_accepted) ? 'over' : null));
+  }
   clear(byId('totals')).append(...rows);
+  renderEntry();
   const warning = byId('totals-warning');
   warning.hidden = t.agree;
   byId('totals-warning-text').textContent = t.agree ? '' :
     `Итог в отчёте (${formatMoney(r.total_amount)} ₽, чеков: ${text(r.total_count)}) не совпадает ` +
     `с суммой чеков (${formatMoney(t.receiptsAmount)} ₽, чеков: ${t.receiptsCount}).`;
+}
+
+// The bookkeeping entry as the form prints it: a line per debit account, the credit account
+// with the total, and what no account takes.
+function renderEntry() {
+  const list = clear(byId('entry'));
+  const unposted = byId('entry-unposted');
+  if (!entry) {
+    unposted.hidden = true;
+    return;
+  }
+  for (const line of entry.lines || []) {
+    list.append(...totalsRow(`Дт ${text(line.debit_account)}`, `${formatMoney(line.amount)} ₽`));
+  }
+  if ((entry.lines || []).length) {
+    list.append(...totalsRow(`Кт ${text(entry.credit_account)}`, `${formatMoney(entry.total)} ₽`));
+  } else {
+    list.append(...totalsRow('Нет проводок', ''));
+  }
+  const rest = amountOf(entry.unposted) || 0;
+  unposted.hidden = rest === 0;
+  unposted.textContent = rest === 0 ? '' :
+    `Не разнесено по счетам: ${formatMoney(rest)} ₽ — у этих чеков не указан счёт дебета, ` +
+    'а счёт по умолчанию в реквизитах организации не задан.';
+}
+
+async function loadEntry() {
+  try {
+    return (await api.getReportEntry(reportId)).entry;
+  } catch {
+    return null;
+  }
 }
 
 async function recount() {
@@ -208,6 +248,14 @@ function qrMark(receipt) {
     el('span', {class: 'visually-hidden'}, ': дата и сумма совпадают с QR-кодом чека'));
 }
 
+// Under a receipt's total, the sum accepted for the books when it is not the whole total.
+function acceptedNote(receipt) {
+  if (receipt.accepted_amount === null || receipt.accepted_amount === undefined) return null;
+  const accepted = amountOf(receipt.accepted_amount);
+  if (accepted !== null && accepted === amountOf(receipt.total_amount)) return null;
+  return el('span', {class: 'accepted'}, accepted === 0 ? 'не принят' : `принято ${formatMoney(accepted)}`);
+}
+
 function receiptRow(receipt, index, found) {
   const named = receiptTitle(receipt);
   const open = el('button', {type: 'button', class: 'button small', 'aria-label': `Открыть чек ${named}`},
@@ -225,7 +273,7 @@ function receiptRow(receipt, index, found) {
     el('td', {}, text(receipt.receipt_number)),
     el('td', {}, text(receipt.supplier_name)),
     el('td', {}, text(receipt.inn)),
-    el('td', {class: 'num'}, formatMoney(receipt.total_amount)),
+    el('td', {class: 'num'}, formatMoney(receipt.total_amount), acceptedNote(receipt)),
     el('td', {class: 'checks'}, qrMark(receipt), badge(found), fiscalCellOf(receipt)),
     el('td', {class: 'actions'}, open, remove));
   row.addEventListener('click', () => openReceipt(receipt.id));
@@ -384,10 +432,11 @@ let formWanted = false;
 async function refresh({withForm = false} = {}) {
   const mine = ++refreshes;
   formWanted = formWanted || withForm;
-  const [result, directory, found] =
-    await Promise.all([api.getReport(reportId), api.getEmployees(), loadChecks()]);
+  const [result, directory, found, posted] =
+    await Promise.all([api.getReport(reportId), api.getEmployees(), loadChecks(), loadEntry()]);
   if (mine !== refreshes) return;
   report = result.data;
+  entry = posted;
   employees = directory;
   checks = found;
   byId('report-title').textContent = title(report);
@@ -425,8 +474,8 @@ function setUpOpenButtons(block) {
 
 function clearExports() {
   // Earlier export messages no longer describe the report.
-  for (const id of ['export-status', 'reverse-status']) say(byId(id), '', 'info');
-  for (const id of ['export-open', 'reverse-open']) showSaved(byId(id), '');
+  for (const id of ['export-status', 'reverse-status', 'register-status']) say(byId(id), '', 'info');
+  for (const id of ['export-open', 'reverse-open', 'register-open']) showSaved(byId(id), '');
 }
 
 async function runExport(button, status, block, work) {
@@ -479,6 +528,11 @@ async function exportReverseSheet() {
   // The program's py_export_excel.
   const result = await api.exportReverseSheet(reportId);
   return {message: `Оборотная сторона сохранена: ${text(result.path)}`, path: result.path};
+}
+
+async function exportRegister() {
+  const result = await api.exportRegister(reportId);
+  return {message: `Реестр документов сохранён: ${text(result.path)}`, path: result.path};
 }
 
 function setUpDropzone(queue) {
@@ -563,6 +617,9 @@ async function start() {
     (e) => runExport(e.currentTarget, byId('reverse-status'), byId('reverse-open'), exportReverseSheet));
   setUpOpenButtons(byId('export-open'));
   setUpOpenButtons(byId('reverse-open'));
+  byId('export-register').addEventListener('click',
+    (e) => runExport(e.currentTarget, byId('register-status'), byId('register-open'), exportRegister));
+  setUpOpenButtons(byId('register-open'));
   editor = new ReceiptEditor();
   byId('manual-receipt').addEventListener('click', () => enterReceipt());
   byId('fiscal-check-all').addEventListener('click', checkAllInFiscal);

@@ -91,6 +91,8 @@ export function formFromReceipt(receipt = {}) {
   // Text fields show exactly what is stored.
   for (const key of TEXT_FIELDS) texts[key] = text(receipt[key]);
   texts.total_amount = inputText(receipt.total_amount, {money: true});
+  Object.assign(texts, acceptedTexts(receipt.accepted_amount));
+  texts.vat_amount = inputText(receipt.vat_amount, {money: true});
   const items = Array.isArray(receipt.items) ? receipt.items : [];
   texts.items = items.map((item) => {
     const it = item && typeof item === 'object' ? item : {name: item};
@@ -103,6 +105,29 @@ export function formFromReceipt(receipt = {}) {
     };
   });
   return texts;
+}
+
+// How the receipt counts for the books: "full" (accepted_amount null: as reported), "none"
+// (0: refused) or "partial" with the sum typed.
+export function acceptedTexts(accepted) {
+  if (accepted === null || accepted === undefined) return {accept: 'full', accepted_amount: ''};
+  if (amountOf(accepted) === 0) return {accept: 'none', accepted_amount: ''};
+  return {accept: 'partial', accepted_amount: inputText(accepted, {money: true})};
+}
+
+// The accepted_amount the program takes for the choice: null, 0 or the sum typed, which must be
+// a number from 0 to the total.
+export function acceptedValue(accept, typed, total) {
+  if (accept === 'full') return null;
+  if (accept === 'none') return 0;
+  const sum = readAmount(typed);
+  if (sum === null) throw new Error('Укажите принятую к учёту сумму.');
+  if (!Number.isFinite(sum)) throw new Error('Принятая сумма — число, например 1 234,50.');
+  if (sum < 0) throw new Error('Принятая сумма не может быть отрицательной.');
+  if (Number.isFinite(total) && total !== null && Math.round(sum * 100) > Math.round(total * 100)) {
+    throw new Error('Принятая сумма не может быть больше итога чека.');
+  }
+  return sum;
 }
 
 function readNumber(typed, message) {
@@ -157,6 +182,15 @@ export function receiptChanges(before, now) {
     if (total === null) throw new Error('Укажите итог чека.');
     if (!Number.isFinite(total)) throw new Error('Итог чека — число, например 1 234,50.');
     data.total_amount = total;
+  }
+  if (now.accept !== before.accept || now.accepted_amount !== before.accepted_amount ||
+      (now.accept === 'partial' && now.total_amount !== before.total_amount)) {
+    data.accepted_amount = acceptedValue(now.accept, now.accepted_amount, readAmount(now.total_amount));
+  }
+  if (now.vat_amount !== before.vat_amount) {
+    const vat = readAmount(now.vat_amount);
+    if (vat !== null && !Number.isFinite(vat)) throw new Error('НДС — число, например 166,67.');
+    data.vat_amount = vat;
   }
   const rows = (list) => JSON.stringify(list.filter((row) => !isBlankRow(row)));
   if (rows(now.items) !== rows(before.items)) data.items = itemsFromRows(now.items);

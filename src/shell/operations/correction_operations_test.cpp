@@ -115,6 +115,65 @@ TEST_F(ReceiptEdit, TotalsBeyondATrillionAreRefusedSoTheReportsTotalComesBackExa
   EXPECT_EQ(totals(), Json::array({6.0, 3}));
 }
 
+// The sum accepted for the books: null (or blank) as reported, 0 refuses the receipt, read by
+// the total's number rules, never below zero nor above the total as it stands after the call.
+TEST_F(ReceiptEdit, AnAcceptedSumIsReadAsTheTotalAndNeverAboveIt) {
+  const std::string id = store::db_add_receipt(RecordId(report_), {{"total_amount", 150}});
+  const struct {
+    Json data;
+    Json accepted;  // stored after the call; a text: the refusal's message
+  } cases[] = {
+      {{{"accepted_amount", "100,50"}}, 100.5},
+      {{{"accepted_amount", "149.99"}}, 149.99},
+      {{{"accepted_amount", 0}}, 0.0},
+      {{{"accepted_amount", " "}}, nullptr},
+      {{{"accepted_amount", 150.004}}, 150.004},
+      {{{"accepted_amount", "150,01"}}, "Принятая к учёту сумма не может быть больше суммы чека"},
+      {{{"accepted_amount", -1}}, "Принятая к учёту сумма не может быть отрицательной"},
+      {{{"accepted_amount", 1e300}}, "Принятая к учёту сумма не может быть больше суммы чека"},
+      {{{"accepted_amount", -1e300}}, "Принятая к учёту сумма не может быть отрицательной"},
+      {{{"accepted_amount", "abc"}}, "Принятая к учёту сумма должна быть числом, а не «abc»"},
+      {{{"accepted_amount", 120}, {"total_amount", 100}},
+       "Принятая к учёту сумма не может быть больше суммы чека"},
+      {{{"accepted_amount", 90}, {"total_amount", 100}}, 90.0},
+      // A lower total alone cannot leave the earlier accepted sum above it.
+      {{{"total_amount", 80}}, "Принятая к учёту сумма не может быть больше суммы чека"},
+      {{{"accepted_amount", nullptr}, {"total_amount", 80}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data.dump());
+    const Json before = store::db_get_receipt(RecordId(id));
+    const Json result = py_update_receipt(id, c.data);
+    if (c.accepted.is_string()) {
+      EXPECT_EQ(result, (Json{{"success", false}, {"error", c.accepted}}));
+      EXPECT_EQ(store::db_get_receipt(RecordId(id)), before);
+    } else {
+      ASSERT_EQ(result["success"], true) << result;
+      EXPECT_EQ(result["receipt"]["accepted_amount"], c.accepted);
+    }
+  }
+  EXPECT_EQ(totals(), Json::array({80.0, 1}));
+}
+
+TEST_F(ReceiptEdit, ATypedReceiptTakesItsAcceptedSumAndVat) {
+  const Json stored = py_add_manual_receipt(
+      report_, {{"total_amount", "120"}, {"accepted_amount", "100"}, {"vat_amount", "20,00"}});
+  ASSERT_EQ(stored["success"], true) << stored;
+  EXPECT_EQ(stored["receipt"]["accepted_amount"], 100.0);
+  EXPECT_EQ(stored["receipt"]["vat_amount"], 20.0);
+  const Json receipt = stored["receipt"];
+  EXPECT_EQ(py_update_receipt(receipt["id"], {{"vat_amount", ""}})["receipt"]["vat_amount"],
+            nullptr);
+  EXPECT_EQ(py_update_receipt(receipt["id"], {{"vat_amount", "x"}})["error"],
+            "Сумма НДС должна быть числом, а не «x»");
+
+  EXPECT_EQ(py_add_manual_receipt(report_, {{"total_amount", 10}, {"accepted_amount", 11}}),
+            (Json{{"success", false},
+                  {"error", "Принятая к учёту сумма не может быть больше суммы чека"}}));
+  EXPECT_EQ(store::db_get_receipts(RecordId(report_)).size(), 1u);
+  EXPECT_EQ(totals(), Json::array({120.0, 1}));
+}
+
 // A receipt typed by hand is compared with the others as one the intake stored.
 TEST_F(ReceiptEdit, AReceiptTypedByHandIsComparedForDuplicates) {
   const Json typed = {{"inn", "7707083893"},

@@ -7,6 +7,8 @@
 #include "common/base64.h"
 #include "common/record_id.h"
 #include "common/utf8_path.h"
+#include "exports/bookkeeping_entry.h"
+#include "exports/document_register.h"
 #include "exports/reverse_sheet.h"
 #include "exports/template_export.h"
 #include "shell/export_opener.h"
@@ -39,6 +41,22 @@ Json py_export_excel(const Json& report_id) try {
   return answer;
 } catch (const std::exception& e) {
   return failure_envelope(e.what());
+}
+
+Json py_export_register(const Json& report_id) try {
+  const fs::path saved = exports::export_document_register(RecordId(report_id));
+  Json answer = {{"success", true}, {"path", path_to_utf8(saved)}};
+  remember_export(saved);
+  return answer;
+} catch (const std::exception& e) {
+  return failure_envelope(e.what());
+}
+
+Json py_get_report_entry(const Json& report_id) {
+  return enveloped([&] {
+    Json answer = {{"success", true}, {"entry", exports::report_entry(RecordId(report_id))}};
+    return answer;
+  });
 }
 
 Json py_open_export(const Json& path, const Json& what) try {

@@ -105,17 +105,41 @@ TEST_F(ExportAnswers, SuccessesNameTheSavedFile) {
   EXPECT_EQ(sheet.dump(), (Json{{"success", true}, {"path", sheet_path}}).dump());
 }
 
-// Both saved files are remembered: opening goes as far as the opener, xdg-open, which this
+// The register answers as the reverse sheet does; the entry's answer carries the sums the page
+// shows. Both tell a missing report apart.
+TEST_F(ExportAnswers, TheRegisterAndTheEntry) {
+  const Json saved = py_export_register(full_);
+  ASSERT_EQ(saved["success"], true) << saved;
+  const std::string path = saved["path"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(
+      path, std::regex(".*[/\\\\]Downloads[/\\\\]Реестр_документов_7_\\d{8}_\\d{4}\\.xlsx")))
+      << path;
+  EXPECT_EQ(saved.dump(), (Json{{"success", true}, {"path", path}}).dump());
+  EXPECT_EQ(py_export_register(empty_), failure("Нет чеков для экспорта"));
+
+  const Json entry = py_get_report_entry(full_);
+  EXPECT_EQ(entry.dump(), Json::parse(R"({"success": true, "entry": {"lines": [],
+      "credit_account": "71.01", "total": 0.0, "unposted": 100.0, "reported": 100.0,
+      "accepted": 100.0, "not_accepted": 0.0}})")
+                              .dump());
+  EXPECT_EQ(py_get_report_entry("00000000000000000000000000000000"), failure("Отчет не найден"));
+  EXPECT_EQ(py_get_report_entry(bad_)["success"], true);
+}
+
+// Every saved file is remembered: opening goes as far as the opener, xdg-open, which this
 // PATH lacks.
 TEST_F(ExportAnswers, SavedFilesMayBeOpened) {
   write_template("Excel.xlsx");
   const Json done = py_export_template(full_);
   const Json sheet = py_export_excel(full_);
+  const Json listed = py_export_register(full_);
   ASSERT_EQ(done["success"], true) << done;
   ASSERT_EQ(sheet["success"], true) << sheet;
+  ASSERT_EQ(listed["success"], true) << listed;
   const avans::testing::ScopedEnv no_opener("PATH", path_to_utf8(home() / "empty"));
   for (const std::string& saved :
-       {done["path"].get<std::string>(), sheet["path"].get<std::string>()}) {
+       {done["path"].get<std::string>(), sheet["path"].get<std::string>(),
+        listed["path"].get<std::string>()}) {
     EXPECT_EQ(py_open_export(saved, "file"),
               failure("Не удалось открыть: в системе нет программы xdg-open (пакет xdg-utils)"));
   }

@@ -81,6 +81,10 @@ const std::vector<Operation>& exposed_operations() {
           {"py_test_fiscal_check", 1, {}, [](A a) { return shell::py_test_fiscal_check(a[0]); }}),
       // The receipt form's history: the first reading and every change since.
       {"py_get_receipt_history", 1, {}, [](A a) { return shell::py_get_receipt_history(a[0]); }},
+      // The register of a report's documents for the accounting program, and the bookkeeping
+      // entry its page shows.
+      runs_long({"py_export_register", 1, {}, [](A a) { return shell::py_export_register(a[0]); }}),
+      {"py_get_report_entry", 1, {}, [](A a) { return shell::py_get_report_entry(a[0]); }},
   };
   return table;
 }

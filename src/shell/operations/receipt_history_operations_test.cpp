@@ -94,7 +94,14 @@ TEST_F(ReceiptHistoryCall, TheReadingThenEachCorrectionAndStatusChangeOldestFirs
       {{"kind", "status"}, {"field", "status"}, {"old_value", "approved"}, {"new_value", "draft"}},
       {{"kind", "change"}, {"field", "items"}, {"old_value", generic}, {"new_value", generic_641}},
   });
-  EXPECT_EQ(untimed(answer["history"]), expected);
+  // The reading holds every column of the receipt; those that other features add are left out
+  // of the comparison (their recording is the store's test).
+  Json seen = untimed(answer["history"]);
+  Json& stored = seen[0]["new_value"]["receipt"];
+  for (auto it = stored.begin(); it != stored.end();) {
+    it = read.contains(it.key()) ? std::next(it) : stored.erase(it);
+  }
+  EXPECT_EQ(seen, expected);
   std::string last;
   for (const Json& entry : answer["history"]) {
     const std::string when = entry.value("changed_at", "");

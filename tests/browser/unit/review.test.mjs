@@ -62,6 +62,35 @@ test('a saved form sends only what was typed over, read as the program takes it'
     /Позиция 1: количество/);
 });
 
+test('the receipt is accepted in full, in part or not at all, never above its total', () => {
+  const texts = (accepted) => {
+    const {accept, accepted_amount: sum} = formFromReceipt({...STORED, accepted_amount: accepted});
+    return [accept, sum];
+  };
+  assert.deepEqual([null, undefined, 0, 5000, '12.5'].map(texts),
+    [['full', ''], ['full', ''], ['none', ''], ['partial', '5000,00'], ['partial', '12,50']]);
+
+  const before = formFromReceipt(STORED);
+  const edit = (change) => receiptChanges(before, {...structuredClone(before), ...change});
+  const cases = [
+    ['refused', {accept: 'none'}, {accepted_amount: 0}],
+    ['in part', {accept: 'partial', accepted_amount: '7 000,5'}, {accepted_amount: 7000.5}],
+    ['all of a lower total', {accept: 'partial', accepted_amount: '834,50', total_amount: '834,50'},
+      {total_amount: 834.5, accepted_amount: 834.5}],
+    ['the VAT', {vat_amount: '1 223,33'}, {vat_amount: 1223.33}],
+  ];
+  for (const [name, change, data] of cases) assert.deepEqual(edit(change), data, name);
+  const partly = formFromReceipt({...STORED, accepted_amount: 5000});
+  assert.deepEqual(receiptChanges(partly, {...partly, accept: 'full', accepted_amount: ''}),
+    {accepted_amount: null});
+  // A lower total checks the sum accepted in part against it.
+  assert.throws(() => receiptChanges(partly, {...partly, total_amount: '4 000'}), /больше итога/);
+  assert.throws(() => edit({accept: 'partial', accepted_amount: '7340,01'}), /больше итога/);
+  assert.throws(() => edit({accept: 'partial', accepted_amount: ''}), /Укажите принятую/);
+  assert.throws(() => edit({accept: 'partial', accepted_amount: '-1'}), /отрицательной/);
+  assert.throws(() => edit({vat_amount: 'двадцать'}), /НДС — число/);
+});
+
 test('a stored total the form cannot read is kept unless it is typed over', () => {
   const before = formFromReceipt({...STORED, total_amount: 'около ста'});
   assert.equal(before.total_amount, 'около ста');
