@@ -11,7 +11,8 @@ namespace avans::editing {
 
 // The keys of `data` that are taken: receipt_date, receipt_number, supplier_name, inn,
 // total_amount, items (a list of {name, quantity, price, amount}), debit_account,
-// document_number; any other key is ignored.
+// document_number, document_kind (the kind of document: "Кассовый чек", "Товарный чек", "Акт"
+// or any other text; left empty it is "Кассовый чек"); any other key is ignored.
 //
 // Returns the receipt record as py_get_report lists it. Throws std::runtime_error: "Чек не
 // найден" for an identifier that names no receipt, a message naming the field for a total that

@@ -32,7 +32,8 @@ const Names kReceipts = {"id",
                          "created_at",
                          "document_number",
                          "currency_amount",
-                         "debit_account"};
+                         "debit_account",
+                         "document_kind"};
 const Names kCompany = {"id",
                         "name",
                         "inn",
@@ -41,7 +42,10 @@ const Names kCompany = {"id",
                         "director_position",
                         "chief_accountant",
                         "accountant",
-                        "updated_at"};
+                        "updated_at",
+                        "kpp",
+                        "address",
+                        "subdivision"};
 const Names kEmployees = {"id",        "full_name", "position", "department", "personnel_number",
                           "is_active", "created_at"};
 
@@ -107,11 +111,20 @@ TEST_F(Database, AddedColumnsFollowWhateverAnOldTableHad) {
   execute("CREATE TABLE receipts (id TEXT PRIMARY KEY, report_id TEXT, total_amount REAL);");
   init_db();
   EXPECT_EQ(columns("receipts"), (Names{"id", "report_id", "total_amount", "document_number",
-                                        "currency_amount", "debit_account"}));
+                                        "currency_amount", "debit_account", "document_kind"}));
   // The receipts index needs created_at, which this layout lacks: passed over, start goes on.
   EXPECT_TRUE(
       query("SELECT name FROM sqlite_master WHERE name = 'idx_receipts_report_created'").empty());
   EXPECT_EQ(columns("employees"), kEmployees);
+}
+
+TEST_F(Database, ReceiptsStoredBeforeTheDocumentKindAreCashReceipts) {
+  execute(
+      "CREATE TABLE receipts (id TEXT PRIMARY KEY, report_id TEXT, total_amount REAL);"
+      "INSERT INTO receipts VALUES ('c1', 'r1', 10);");
+  init_db();
+  EXPECT_EQ(query("SELECT document_kind FROM receipts"),
+            Json::parse(R"([{"document_kind": "Кассовый чек"}])"));
 }
 
 TEST_F(Database, AFileThatIsNoDatabaseStopsTheStart) {

@@ -41,9 +41,9 @@ const std::array<std::pair<const char*, Json>, 5> kReceiptFields = {{
 }};
 
 // The receipt columns a correction may set; `items` is stored as items_json.
-constexpr std::array<std::string_view, 8> kEditableReceiptFields = {
-    "receipt_number", "receipt_date", "supplier_name", "inn",
-    "total_amount",   "items",        "debit_account", "document_number"};
+constexpr std::array<std::string_view, 9> kEditableReceiptFields = {
+    "receipt_number", "receipt_date",  "supplier_name",   "inn",          "total_amount",
+    "items",          "debit_account", "document_number", "document_kind"};
 
 // The allowed column that `key` names exactly (case included), or empty.
 std::string_view allowed_field(const std::string& key) {
@@ -192,6 +192,13 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
         .bind(2, value_or(receipt_data, "document_number", nullptr), "document_number")
         .bind(3, id)
         .run();
+    // Absent, the column's default stands.
+    if (const auto kind = receipt_data.find("document_kind"); kind != receipt_data.end()) {
+      Statement(db, "UPDATE receipts SET document_kind = ? WHERE id = ?")
+          .bind(1, *kind, "document_kind")
+          .bind(2, id)
+          .run();
+    }
   }
   if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
   write_receipt_key(db, RecordId(id));

@@ -43,7 +43,8 @@ std::string db_add_receipt(const RecordId& report_id, const Json& receipt_data,
 std::string db_add_receipt(const RecordId& report_id, const Json& receipt_data,
                            ReceiptImageSave& photo, const ReceiptFiscal* fiscal = nullptr);
 // A receipt typed by hand, stored as db_add_receipt stores a recognised one (with its photo when
-// `photo` has bytes), and with its debit_account and document_number as well (null when absent).
+// `photo` has bytes), and with its debit_account and document_number as well (null when absent)
+// and its document_kind (the column's default, "Кассовый чек", when absent).
 std::string db_add_typed_receipt(const RecordId& report_id, const Json& receipt_data,
                                  const ReceiptPhoto& photo);
 // The report's receipt records, oldest first, each ending with its decoded `items`.
@@ -57,10 +58,10 @@ void db_delete_receipt(const RecordId& receipt_id);
 // One receipt record as db_get_receipts lists it, or null when no receipt has that identifier.
 Json db_get_receipt(const RecordId& receipt_id);
 // Sets the receipt columns that `fields` names among receipt_number, receipt_date,
-// supplier_name, inn, total_amount, items (stored as items_json), debit_account and
-// document_number, other keys ignored, values stored as they come. When the total is among
-// them, the report's running total moves by the difference of the counted totals (the rule of
-// addition and deletion) in the same transaction. Returns the receipt record as it now stands,
+// supplier_name, inn, total_amount, items (stored as items_json), debit_account,
+// document_number and document_kind, other keys ignored, values stored as they come. When the total
+// is among them, the report's running total moves by the difference of the counted totals (the rule
+// of addition and deletion) in the same transaction. Returns the receipt record as it now stands,
 // or null when no receipt has that identifier (nothing is written then).
 Json db_update_receipt(const RecordId& receipt_id, const Json& fields);
 

@@ -278,10 +278,10 @@ TEST_F(Reports, ReceiptRecordDefaultsAndKeyOrder) {
   const Json receipts = db_get_receipts(RecordId(id));
   ASSERT_EQ(receipts.size(), 1u);
   const Json& r = receipts[0];
-  EXPECT_EQ(keys_of(r), (std::vector<std::string>{"id", "report_id", "receipt_number",
-                                                  "receipt_date", "supplier_name", "inn",
-                                                  "total_amount", "created_at", "document_number",
-                                                  "currency_amount", "debit_account", "items"}));
+  EXPECT_EQ(keys_of(r), (std::vector<std::string>{
+                            "id", "report_id", "receipt_number", "receipt_date", "supplier_name",
+                            "inn", "total_amount", "created_at", "document_number",
+                            "currency_amount", "debit_account", "document_kind", "items"}));
   EXPECT_EQ(r["id"], rid);
   EXPECT_EQ(r["receipt_number"], "");
   EXPECT_EQ(r["receipt_date"], "");
