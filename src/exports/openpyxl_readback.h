@@ -3,7 +3,8 @@
 // what our own writer believes it wrote.
 //
 // The view: {"sheets": [titles], "active": title, "cells": {"A1": {"value", "type", "bold",
-// "size", "horizontal", "wrap"}}, "merges": ["A1:I1"], "widths": {"A": 18.0},
+// "size", "horizontal", "wrap"}}, "merges": ["A1:I1"], "widths": {"A": 18.0}, "heights":
+// {"63": 17.25} (rows of a height of their own),
 // "defined_names": {"name": "Sheet!$A$1:$B$2"}, "print": {...}, "max_row", "max_column"}.
 // Only cells holding a value are listed.
 #pragma once
@@ -49,6 +50,8 @@ for dim in ws.column_dimensions.values():
     if dim.customWidth and dim.min is not None:
         for index in range(dim.min, dim.max + 1):
             widths[get_column_letter(index)] = dim.width
+# Rows given a height of their own, in points.
+heights = {str(i): d.height for i, d in ws.row_dimensions.items() if d.height is not None}
 ps = ws.page_setup
 out = {
     "sheets": wb.sheetnames,
@@ -56,6 +59,7 @@ out = {
     "cells": cells,
     "merges": sorted(str(r) for r in ws.merged_cells.ranges),
     "widths": widths,
+    "heights": heights,
     "defined_names": names,
     "print": {
         "paper_size": int(ps.paperSize) if ps.paperSize is not None else None,

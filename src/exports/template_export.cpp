@@ -10,6 +10,7 @@
 #include "exports/amount_value.h"
 #include "exports/date_parts.h"
 #include "exports/export_folder.h"
+#include "exports/form_lines.h"
 #include "exports/money_text.h"
 #include "exports/person_names.h"
 #include "exports/safe_number.h"
@@ -88,8 +89,9 @@ std::optional<fs::path> find_template(const std::optional<fs::path>& template_pa
 // name, read without parsing whole items or building whole records. Receipts whose items are
 // not of the plain shape are read whole, which words their failure if there is one.
 Json form_receipts(const RecordId& report_id) {
-  static constexpr std::string_view kColumns[] = {"total_amount", "receipt_date", "receipt_number",
-                                                  "supplier_name", "debit_account"};
+  static constexpr std::string_view kColumns[] = {"total_amount",   "receipt_date",
+                                                  "receipt_number", "supplier_name",
+                                                  "debit_account",  "document_kind"};
   static constexpr std::string_view kMembers[] = {"name"};
   Json receipts = Json::array();
   const bool plain = store::db_each_narrow_receipt(
@@ -182,6 +184,9 @@ FillValues build_values(const Json& report, const Json& employee, const Json& co
       text("{{TOTAL_WORDS_CAP}}", with_capital_first(words)),
       text("{{EMPLOYEE_SHORT_NAME}}", short_person_name(field(employee, "full_name"))),
   };
+  for (Placeholder& p : name_and_card_placeholders(employee, company)) {
+    v.placeholders.push_back(std::move(p));
+  }
   return v;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "exports/amount_value.h"
+#include "exports/form_lines.h"
 #include "exports/money_text.h"
 #include "exports/value_text.h"
 
@@ -143,9 +144,9 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
         amount_value(receipt.value("total_amount", Json(0)), "сумма чека " + std::to_string(i));
     const std::pair<int, Json> cells[] = {
         {1, i},
-        {6, receipt.value("receipt_date", Json(""))},
+        {6, form_date(receipt.value("receipt_date", Json("")))},
         {11, receipt.value("receipt_number", Json(""))},
-        {16, receipt_item_text(receipt)},
+        {kDocumentColumn, receipt_document_text(receipt)},
         {25, total},
         {37, total},
         {kDebitAccountColumn, debit_account(receipt)},
@@ -158,6 +159,15 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
       } catch (const std::exception& e) {
         diagnostics << "Ошибка записи в ячейку " << row << "," << column << ": " << e.what()
                     << "\n";
+      }
+    }
+    // The document's line wraps in its cell: the row grows to show it whole.
+    const Json& line = cells[3].second;
+    if (line.is_string() && !covered(sheet, row, kDocumentColumn)) {
+      try {
+        fit_row_to_text(sheet, row, kDocumentColumn, line.get<std::string>());
+      } catch (const std::exception&) {
+        // A row left at its height still holds the text; the export goes on.
       }
     }
   }
