@@ -64,6 +64,11 @@ const std::vector<Operation>& exposed_operations() {
       // "Проверить подключение" on the settings page.
       runs_long(
           {"py_test_ai_connection", 1, {}, [](A a) { return shell::py_test_ai_connection(a[0]); }}),
+      // The number a new report is proposed, for the reports page.
+      {"py_propose_report_number",
+       1,
+       {},
+       [](A a) { return shell::py_propose_report_number(a[0]); }},
   };
   return table;
 }

@@ -32,10 +32,10 @@ const std::vector<std::string> kSeventeen = {
     "py_export_excel"};
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
-// check.
-const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
-                                        "py_add_manual_receipt", "py_check_report",
-                                        "py_open_export",        "py_test_ai_connection"};
+// check, the proposed number of a new report.
+const std::vector<std::string> kOurs = {
+    "py_get_receipt_image", "py_update_receipt",     "py_add_manual_receipt",   "py_check_report",
+    "py_open_export",       "py_test_ai_connection", "py_propose_report_number"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -105,6 +105,7 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_check_report", json_counts(CALLABLE(shell::py_check_report))},
       {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
+      {"py_propose_report_number", json_counts(CALLABLE(shell::py_propose_report_number))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
