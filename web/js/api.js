@@ -100,4 +100,7 @@ export const api = {
   updateReceipt: (receiptId, data) => call('py_update_receipt', receiptId, data).then(ensureSuccess),
   addManualReceipt: (reportId, data) => call('py_add_manual_receipt', reportId, data).then(ensureSuccess),
   checkReport: (reportId) => call('py_check_report', reportId).then(ensureSuccess),
+  // The number a new report of that date is proposed.
+  proposeReportNumber: (reportDate) =>
+    call('py_propose_report_number', reportDate).then(ensureSuccess).then((r) => String(r.report_number)),
 };
