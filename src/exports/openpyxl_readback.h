@@ -3,9 +3,9 @@
 // what our own writer believes it wrote.
 //
 // The view: {"sheets": [titles], "active": title, "cells": {"A1": {"value", "type", "bold",
-// "size", "horizontal", "wrap"}}, "merges": ["A1:I1"], "widths": {"A": 18.0}, "heights":
-// {"63": 17.25} (rows of a height of their own),
-// "defined_names": {"name": "Sheet!$A$1:$B$2"}, "print": {...}, "max_row", "max_column"}.
+// "size", "horizontal", "wrap"}}, "merges": ["A1:I1"], "widths": {"A": 18.0},
+// "defined_names": {"name": "Sheet!$A$1:$B$2"}, "print": {...}, "max_row", "max_column"}, and
+// last "heights": {"63": 17.25} when some rows have a height of their own.
 // Only cells holding a value are listed.
 #pragma once
 
@@ -59,7 +59,6 @@ out = {
     "cells": cells,
     "merges": sorted(str(r) for r in ws.merged_cells.ranges),
     "widths": widths,
-    "heights": heights,
     "defined_names": names,
     "print": {
         "paper_size": int(ps.paperSize) if ps.paperSize is not None else None,
@@ -75,6 +74,8 @@ out = {
     "max_row": ws.max_row,
     "max_column": ws.max_column,
 }
+if heights:  # left out otherwise, as the views kept from an earlier writer have it
+    out["heights"] = heights
 json.dump(out, sys.stdout, ensure_ascii=False)
 )PY";
 

@@ -142,11 +142,12 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
     const int row = kReceiptStartRow - 1 + i;
     const double total =
         amount_value(receipt.value("total_amount", Json(0)), "сумма чека " + std::to_string(i));
+    const Json line = receipt_document_text(receipt);
     const std::pair<int, Json> cells[] = {
         {1, i},
         {6, form_date(receipt.value("receipt_date", Json("")))},
         {11, receipt.value("receipt_number", Json(""))},
-        {kDocumentColumn, receipt_document_text(receipt)},
+        {kDocumentColumn, line},
         {25, total},
         {37, total},
         {kDebitAccountColumn, debit_account(receipt)},
@@ -162,7 +163,6 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
       }
     }
     // The document's line wraps in its cell: the row grows to show it whole.
-    const Json& line = cells[3].second;
     if (line.is_string() && !covered(sheet, row, kDocumentColumn)) {
       try {
         fit_row_to_text(sheet, row, kDocumentColumn, line.get<std::string>());
