@@ -12,6 +12,9 @@
 
 #include "common/json_text.h"
 #include "common/record_id.h"
+#include "exports/form_lines.h"
+#include "exports/name_cases.h"
+#include "exports/openpyxl_readback.h"
 #include "exports/template_export.h"
 #include "store/company.h"
 #include "store/connection.h"
@@ -51,7 +54,9 @@ pages = int([l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")]
 texts = [subprocess.run(["pdftotext", "-layout", "-f", str(p), "-l", str(p), pdf, "-"],
                         check=True, capture_output=True, text=True).stdout
          for p in range(1, pages + 1)]
-print(json.dumps({"pages": pages, "texts": texts}, ensure_ascii=False))
+# In reading order, where the wrapped lines of one cell follow each other.
+raw = subprocess.run(["pdftotext", pdf, "-"], check=True, capture_output=True, text=True).stdout
+print(json.dumps({"pages": pages, "texts": texts, "raw": raw}, ensure_ascii=False))
 )PY";
 
 bool has_tools() {
@@ -72,11 +77,17 @@ class FormRender : public testing::ScratchUser {
     fs::create_directories(home() / "Downloads");
     store::init_db();
     fs::copy_file(shipped, program_folder() / "template.xlsx");
+    fs::copy_file(shipped.parent_path() / exports::kNameRulesFile,
+                  program_folder() / exports::kNameRulesFile);
+    // Each name written its own way: every signature prints it as "Петров П. П.".
     store::db_save_company({{"name", "ООО \"Ромашка\""},
+                            {"inn", "7707083893"},
+                            {"kpp", "770701001"},
+                            {"address", "г. Москва, ул. Ленина, д. 1"},
                             {"okpo", "12345678"},
                             {"director_position", "Генеральный директор"},
-                            {"director_name", "Петров П. П."},
-                            {"chief_accountant", "Сидорова С. С."},
+                            {"director_name", "Петров Пётр Петрович"},
+                            {"chief_accountant", "С.С. Сидорова"},
                             {"accountant", "Козлова К. К."}});
     employee_ = store::db_add_employee({{"full_name", "Иванов Иван Иванович"},
                                         {"position", "Менеджер по закупкам"},
@@ -86,11 +97,18 @@ class FormRender : public testing::ScratchUser {
 
   // Exports a report and prints it; the printed text of each page.
   std::vector<std::string> print(const std::string& name, double advance,
-                                 const std::vector<Json>& receipts) {
-    const std::string id = store::db_create_report("15/2024", "2024-03-05", RecordId(employee_),
-                                                   "Хозяйственные расходы", advance);
-    for (const Json& r : receipts) {
+                                 const std::vector<Json>& receipts,
+                                 const std::string& employee = "",
+                                 const char* const* kinds = nullptr) {
+    const std::string id = store::db_create_report(
+        "15/2024", "2024-03-05", RecordId(employee.empty() ? employee_ : employee),
+        "Хозяйственные расходы", advance);
+    for (size_t i = 0; i < receipts.size(); ++i) {
+      const Json& r = receipts[i];
       const std::string receipt_id = store::db_add_receipt(RecordId(id), r);
+      if (kinds != nullptr) {
+        store::db_update_receipt(RecordId(receipt_id), {{"document_kind", kinds[i]}});
+      }
       // Set apart from the intake, as the accountant does when checking the report.
       Json checked = Json::object();
       for (const char* key : {"debit_account", "accepted_amount"}) {
@@ -99,12 +117,14 @@ class FormRender : public testing::ScratchUser {
       if (!checked.empty()) store::db_update_receipt(RecordId(receipt_id), checked);
     }
     const std::filesystem::path saved = exports::export_to_template(RecordId(id));
+    saved_ = saved;
     const testing::ScratchFolder profile("lo-profile");
     const auto run = testing::run_python(
         kRender, {saved.string(), AVANS_RENDER_DIR, name, profile.path().string()});
     EXPECT_EQ(run.status, 0) << run.output;
     if (run.status != 0) return {};
     const Json printed = Json::parse(run.output);
+    raw_ = printed["raw"].get<std::string>();
     return printed["texts"].get<std::vector<std::string>>();
   }
 
@@ -121,25 +141,26 @@ class FormRender : public testing::ScratchUser {
   }
 
   std::string employee_;
+  fs::path saved_;   // the workbook the last print exported
+  std::string raw_;  // its printed text in reading order, all pages
 };
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The first printed line of `page` that holds `label`, with the runs of spaces that the layout
-// puts between cells squeezed to one; empty when there is none.
+// The first printed line of `page` that, with the runs of spaces that the layout puts between
+// cells squeezed to one, holds `label`; that line, squeezed, or empty when there is none.
 std::string line_with(const std::string& page, const std::string& label) {
   std::istringstream lines(page);
   for (std::string line; std::getline(lines, line);) {
-    if (!contains(line, label)) continue;
     std::string squeezed;
     for (char c : line) {
       if (c == ' ' && (squeezed.empty() || squeezed.back() == ' ')) continue;
       squeezed += c;
     }
     while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
-    return squeezed;
+    if (contains(squeezed, label)) return squeezed;
   }
   return {};
 }
@@ -159,7 +180,24 @@ void expect_a_whole_form(const std::vector<std::string>& pages, int receipts) {
   EXPECT_EQ(line_with(pages.back(), "количество документов"),
             "количество документов " + std::to_string(receipts) + " на листах");
   EXPECT_TRUE(contains(pages[1], "Оборотная сторона формы № АО-1"));
-  EXPECT_TRUE(contains(line_with(pages.back(), "Расписка"), "Иванов Иван Иванович"));
+  // The tear-off receipt names the employee in the genitive: "Принят к проверке от Иванова".
+  EXPECT_TRUE(contains(line_with(pages.back(), "Расписка"), "от Иванова Ивана Ивановича"))
+      << line_with(pages.back(), "Расписка");
+  EXPECT_EQ(line_with(pages[0], "Главный бухгалтер"), "Главный бухгалтер Сидорова С. С.");
+  EXPECT_TRUE(contains(pages[0], "Петров П. П.")) << "the head's name, shortened";
+  EXPECT_FALSE(contains(all, "Петров Пётр Петрович"));
+  EXPECT_EQ(line_with(pages[0], "ИНН"),
+            "ИНН 7707083893, КПП 770701001, г. Москва, ул. Ленина, д. 1");
+}
+
+// Whitespace dropped: a cell's wrapped lines and the layout's runs of spaces say nothing of
+// what was printed in it.
+std::string without_spaces(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\f') out += c;
+  }
+  return out;
 }
 
 // The amounts of the front side, line by line, as printed.
@@ -189,9 +227,15 @@ TEST_F(FormRender, AReportThatOverspends) {
   expect_front(pages[0], {"Отчет утвержден в сумме 5 311 руб. 00 коп.", "5 000,00", "5 311,00",
                           "0,00", "311,00", "Пять тысяч триста одиннадцать руб. 0 коп."});
   EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 5 311,00 5 311,00");
-  EXPECT_EQ(line_with(pages[1], "Бумага"),
-            "1 04.03.2024 0178 Бумага А4, Папки 3 478,00 3 478,00 26");
-  EXPECT_EQ(line_with(pages[1], "Картридж"), "2 04.03.2024 0179 Картридж 1 833,00 1 833,00");
+  // Column 4 wraps over the row's height: its middle line stands beside the other columns.
+  EXPECT_EQ(line_with(pages[1], "0178 04.03"),
+            "1 04.03.2024 0178 04.03.2024, ООО Торговый дом 3 478,00 3 478,00 26");
+  EXPECT_EQ(line_with(pages[1], "0179 04.03"),
+            "2 04.03.2024 0179 04.03.2024, ООО Торговый дом 1 833,00 1 833,00");
+  for (const char* line : {"Кассовый чек № 0178 от 04.03.2024, ООО Торговый дом Бумага А4, Папки",
+                           "Кассовый чек № 0179 от 04.03.2024, ООО Торговый дом Картридж"}) {
+    EXPECT_TRUE(contains(without_spaces(raw_), without_spaces(line))) << line;
+  }
 }
 
 TEST_F(FormRender, AReportWithABalance) {
@@ -229,7 +273,9 @@ TEST_F(FormRender, AReportWithAnEntryAndAReceiptAcceptedInPart) {
       << line_with(pages[0], "остаток");
   EXPECT_TRUE(contains(line_with(pages[0], "перерасход"), "44 30,00"))
       << line_with(pages[0], "перерасход");
-  EXPECT_EQ(line_with(pages[1], "Обед"), "2 04.03.2024 0202 Обед с клиентом 80,00 50,00 26");
+  // Column 5 the reported sum, column 7 the accepted one, beside the document's wrapped line.
+  EXPECT_EQ(line_with(pages[1], "0202 04.03"),
+            "2 04.03.2024 0202 04.03.2024, ООО Торговый дом 80,00 50,00 26");
   EXPECT_EQ(line_with(pages[1], "Итого"), "Итого 210,00 180,00");
 }
 
@@ -253,12 +299,74 @@ TEST_F(FormRender, AReportOfFortyReceipts) {
   for (size_t i = 1; i < pages.size(); ++i) reverse += pages[i];
   for (int i = 1; i <= 40; ++i) {
     const std::string number = std::to_string(1000 + i);
-    EXPECT_TRUE(contains(line_with(reverse, " " + number + " "), "Товар " + std::to_string(i)))
+    EXPECT_TRUE(contains(line_with(reverse, " 04.03.2024 " + number + " "),
+                         std::to_string(i) + " 04.03.2024 "))
         << "receipt " << i << " is not printed";
+    EXPECT_TRUE(contains(
+        without_spaces(raw_),
+        without_spaces("Кассовый чек № " + number + " от 04.03.2024, ООО Торговый дом Товар " +
+                       std::to_string(i) + ", Доставка")))
+        << "receipt " << i << " has not its document's line";
   }
-  EXPECT_EQ(line_with(reverse, " 1040 "),
-            "40 04.03.2024 1040 Товар 40, Доставка 1 590,00 1 590,00 44");
+  EXPECT_EQ(line_with(reverse, " 04.03.2024 1040 "),
+            "40 04.03.2024 1040 04.03.2024, ООО Торговый дом 1 590,00 1 590,00 44");
   EXPECT_EQ(line_with(reverse, "Итого"), "Итого 34 545,00 34 545,00");
+}
+
+TEST_F(FormRender, AReceiptOfEveryKindOfDocumentOnItsLine) {
+  const char* kinds[] = {
+      "Кассовый чек", "Товарный чек", "Бланк строгой отчётности", "Квитанция", "Счёт",
+      "Акт",          "Билет",        "Посадочный талон"};
+  std::vector<Json> receipts;
+  for (int i = 0; i < 8; ++i) {
+    Json r = receipt(std::to_string(201 + i), 100 + i, {"Услуга " + std::to_string(i + 1)});
+    r["supplier_name"] = i % 2 ? "ООО \"Транспортная компания «Северный экспресс»\"" : "ИП Лебедев";
+    receipts.push_back(r);
+  }
+  // Stored by the intake as cash receipts; the accountant names each kind as the form does.
+  const auto pages = print("document-kinds", 1000, receipts, "", kinds);
+  expect_a_whole_form(pages, 8);
+  if (pages.size() < 2) return;
+  const Json view = exports::openpyxl_readback(saved_);
+  std::string reverse;
+  for (size_t i = 1; i < pages.size(); ++i) reverse += pages[i];
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(kinds[i]);
+    const std::string row = std::to_string(63 + i);
+    const std::string line = std::string(kinds[i]) + " № " + std::to_string(201 + i) +
+                             " от 04.03.2024, " + receipts[i]["supplier_name"].get<std::string>() +
+                             "\nУслуга " + std::to_string(i + 1);
+    const Json& cell = view["cells"]["P" + row];
+    EXPECT_EQ(cell["value"], line);
+    EXPECT_TRUE(cell["wrap"].get<bool>());
+    // Grown to the lines it wraps to (three, or four with the longer supplier) of 8 points.
+    ASSERT_TRUE(view["heights"].contains(row));
+    EXPECT_GE(view["heights"][row].get<double>(), (i % 2 ? 4 : 3) * 9.0) << view["heights"];
+    EXPECT_TRUE(contains(without_spaces(raw_), without_spaces(line))) << raw_;
+  }
+}
+
+TEST_F(FormRender, NamesOfBothGendersAndOneTheRulesDoNotKnow) {
+  const struct {
+    const char* full_name;
+    const char* short_name;
+    const char* genitive;
+  } people[] = {
+      {"Петрова Анна Сергеевна", "Петрова А. С.", "от Петровой Анны Сергеевны"},
+      {"Шевчук Олег Петрович", "Шевчук О. П.", "от Шевчука Олега Петровича"},
+      {"Smith John", "Smith J.", "от Smith John"},
+  };
+  for (const auto& person : people) {
+    SCOPED_TRACE(person.full_name);
+    const std::string id =
+        store::db_add_employee({{"full_name", person.full_name}, {"personnel_number", "0042"}});
+    const auto pages = print("names", 500, {receipt("1", 100, {"Бумага"})}, id);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(line_with(pages[0], "Подотчетное лицо"),
+              std::string("Подотчетное лицо ") + person.short_name + " Табельный номер 0042");
+    EXPECT_TRUE(contains(line_with(pages.back(), "Расписка"), person.genitive))
+        << line_with(pages.back(), "Расписка");
+  }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 //    "{{ENTRY_SUM_<n>}}" at column 38 of line n, "{{ENTRY_CREDIT}}" and "{{ENTRY_TOTAL}}" at
 //    columns 46 and 53 of the first line;
 //  - row 16: the approval date's day, month and two-digit year at columns 39, 42 and 52;
-//  - the expense table from row 63, its columns starting at 1, 6, 11, 16, 25, 37 and 49 (the
+//  - the expense table from row 63, its columns starting at 1, 6, 11, 16 (the document's line,
+//    wrapped: the export grows a row to its text), 25, 37 and 49 (the
 //    debit account); the defined name `receipt_rows` spans its rows (63 to 77), so an export
 //    with more receipts can make room below them;
 //  - the tear-off row 83, whose column 1 begins "Расписка", with the date's day, month and
@@ -54,6 +55,8 @@ void form_header(FormSheet& f) {
   f.put(6, 40, 53, "по ОКПО", Look::kLabelRight);
   f.put(6, 54, 60, "{{COMPANY_OKPO}}", Look::kBox);
   f.put(7, 1, 39, "(наименование организации)", Look::kCaption);
+  // ИНН, КПП and address of the organisation card, which the form's own lines have no place for.
+  f.put(8, 1, 39, "{{COMPANY_DETAILS}}", Look::kLabel);
 }
 
 void title_and_approval(FormSheet& f) {
@@ -73,7 +76,7 @@ void title_and_approval(FormSheet& f) {
   f.put(12, 36, 60, "{{DIRECTOR_POSITION}}", Look::kLine);
   f.put(13, 36, 60, "(должность)", Look::kCaption);
   f.put(14, 36, 44, "", Look::kLine);
-  f.put(14, 46, 60, "{{DIRECTOR_NAME}}", Look::kLine);
+  f.put(14, 46, 60, "{{DIRECTOR_SHORT_NAME}}", Look::kLine);
   f.put(15, 36, 44, "(подпись)", Look::kCaption);
   f.put(15, 46, 60, "(расшифровка подписи)", Look::kCaption);
   f.put(16, 38, 38, "«", Look::kLabelRight);
@@ -93,7 +96,7 @@ void accountable_person(FormSheet& f) {
   f.put(19, 54, 60, "{{EMPLOYEE_PERSONNEL}}", Look::kBox);
   f.put(20, 13, 41, "(фамилия, инициалы)", Look::kCaption);
   f.put(21, 1, 12, "Структурное подразделение", Look::kLabel);
-  f.put(21, 13, 60, "{{EMPLOYEE_DEPARTMENT}}", Look::kLineLeft);
+  f.put(21, 13, 60, "{{SUBDIVISION}}", Look::kLineLeft);
   f.put(22, 1, 12, "Должность", Look::kLabel);
   f.put(22, 13, 60, "{{EMPLOYEE_POSITION}}", Look::kLineLeft);
   f.put(23, 1, 12, "Назначение аванса", Look::kLabel);
@@ -180,8 +183,8 @@ void check_and_settlement(FormSheet& f) {
   f.put(39, 17, 60, "{{ACCEPTED_WORDS_CAP}} руб. {{ACCEPTED_KOP}} коп.", Look::kLine);
   f.put(40, 17, 60, "(сумма прописью)", Look::kCaption);
   f.put(41, 17, 60, "({{ACCEPTED_SUM}} руб.)", Look::kLabelCenter);
-  signature(f, 43, "Главный бухгалтер", "{{CHIEF_ACCOUNTANT}}");
-  signature(f, 45, "Бухгалтер", "{{ACCOUNTANT}}");
+  signature(f, 43, "Главный бухгалтер", "{{CHIEF_ACCOUNTANT_SHORT_NAME}}");
+  signature(f, 45, "Бухгалтер", "{{ACCOUNTANT_SHORT_NAME}}");
 
   f.put(48, 1, 13, "Остаток внесен / Перерасход выдан", Look::kLabel);
   f.put(48, 14, 17, "в сумме", Look::kLabelRight);
@@ -254,7 +257,7 @@ void tear_off(FormSheet& f) {
   f.put(82, 1, kColumns, "линия отреза", Look::kCutLine);
   const int row = 83;
   f.put(row, 1, 12, "Расписка. Принят к проверке от", Look::kLabel);
-  f.put(row, 13, 26, "{{EMPLOYEE_NAME}}", Look::kLine);
+  f.put(row, 13, 26, "{{EMPLOYEE_NAME_GENITIVE}}", Look::kLine);  // "от Иванова Ивана ..."
   f.put(row, 27, 32, "авансовый отчет №", Look::kLabelCenter);
   f.put(row, 33, 35, "{{REPORT_NUMBER}}", Look::kLine);
   f.put(row, 36, 36, "от", Look::kLabelRight);
@@ -277,7 +280,7 @@ void tear_off(FormSheet& f) {
   f.put(86, 23, 28, "листах", Look::kLabel);
   f.put(87, 1, 6, "Бухгалтер", Look::kLabel);
   f.put(87, 7, 16, "", Look::kLine);
-  f.put(87, 18, 32, "{{ACCOUNTANT}}", Look::kLine);
+  f.put(87, 18, 32, "{{ACCOUNTANT_SHORT_NAME}}", Look::kLine);
   blank_date(f, 87, 37);
   f.put(88, 7, 16, "(подпись)", Look::kCaption);
   f.put(88, 18, 32, "(расшифровка подписи)", Look::kCaption);

@@ -93,6 +93,15 @@ EXTRA_FILES = {
 }
 
 
+# Files of other projects kept in the tree and shipped in the program folder on every system:
+# name, where they come from, licence, and the licence's file in the tree.
+VENDORED = [
+    ("petrovich rules of Russian name declension (petrovich_rules.json)",
+     "the npm package petrovich 0.2.1, its rules.json (third_party/petrovich)", "MIT",
+     "third_party/petrovich/LICENSE"),
+]
+
+
 def installed(package, field):
     out = subprocess.run(["dpkg-query", "-W", "-f", "${" + field + "}", package],
                          capture_output=True, text=True)
@@ -223,6 +232,13 @@ def common_licences(text):
                           text))
 
 
+def vendored_block(name, origin, licence, licence_file):
+    """The notice of a file of another project that the tree carries and ships as it is."""
+    text = (ROOT / licence_file).read_text(encoding="utf-8")
+    return "\n".join([f"\n\n{'-' * 78}\n{name}\n{'-' * 78}", f"From: {origin}",
+                      f"Licence: {licence}", "", "Licence text:", "", text.rstrip()]) + "\n"
+
+
 def check():
     notices = (ROOT / "NOTICES").read_text(encoding="utf-8")
     faults = []
@@ -243,6 +259,9 @@ def check():
         elif fetched_version(source) not in (None, m.group(1)):
             faults.append(f"NOTICES gives {source} {m.group(1)}, the build fetched "
                           f"{fetched_version(source)}")
+    for name, origin, licence, licence_file in VENDORED:
+        if vendored_block(name, origin, licence, licence_file) not in notices:
+            faults.append(f"NOTICES lacks {name}, or not as {licence_file} holds it")
     for fault in faults:
         print(fault)
     if faults:
@@ -287,6 +306,8 @@ def main():
                 block += ["", f"Licence text{' (' + lic_name + ')' if lic_name else ''}:", "",
                           lic_text.rstrip()]
         parts.append("\n".join(block) + "\n")
+    for name, origin, licence, licence_file in VENDORED:
+        parts.append(vendored_block(name, origin, licence, licence_file))
     # Each text once (GPL is GPL-3, LGPL is LGPL-3); GPL-3 is the program's own LICENSE.
     texts = {}
     for lic in sorted(referenced | {"LGPL-2.1", "LGPL-3", "Apache-2.0"}):

@@ -12,14 +12,16 @@
 #include "recognition/json_values.h"
 #include "recognition/receipt_normalisation.h"
 #include "store/connection.h"
+#include "store/form_columns.h"
 #include "store/reports.h"
 
 namespace avans::editing {
 namespace {
 
-constexpr std::array<std::string_view, 10> kReceiptKeys = {
-    "receipt_date",  "receipt_number",  "supplier_name",   "inn",       "total_amount", "items",
-    "debit_account", "document_number", "accepted_amount", "vat_amount"};
+constexpr std::array<std::string_view, 11> kReceiptKeys = {
+    "receipt_date",    "receipt_number", "supplier_name", "inn",
+    "total_amount",    "items",          "debit_account", "document_number",
+    "accepted_amount", "vat_amount",     "document_kind"};
 
 // The optional amounts of a receipt, with the words a message names them by: blank or null
 // stores null (for the accepted sum: as reported), anything else is read as the total is.
@@ -63,6 +65,17 @@ Json optional_amount(const Json& value, std::string_view words) {
   if (const std::optional<double> amount = amount_of(value)) return *amount;
   throw std::runtime_error(std::string(words) + " должна быть числом, а не «" +
                            recognition::text_of(value) + "»");
+}
+
+// The kind of document as typed, its blanks around it dropped; a kind left empty is the
+// receipt's usual one, so that the form's line never starts with nothing before "№".
+Json document_kind(const Json& value) {
+  if (blank(value)) return store::schema::kDefaultDocumentKind;
+  if (!value.is_string()) throw std::runtime_error("Вид документа должен быть текстом");
+  const std::string& text = value.get_ref<const std::string&>();
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
 }
 
 // The items as the user typed them: a list of maps whose amounts are read as numbers (a blank
@@ -109,6 +122,9 @@ Json typed_fields(const Json& data, const Json* stored_total) {
   for (const auto& [key, words] : kOptionalAmounts) {
     const auto it = fields.find(std::string(key));
     if (it != fields.end()) *it = optional_amount(*it, words);
+  }
+  if (fields.contains("document_kind")) {
+    fields["document_kind"] = document_kind(fields["document_kind"]);
   }
   if (fields.contains("inn") || (fields.contains("items") && fields["items"].empty())) {
     // The model's rule, on the fields with the total they stand beside.

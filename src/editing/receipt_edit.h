@@ -12,8 +12,10 @@ namespace avans::editing {
 // The keys of `data` that are taken: receipt_date, receipt_number, supplier_name, inn,
 // total_amount, items (a list of {name, quantity, price, amount}), debit_account,
 // document_number, accepted_amount (the sum accepted for the books: null or blank for the
-// reported total, 0 refuses the receipt, never above the total) and vat_amount (null or blank
-// when not known); any other key is ignored. Both amounts are read as the total is.
+// reported total, 0 refuses the receipt, never above the total), vat_amount (null or blank
+// when not known) and document_kind (the kind of document: "Кассовый чек", "Товарный чек",
+// "Акт" or any other text; left empty it is "Кассовый чек"); any other key is ignored. Both
+// amounts are read as the total is.
 //
 // Returns the receipt record as py_get_report lists it. Throws std::runtime_error: "Чек не
 // найден" for an identifier that names no receipt, a message naming the field for a total that

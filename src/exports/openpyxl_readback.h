@@ -4,7 +4,8 @@
 //
 // The view: {"sheets": [titles], "active": title, "cells": {"A1": {"value", "type", "bold",
 // "size", "horizontal", "wrap"}}, "merges": ["A1:I1"], "widths": {"A": 18.0},
-// "defined_names": {"name": "Sheet!$A$1:$B$2"}, "print": {...}, "max_row", "max_column"}.
+// "defined_names": {"name": "Sheet!$A$1:$B$2"}, "print": {...}, "max_row", "max_column"}, and
+// last "heights": {"63": 17.25} when some rows have a height of their own.
 // Only cells holding a value are listed.
 #pragma once
 
@@ -49,6 +50,8 @@ for dim in ws.column_dimensions.values():
     if dim.customWidth and dim.min is not None:
         for index in range(dim.min, dim.max + 1):
             widths[get_column_letter(index)] = dim.width
+# Rows given a height of their own, in points.
+heights = {str(i): d.height for i, d in ws.row_dimensions.items() if d.height is not None}
 ps = ws.page_setup
 out = {
     "sheets": wb.sheetnames,
@@ -71,6 +74,8 @@ out = {
     "max_row": ws.max_row,
     "max_column": ws.max_column,
 }
+if heights:  # left out otherwise, as the views kept from an earlier writer have it
+    out["heights"] = heights
 json.dump(out, sys.stdout, ensure_ascii=False)
 )PY";
 

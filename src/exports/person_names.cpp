@@ -1,5 +1,6 @@
 #include "exports/person_names.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -80,8 +81,17 @@ std::string with_capital_first(const std::string& text) {
 Json short_person_name(const Json& full_name) {
   if (!full_name.is_string()) return full_name;
   const std::string& name = full_name.get_ref<const std::string&>();
-  const std::vector<std::string_view> parts = words(name);
+  std::vector<std::string_view> parts = words(name);
   if (parts.size() != 2 && parts.size() != 3) return full_name;
+  // "П. П. Петров", initials first as letters are often signed: the surname leads here too.
+  const auto is_initials = [](std::string_view word) {
+    const std::vector<char32_t> letters = code_points(word);
+    return letters.size() >= 2 && letters.back() == U'.' &&
+           initials(word).size() * 2 == letters.size();
+  };
+  if (is_initials(parts.front()) && !is_initials(parts.back())) {
+    std::rotate(parts.begin(), parts.end() - 1, parts.end());
+  }
   std::string out(parts[0]);
   for (size_t i = 1; i < parts.size(); ++i) {
     const std::vector<std::string> given = initials(parts[i]);

@@ -17,6 +17,9 @@ TEST(ShortPersonName, SurnameWithInitialsOrTheNameWhole) {
       {"Smith John", "Smith J."},
       {"Иванов И.И.", "Иванов И. И."},
       {"Иванов И. И.", "Иванов И. И."},
+      // Initials first, as a head often signs: the surname is put first, as on every line.
+      {"П. П. Петров", "Петров П. П."},
+      {"И.И. Иванова", "Иванова И. И."},
       {"Мамедов Ахмед Рашид оглы", "Мамедов Ахмед Рашид оглы"},
       {"Иванов", "Иванов"},
       {"Иванов 2-й", "Иванов 2-й"},

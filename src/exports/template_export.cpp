@@ -11,6 +11,7 @@
 #include "exports/bookkeeping_entry.h"
 #include "exports/date_parts.h"
 #include "exports/export_folder.h"
+#include "exports/form_lines.h"
 #include "exports/money_text.h"
 #include "exports/person_names.h"
 #include "exports/safe_number.h"
@@ -91,7 +92,8 @@ std::optional<fs::path> find_template(const std::optional<fs::path>& template_pa
 Json form_receipts(const RecordId& report_id) {
   static constexpr std::string_view kColumns[] = {"total_amount",   "receipt_date",
                                                   "receipt_number", "supplier_name",
-                                                  "debit_account",  "accepted_amount"};
+                                                  "debit_account",  "accepted_amount",
+                                                  "document_kind"};
   static constexpr std::string_view kMembers[] = {"name"};
   Json receipts = Json::array();
   const bool plain = store::db_each_narrow_receipt(
@@ -215,6 +217,9 @@ FillValues build_values(const Json& report, const Json& employee, const Json& co
       money("{{NOT_ACCEPTED_SUM}}", static_cast<double>(entry.not_accepted_kopecks()) / 100.0),
   };
   add_entry_placeholders(v.placeholders, entry, entry_lines);
+  for (Placeholder& p : name_and_card_placeholders(employee, company)) {
+    v.placeholders.push_back(std::move(p));
+  }
   return v;
 }
 

@@ -178,10 +178,21 @@ TEST_F(TemplateExportTest, FillsTheSmallTemplate) {
     int row, column;
     const char* text;
   } rows[] = {
-      {63, 1, "1"},         {63, 6, "2024-03-01"}, {63, 11, "Ч-1"},  {63, 16, "Бумага, Ручки"},
-      {63, 25, "1234.5"},   {63, 37, "1234.5"},    {64, 1, "2"},     {64, 6, "под объединением"},
-      {64, 16, "ООО Канц"}, {64, 37, "2000"},      {64, 50, "keep"}, {69, 1, ""},
-      {72, 38, "5"},        {72, 41, "марта"},     {72, 51, "24"}};
+      {63, 1, "1"},
+      {63, 6, "01.03.2024"},  // stored as the pages store a date, printed as the form's dates
+      {63, 11, "Ч-1"},
+      {63, 16, "Кассовый чек № Ч-1 от 01.03.2024, ООО Канц\nБумага, Ручки"},
+      {63, 25, "1234.5"},
+      {63, 37, "1234.5"},
+      {64, 1, "2"},
+      {64, 6, "под объединением"},
+      {64, 16, "Кассовый чек № Ч-2 от 02.03.2024, ООО Канц"},
+      {64, 37, "2000"},
+      {64, 50, "keep"},
+      {69, 1, ""},
+      {72, 38, "5"},
+      {72, 41, "марта"},
+      {72, 51, "24"}};
   for (const auto& c : rows) EXPECT_EQ(text(c.row, c.column), c.text) << c.row << "," << c.column;
   EXPECT_EQ(s.value(64, 5).kind, CellKind::kEmpty);  // the merge's top-left was cleared
 
@@ -353,10 +364,12 @@ TEST_F(TemplateExportTest, ReceiptRowsTakeItemsOrTheSupplier) {
       std::regex_match(path_to_utf8(path.filename()), std::regex("АО-1__\\d{8}_\\d{4}\\.xlsx")));
   xlsx::Workbook wb(path);
   auto& s = wb.active_sheet();
-  EXPECT_EQ(s.value(63, 16).text, fifty.substr(0, 24) + ", " + fifty.substr(0, 24));
-  EXPECT_EQ(s.value(64, 16).text, fifty.substr(0, 47) + "...");
-  EXPECT_EQ(s.value(65, 16).kind, CellKind::kEmpty);
-  EXPECT_EQ(s.value(66, 16).text, "Ж, " + std::string(26, 'a') + ", ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ...");
+  const std::string paper = "Кассовый чек № Ч-1 от 01.03.2024, ООО Канц\n";
+  EXPECT_EQ(s.value(63, 16).text, paper + fifty.substr(0, 24) + ", " + fifty.substr(0, 24));
+  EXPECT_EQ(s.value(64, 16).text, paper + fifty.substr(0, 47) + "...");
+  // Without items and supplier: the document alone.
+  EXPECT_EQ(s.value(65, 16).text, "Кассовый чек № Ч-2 от 02.03.2024");
+  EXPECT_EQ(s.value(66, 16).text, paper + "Ж, " + std::string(26, 'a') + ", ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ...");
   // No employee, no company, no date: their placeholders are empty, the date cells kept.
   EXPECT_EQ(s.value(3, 1).text, ", , , , Канцтовары");
   EXPECT_EQ(s.value(16, 39).text, "д");
@@ -375,7 +388,7 @@ TEST_F(TemplateExportTest, ReceiptItemsReadTheSameWhateverTheirStoredShape) {
       {R"([{"name":"Бумага","qty":2},{"price":3}])", "Бумага, ", nullptr},
       {R"([{"name":"Бумага","extra":{"nested":[1]}},{"name":"Ручки"}])", "Бумага, Ручки", nullptr},
       {R"(["Бумага",{"name":"Ручки"}])", ", Ручки", nullptr},
-      {"[]", "ООО Канц", nullptr},
+      {"[]", "", nullptr},
       {R"([{"name":5}])", nullptr, "Название позиции чека не является текстом: 5"},
       {R"([{"name":"Бумага","x":1},{"name":null,"y":{}}])", nullptr,
        "Название позиции чека не является текстом: null"},
@@ -395,7 +408,8 @@ TEST_F(TemplateExportTest, ReceiptItemsReadTheSameWhateverTheirStoredShape) {
       continue;
     }
     xlsx::Workbook wb(export_to_template(RecordId(id)));
-    EXPECT_EQ(wb.active_sheet().value(63, 16).text, c.text);
+    const std::string line = "Кассовый чек № Ч-1 от 01.03.2024, ООО Канц";
+    EXPECT_EQ(wb.active_sheet().value(63, 16).text, *c.text ? line + "\n" + c.text : line);
     for (const auto& file : exported()) fs::remove(file);
   }
 }

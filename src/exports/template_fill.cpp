@@ -6,6 +6,7 @@
 
 #include "exports/amount_value.h"
 #include "exports/bookkeeping_entry.h"
+#include "exports/form_lines.h"
 #include "exports/money_text.h"
 #include "exports/value_text.h"
 
@@ -144,12 +145,13 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
     const int row = kReceiptStartRow - 1 + i;
     const std::string what = "сумма чека " + std::to_string(i);
     const double total = amount_value(receipt.value("total_amount", Json(0)), what);
+    const Json line = receipt_document_text(receipt);
     // Column 5 the sum reported, column 7 the sum accepted for the books.
     const std::pair<int, Json> cells[] = {
         {1, i},
-        {6, receipt.value("receipt_date", Json(""))},
+        {6, form_date(receipt.value("receipt_date", Json("")))},
         {11, receipt.value("receipt_number", Json(""))},
-        {16, receipt_item_text(receipt)},
+        {kDocumentColumn, line},
         {25, total},
         {37, accepted_amount(receipt, what)},
         {kDebitAccountColumn, debit_account(receipt)},
@@ -162,6 +164,14 @@ void write_receipt_rows(Worksheet& sheet, const Json& receipts, std::ostream& di
       } catch (const std::exception& e) {
         diagnostics << "Ошибка записи в ячейку " << row << "," << column << ": " << e.what()
                     << "\n";
+      }
+    }
+    // The document's line wraps in its cell: the row grows to show it whole.
+    if (line.is_string() && !covered(sheet, row, kDocumentColumn)) {
+      try {
+        fit_row_to_text(sheet, row, kDocumentColumn, line.get<std::string>());
+      } catch (const std::exception&) {
+        // A row left at its height still holds the text; the export goes on.
       }
     }
   }

@@ -1,6 +1,7 @@
 // Filling the active sheet of an АО-1 template for one report: the placeholder pass, room for
-// the receipts, the cleared receipt rows, one row per receipt, the fixed date and advance
-// cells, and the tear-off receipt's date. Works on an open workbook only; gathering the records
+// the receipts, the cleared receipt rows, one row per receipt (its document's line grown over
+// the row's height, exports/form_lines.h), the fixed date and advance cells, and the tear-off
+// receipt's date. Works on an open workbook only; gathering the records
 // and saving are the caller's.
 #pragma once
 

@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, 9> kCompanyColumns = {"name",
                                                              "accountant",
                                                              "credit_account",
                                                              "default_debit_account"};
+// The card's details that the form prints beside the name (store/form_columns.h).
+constexpr std::array<std::string_view, 3> kCompanyCardColumns = {"kpp", "address", "subdivision"};
 
 // The employee columns an update may set, and the four texts an addition copies.
 constexpr std::array<std::string_view, 5> kEmployeeFields = {"full_name", "position", "department",
@@ -94,6 +96,7 @@ Json db_get_company() {
 void db_save_company(const Json& data) {
   require_map(data, "Данные организации");
   std::vector<Assignment> columns = take_known(data, kCompanyColumns);
+  for (Assignment& card : take_known(data, kCompanyCardColumns)) columns.push_back(std::move(card));
   columns.emplace_back("updated_at", local_timestamp());
 
   Connection db;

@@ -66,6 +66,19 @@ TEST_F(Company, LaterSavesRewriteTheSameRowKeepingUnnamedColumns) {
   EXPECT_EQ(query("SELECT count(*) AS n FROM company")[0]["n"], 1);
 }
 
+TEST_F(Company, TheCardsKppAddressAndSubdivisionAreSavedAndKeptBySavesWithoutThem) {
+  db_save_company({{"name", "A"},
+                   {"kpp", "770101001"},
+                   {"address", "г. Москва, ул. Ленина, д. 1"},
+                   {"subdivision", "Филиал «Север»"}});
+  db_save_company({{"name", "B"}, {"address", nullptr}});
+  const Json c = db_get_company();
+  EXPECT_EQ(c["name"], "B");
+  EXPECT_EQ(c["kpp"], "770101001");
+  EXPECT_TRUE(c["address"].is_null());
+  EXPECT_EQ(c["subdivision"], "Филиал «Север»");
+}
+
 TEST_F(Company, EmptySaveOnEmptyTableCreatesARowOfNulls) {
   db_save_company(Json::object());
   const Json c = db_get_company();

@@ -12,6 +12,7 @@
 #include "store/database_schema.h"
 #include "store/fiscal_verification.h"
 #include "store/receipt_history.h"
+#include "store/form_columns.h"
 #include "store/receipt_keys.h"
 #include "store/reports.h"
 
@@ -171,6 +172,7 @@ void init_db() {
   for (const char* sql : schema::kCreateTables) db.exec(sql);
   for (const char* sql : schema::kColumnAdditions) run_step(db, sql);
   for (const char* sql : schema::kOwnColumnAdditions) run_step(db, sql);
+  for (const char* sql : schema::kFormColumnAdditions) run_step(db, sql);
   // An index only speeds reads up, so a missing one is passed over like a missing column;
   // a table of an old layout that lacks the indexed columns must not stop the program.
   for (const char* sql : schema::kCreateIndexes) run_step(db, sql);

@@ -34,7 +34,8 @@ const Names kReceipts = {"id",
                          "currency_amount",
                          "debit_account",
                          "accepted_amount",
-                         "vat_amount"};
+                         "vat_amount",
+                         "document_kind"};
 const Names kCompany = {"id",
                         "name",
                         "inn",
@@ -45,7 +46,10 @@ const Names kCompany = {"id",
                         "accountant",
                         "updated_at",
                         "credit_account",
-                        "default_debit_account"};
+                        "default_debit_account",
+                        "kpp",
+                        "address",
+                        "subdivision"};
 const Names kEmployees = {"id",        "full_name", "position", "department", "personnel_number",
                           "is_active", "created_at"};
 
@@ -116,11 +120,20 @@ TEST_F(Database, AddedColumnsFollowWhateverAnOldTableHad) {
   init_db();
   EXPECT_EQ(columns("receipts"),
             (Names{"id", "report_id", "total_amount", "document_number", "currency_amount",
-                   "debit_account", "accepted_amount", "vat_amount"}));
+                   "debit_account", "accepted_amount", "vat_amount", "document_kind"}));
   // The receipts index needs created_at, which this layout lacks: passed over, start goes on.
   EXPECT_TRUE(
       query("SELECT name FROM sqlite_master WHERE name = 'idx_receipts_report_created'").empty());
   EXPECT_EQ(columns("employees"), kEmployees);
+}
+
+TEST_F(Database, ReceiptsStoredBeforeTheDocumentKindAreCashReceipts) {
+  execute(
+      "CREATE TABLE receipts (id TEXT PRIMARY KEY, report_id TEXT, total_amount REAL);"
+      "INSERT INTO receipts VALUES ('c1', 'r1', 10);");
+  init_db();
+  EXPECT_EQ(query("SELECT document_kind FROM receipts"),
+            Json::parse(R"([{"document_kind": "Кассовый чек"}])"));
 }
 
 TEST_F(Database, AFileThatIsNoDatabaseStopsTheStart) {

@@ -44,9 +44,10 @@ const std::array<std::pair<const char*, Json>, 5> kReceiptFields = {{
 }};
 
 // The receipt columns a correction may set; `items` is stored as items_json.
-constexpr std::array<std::string_view, 10> kEditableReceiptFields = {
-    "receipt_number", "receipt_date",    "supplier_name",   "inn",       "total_amount", "items",
-    "debit_account",  "document_number", "accepted_amount", "vat_amount"};
+constexpr std::array<std::string_view, 11> kEditableReceiptFields = {
+    "receipt_number", "receipt_date",    "supplier_name",   "inn",        "total_amount",
+    "items",          "debit_account",   "document_number", "accepted_amount",
+    "vat_amount",     "document_kind"};
 
 // The accounting fields of a receipt typed by hand, stored beside the fields of a reading (null
 // when absent).
@@ -222,6 +223,13 @@ void insert_receipt(const std::string& id, const Json& report_id, const Json& re
       update.bind(column++, value_or(receipt_data, field, nullptr), field);
     }
     update.bind(column, id).run();
+    // Absent, the column's default stands.
+    if (const auto kind = receipt_data.find("document_kind"); kind != receipt_data.end()) {
+      Statement(db, "UPDATE receipts SET document_kind = ? WHERE id = ?")
+          .bind(1, *kind, "document_kind")
+          .bind(2, id)
+          .run();
+    }
   }
   if (fiscal != nullptr) insert_receipt_fiscal(db, id, *fiscal);
   write_receipt_key(db, RecordId(id));

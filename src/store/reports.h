@@ -48,8 +48,9 @@ std::string db_add_receipt(const RecordId& report_id, const Json& receipt_data,
                            ReceiptImageSave& photo, const ReceiptFiscal* fiscal = nullptr);
 // A receipt typed by hand, stored as db_add_receipt stores a recognised one (with its photo when
 // `photo` has bytes), and with its debit_account, document_number, accepted_amount and
-// vat_amount as well (null when absent). An accepted sum below zero or above the stored total is
-// refused (in whole kopecks), as db_update_receipt refuses it.
+// vat_amount as well (null when absent) and its document_kind (the column's default, "Кассовый
+// чек", when absent). An accepted sum below zero or above the stored total is refused (in whole
+// kopecks), as db_update_receipt refuses it.
 std::string db_add_typed_receipt(const RecordId& report_id, const Json& receipt_data,
                                  const ReceiptPhoto& photo);
 // The report's receipt records, oldest first, each ending with its decoded `items`.
@@ -64,9 +65,9 @@ void db_delete_receipt(const RecordId& receipt_id);
 Json db_get_receipt(const RecordId& receipt_id);
 // Sets the receipt columns that `fields` names among receipt_number, receipt_date,
 // supplier_name, inn, total_amount, items (stored as items_json), debit_account,
-// document_number, accepted_amount (null: as reported) and vat_amount, other keys ignored,
-// values stored as they come; a row left with an accepted sum below zero or above its total is
-// refused and nothing is written. When the total is among
+// document_number, accepted_amount (null: as reported), vat_amount and document_kind, other keys
+// ignored, values stored as they come; a row left with an accepted sum below zero or above its
+// total is refused and nothing is written. When the total is among
 // them, the report's running total moves by the difference of the counted totals (the rule of
 // addition and deletion) in the same transaction. Returns the receipt record as it now stands,
 // or null when no receipt has that identifier (nothing is written then).

@@ -282,7 +282,7 @@ TEST_F(Reports, ReceiptRecordDefaultsAndKeyOrder) {
             (std::vector<std::string>{"id", "report_id", "receipt_number", "receipt_date",
                                       "supplier_name", "inn", "total_amount", "created_at",
                                       "document_number", "currency_amount", "debit_account",
-                                      "accepted_amount", "vat_amount", "items"}));
+                                      "accepted_amount", "vat_amount", "document_kind", "items"}));
   EXPECT_EQ(r["id"], rid);
   EXPECT_EQ(r["receipt_number"], "");
   EXPECT_EQ(r["receipt_date"], "");

@@ -301,7 +301,7 @@ CellValue Worksheet::value(int row, int column) const {
   return {CellKind::kNumber, text, number};
 }
 
-pugi::xml_node Worksheet::ensure_cell(int row, int column) {
+Worksheet::Row& Worksheet::ensure_row(int row) {
   auto it = rows_.find(row);
   if (it == rows_.end()) {
     const auto next = rows_.upper_bound(row);
@@ -312,7 +312,47 @@ pugi::xml_node Worksheet::ensure_cell(int row, int column) {
     set_attr(node, "r", std::to_string(row));
     it = rows_.emplace(row, Row{node, {}}).first;
   }
-  Row& entry = it->second;
+  return it->second;
+}
+
+double Worksheet::row_height(int row) const {
+  if (const Row* entry = find_row(row)) {
+    const char* ht = entry->node.attribute("ht").value();
+    char* end = nullptr;
+    const double points = std::strtod(ht, &end);
+    if (*ht != '\0' && *end == '\0' && points > 0) return points;
+  }
+  const auto format = child_named(doc_->document_element(), "sheetFormatPr");
+  const double fallback = format.attribute("defaultRowHeight").as_double(15);
+  return fallback > 0 ? fallback : 15;
+}
+
+void Worksheet::set_row_height(int row, double points) {
+  if (row < 1 || row > kMaxRow || !(points > 0 && points <= 409)) {
+    throw XlsxError("Высота строки " + std::to_string(row) + " не может быть задана");
+  }
+  pugi::xml_node node = ensure_row(row).node;
+  set_attr(node, "ht", double_text(points));
+  set_attr(node, "customHeight", "1");
+  modified_ = true;
+}
+
+double Worksheet::column_width(int column) const {
+  const auto root = doc_->document_element();
+  for (auto cols = child_named(root, "cols"); cols; cols = next_named(cols, "cols")) {
+    for (auto col = child_named(cols, "col"); col; col = next_named(col, "col")) {
+      if (column >= col.attribute("min").as_int() && column <= col.attribute("max").as_int()) {
+        if (const auto width = col.attribute("width")) return width.as_double();
+      }
+    }
+  }
+  const auto format = child_named(root, "sheetFormatPr");
+  const double fallback = format.attribute("defaultColWidth").as_double(8.43);
+  return fallback > 0 ? fallback : 8.43;
+}
+
+pugi::xml_node Worksheet::ensure_cell(int row, int column) {
+  Row& entry = ensure_row(row);
   const auto next = lower_cell(entry.cells, column);
   if (next != entry.cells.end() && next->first == column) return next->second;
   const std::string qname = qualified(entry.node, "c");

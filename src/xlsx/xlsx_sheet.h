@@ -64,6 +64,15 @@ class Worksheet {
   // Removes the content and keeps the style; an empty cell stays as it is.
   void clear(int row, int column);
 
+  // The row's height in points as the sheet sets it (`ht`), or the sheet's default row height
+  // for a row without one of its own (15, Excel's, when the sheet names none).
+  double row_height(int row) const;
+  // Gives the row a height of its own in points; a row without an element gets one.
+  void set_row_height(int row, double points);
+  // The column's width in characters of the default font, as the sheet's column definitions
+  // give it, or the sheet's default width (8.43, Excel's, when it names none).
+  double column_width(int column) const;
+
   // Inserts `count` empty rows before `at_row`, moving every row from there down with its
   // cells, heights and merged ranges, and moving the references of this sheet's formulas,
   // conditional formats, validations, hyperlinks, views and page breaks. The new rows take the
@@ -95,6 +104,7 @@ class Worksheet {
   const Row* find_row(int row) const;
   pugi::xml_node cell_node(int row, int column) const;
   pugi::xml_node ensure_cell(int row, int column);
+  Row& ensure_row(int row);
   pugi::xml_node writable_cell(int row, int column);
   void remove_content(pugi::xml_node cell);
   void unshare(pugi::xml_node cell);

@@ -42,6 +42,35 @@ WorkbookLayout sample_spec() {
   return layout;
 }
 
+TEST(XlsxWorkbook, RowHeightsAndColumnWidthsAreReadAndAHeightSetIsSavedAsTheRowsOwn) {
+  ScratchFolder dir{"xlsx"};
+  WorkbookLayout layout = sample_spec();
+  layout.before_data =
+      "<sheetFormatPr defaultRowHeight=\"16.5\"/><cols><col min=\"2\" max=\"4\" width=\"1.43\" "
+      "customWidth=\"1\"/></cols>";
+  testing::write_zip(dir / "in.xlsx", testing::workbook_parts(layout));
+  Workbook wb(dir / "in.xlsx");
+  auto& sheet = wb.active_sheet();
+  EXPECT_EQ(sheet.row_height(3), 30);
+  EXPECT_EQ(sheet.row_height(1), 16.5);  // no height of its own: the sheet's default
+  EXPECT_EQ(sheet.column_width(3), 1.43);
+  EXPECT_EQ(sheet.column_width(5), 8.43);
+  sheet.set_row_height(1, 34.5);
+  sheet.set_row_height(2, 44);  // a row without an element gets one, in row order
+  sheet.set_row_height(3, 12);
+  EXPECT_THROW(sheet.set_row_height(5, 0), XlsxError);
+  EXPECT_THROW(sheet.set_row_height(5, 410), XlsxError);
+  wb.save(dir / "out.xlsx");
+  const auto py = avans::testing::run_python(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print([ws.row_dimensions[r].height for r in (1, 2, 3, 4)], ws["A1"].value)
+)",
+                                             {path_to_utf8(dir / "out.xlsx")});
+  ASSERT_EQ(py.status, 0) << py.output;
+  EXPECT_EQ(py.output, "[34.5, 44.0, 12.0, None] {{COMPANY_NAME}}\n");
+}
+
 TEST(XlsxWorkbook, ReadsEveryKindOfCell) {
   ScratchFolder dir{"xlsx"};
   testing::write_zip(dir / "in.xlsx", testing::workbook_parts(sample_spec()));

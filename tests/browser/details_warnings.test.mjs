@@ -1,4 +1,4 @@
-// The organisation's and the employees' details: a doubtful ИНН, ОКПО or an empty personnel
+// The organisation's and the employees' details: a doubtful ИНН, ОКПО, КПП or an empty personnel
 // number is pointed out beside its field and after the save, and saved all the same.
 
 import test from 'node:test';
@@ -40,6 +40,25 @@ test('doubtful details warn and are still saved', async (t) => {
     await page.locator('#company-status[data-kind="success"]').waitFor();
     assert.equal(await page.isVisible('#company-inn-warning'), false);
     assert.equal(await page.isVisible('#company-okpo-warning'), false);
+  });
+
+  await step('a wrong ОКПО check digit and a short КПП warn; the card is saved whole', async () => {
+    await page.fill('#company-okpo', '12345679');
+    await page.fill('#company-kpp', '77070100');
+    await page.fill('#company-address', 'г. Москва, ул. Ленина, д. 1');
+    await page.fill('#company-subdivision', 'Филиал «Север»');
+    await page.press('#company-name', 'Enter');
+    const status = page.locator('#company-status[data-kind="warning"]');
+    await status.waitFor();
+    assert.match(await status.textContent(), /Контрольная цифра ОКПО не сходится.* КПП состоит из 9 цифр/);
+    await screenshot(page, 'company-card');
+    await page.reload();
+    await page.waitForFunction(() => document.querySelector('#company-kpp').value !== '');
+    assert.deepEqual(
+      await Promise.all(['#company-okpo', '#company-kpp', '#company-address', '#company-subdivision']
+        .map((field) => page.inputValue(field))),
+      ['12345679', '77070100', 'г. Москва, ул. Ленина, д. 1', 'Филиал «Север»']);
+    assert.equal(await page.isVisible('#company-kpp-warning'), true);
   });
 
   await step('an employee without a personnel number is added with a warning', async () => {

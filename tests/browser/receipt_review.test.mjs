@@ -216,13 +216,26 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     assert.equal(await editor(page).locator('.photo-note').textContent(), 'Фото нет');
     await page.press('#edit-date', 'Enter');
     assert.match(await editor(page).locator('.form-status').textContent(), /Укажите итог чека/);
-    await page.fill('#edit-date', '12.03.2024');
     await page.fill('#edit-supplier', 'Такси «Быстро»');
     await page.fill('#edit-inn', '7701234567');
     await page.fill('#edit-total', '350');
+    // A date with slashes could be read two ways: refused; a two-digit year is taken.
+    await page.fill('#edit-date', '12/03/2024');
+    await page.press('#edit-total', 'Enter');
+    await editor(page).locator('.form-status', {hasText: /^Дата чека: Дата пишется как ДД\.ММ\.ГГГГ/}).waitFor();
+    await page.fill('#edit-date', '12.03.24');
+    assert.equal(await page.inputValue('#edit-kind'), 'Кассовый чек');
+    await page.fill('#edit-kind', 'Квитанция');
     await page.press('#edit-total', 'Enter');
     await editor(page).waitFor({state: 'hidden'});
     await row(page, 'Быстро').waitFor();
+    assert.equal(plain(await row(page, 'Быстро').locator('td').nth(1).textContent()), '12.03.2024');
+    const report = (await page.evaluate(async (id) => {
+      const {call} = await import('/js/api.js');
+      return call('py_get_report', id);
+    }, new URL(page.url()).searchParams.get('id'))).data;
+    const taxi = report.receipts.find((r) => r.supplier_name === 'Такси «Быстро»');
+    assert.deepEqual([taxi.receipt_date, taxi.document_kind], ['2024-03-12', 'Квитанция']);
     assert.match(await totals(page), /Итого по чекам2 734,56 ₽ · 4 шт\./);
     // The number of the taxpayer fails its check digits.
     assert.match(await row(page, 'Быстро').locator('.badge').textContent(), /^ИНН/);

@@ -60,6 +60,7 @@ test('the reports list under an English browser', async (t) => {
     const [report] = await callApi(page, 'py_get_reports');
     assert.equal(report.advance_amount, 5000.5);
     assert.equal(report.report_date, '2026-12-18');
+    assert.equal(report.report_number, '1');
   });
 
   await step('search, status and period filter the list; the sums follow', async () => {
@@ -98,7 +99,51 @@ test('the reports list under an English browser', async (t) => {
     await screenshot(page, 'reports-sorted');
   });
 
+  await step('each report shows its advance, what is left or overspent, and its open findings', async () => {
+    await page.goto(program.pageUrl('index_av.html'));
+    const first = (await callApi(page, 'py_get_reports')).find((r) => r.report_number === '1');
+    await callApi(page, 'py_add_manual_receipt', first.id, {total_amount: '5311', inn: '123'});
+    const {checks} = await callApi(page, 'py_check_report', first.id);
+    assert.ok(checks.length > 0);
+    await page.reload();
+    const row = page.locator(`#reports-body tr[data-report-id="${first.id}"]`);
+    await row.locator('td[data-findings]', {hasText: /^\d+$/}).waitFor();
+    const cells = await row.locator('td').allTextContents();
+    // number, date, employee, status, receipts, sum, advance, left or overspent, findings
+    assert.deepEqual(cells.slice(5, 9).map(plain),
+      ['5 311,00', '5 000,50', 'перерасход 310,50', String(checks.length)]);
+    const other = page.locator('#reports-body tr', {hasText: 'Канцтовары'});
+    await other.locator('td[data-findings]', {hasText: 'нет'}).waitFor();
+    assert.equal(plain(await other.locator('td[data-advance]').textContent()), '—');
+    await screenshot(page, 'reports-columns');
+  });
+
+  await step('a new report is proposed the next number; a number the year has is asked about', async () => {
+    await callApi(page, 'py_create_report', 'АО-12', '2026-11-02', null, null, 0);
+    await page.reload();
+    await page.click('#new-report');
+    await page.fill('#create-date', '15.12.26');  // two-digit years are taken
+    await page.dispatchEvent('#create-date', 'change');
+    await page.waitForFunction(() => document.querySelector('#create-number').value === 'АО-13');
+    await page.fill('#create-number', 'АО-12');
+    await page.press('#create-number', 'Enter');
+    const question = page.locator('dialog[open] #confirm-title');
+    await question.waitFor();
+    assert.equal(await question.textContent(), 'Отчёт № АО-12 уже есть');
+    await screenshot(page, 'reports-number-taken');
+    await page.locator('dialog:has(#confirm-title) button', {hasText: 'Отмена'}).click();
+    await page.waitForFunction(() => /уже есть/.test(document.querySelector('#create-dialog .form-status').textContent));
+    assert.equal((await callApi(page, 'py_get_reports')).filter((r) => r.report_number === 'АО-12').length, 1);
+    await page.press('#create-number', 'Enter');
+    await question.waitFor();
+    await page.locator('dialog:has(#confirm-title) button', {hasText: 'Создать'}).click();
+    await page.waitForURL(/report\.html/);
+    const made = (await callApi(page, 'py_get_reports')).filter((r) => r.report_number === 'АО-12');
+    assert.deepEqual(made.map((r) => r.report_date).sort(), ['2026-11-02', '2026-12-15']);
+  });
+
   await step('the whole row opens its report', async () => {
+    await page.goto(program.pageUrl('index_av.html'));
     await page.locator('#reports-body tr', {hasText: 'Канцтовары'}).locator('td').nth(3).click();
     await page.waitForURL(/report\.html\?id=[0-9a-f]{32}$/);
   });

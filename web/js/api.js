@@ -106,4 +106,7 @@ export const api = {
   checkReport: (reportId) => call('py_check_report', reportId).then(ensureSuccess),
   // The receipt's first reading and every change since, oldest first.
   getReceiptHistory: (receiptId) => call('py_get_receipt_history', receiptId).then(ensureSuccess),
+  // The number a new report of that date is proposed.
+  proposeReportNumber: (reportDate) =>
+    call('py_propose_report_number', reportDate).then(ensureSuccess).then((r) => String(r.report_number)),
 };

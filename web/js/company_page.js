@@ -1,15 +1,16 @@
-// The organisation's details and the two accounts of the bookkeeping entry, read with the company read and saved whole with the
-// company save. A doubtful ИНН or ОКПО is pointed out beside its field and after the save, but
+// The organisation's details (the seven of the form, the card's КПП, address and subdivision, and
+// the two accounts of the bookkeeping entry), read with the company read and saved whole with the
+// company save. A doubtful ИНН, КПП or ОКПО (its check digit too) is pointed out beside its field and after the save, but
 // saved all the same: the user may know better.
 
 import {api} from './api.js';
 import {byId, say, text} from './dom.js';
 import {mountLayout} from './layout.js';
-import {innWarning, okpoWarning} from './requisites.js';
+import {innWarning, kppWarning, okpoWarning} from './requisites.js';
 import {openWhenLoaded} from './form_loading.js';
 
 const FIELDS = ['name', 'inn', 'okpo', 'director_name', 'director_position', 'chief_accountant',
-  'accountant', 'credit_account', 'default_debit_account'];
+  'accountant', 'kpp', 'address', 'subdivision', 'credit_account', 'default_debit_account'];
 const form = byId('company-form');
 const fields = byId('company-fields');
 const status = byId('company-status');
@@ -21,7 +22,8 @@ function savedAt(company) {
   return ` Последнее сохранение: ${d}.${m}.${y} ${time.slice(0, 5)}.`;
 }
 
-const WARNINGS = [['inn', innWarning, 'company-inn-warning'], ['okpo', okpoWarning, 'company-okpo-warning']];
+const WARNINGS = [['inn', innWarning, 'company-inn-warning'], ['okpo', okpoWarning, 'company-okpo-warning'],
+  ['kpp', kppWarning, 'company-kpp-warning']];
 
 // Shows each field's warning beside it and returns them all.
 function showWarnings() {

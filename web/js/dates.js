@@ -1,8 +1,8 @@
 // How the pages show and read dates. The program stores ГГГГ-ММ-ДД; the user reads and types
-// ДД.ММ.ГГГГ, the same under any browser language (the browser's own date field showed
-// 12/18/2026 on an English desktop); the report list's date filter takes ГГГГ-ММ-ДД.
+// ДД.ММ.ГГГГ (or ДД.ММ.ГГ), the same under any browser language (the browser's own date field
+// showed 12/18/2026 on an English desktop); the report list's date filter takes ГГГГ-ММ-ДД.
 
-export const DATE_HINT = 'Дата пишется как ДД.ММ.ГГГГ, например 05.03.2024.';
+export const DATE_HINT = 'Дата пишется как ДД.ММ.ГГГГ или ДД.ММ.ГГ, например 05.03.2024 или 05.03.24.';
 
 const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
 // A day, month and four-digit year parted by points, slashes or hyphens, as older records
@@ -48,13 +48,20 @@ function isoOf(year, month, day) {
   return `${String(year).padStart(4, '0')}-${pad(month)}-${pad(day)}`;
 }
 
+// A two-digit year as the exports read one: 00-68 are 2000-2068, 69-99 are 1969-1999.
+function fullYear(digits) {
+  const year = Number(digits);
+  return digits.length === 4 ? year : year + (year <= 68 ? 2000 : 1900);
+}
+
 // The typed date as the program stores it (ГГГГ-ММ-ДД), null for an empty field; throws with
-// DATE_HINT for anything else, a date that does not exist (31.02.2024) included.
+// DATE_HINT for anything else, a date that does not exist (31.02.2024) included. Slashes are
+// refused: 12/05/2026 is the 5th of December to some and the 12th of May to others.
 export function parseDateInput(typed) {
   const value = String(typed ?? '').trim();
   if (value === '') return null;
-  let match = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/.exec(value);
-  let iso = match && isoOf(Number(match[3]), Number(match[2]), Number(match[1]));
+  let match = /^(\d{1,2})\.(\d{1,2})\.(\d{4}|\d{2})$/.exec(value);
+  let iso = match && isoOf(fullYear(match[3]), Number(match[2]), Number(match[1]));
   if (!match) {
     match = ISO_DATE.exec(value);
     iso = match && isoOf(Number(match[1]), Number(match[2]), Number(match[3]));

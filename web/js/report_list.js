@@ -37,6 +37,7 @@ const KEYS = {
   status: (r) => statusLabel(r.status),
   count: (r) => amountOf(r.total_count),
   amount: (r) => amountOf(r.total_amount),
+  advance: (r) => amountOf(r.advance_amount),
 };
 
 function compareValues(a, b) {
@@ -73,4 +74,26 @@ export function listTotals(reports) {
     amount += amountOf(report.total_amount) || 0;
   }
   return {count, amount: Math.round(amount * 100) / 100};
+}
+
+// The report of the same year (by its report date) that already has `number`, or null; numbers
+// compare as typed, blanks around them aside. `date` is ГГГГ-ММ-ДД.
+export function reportWithNumber(reports, number, date) {
+  const wanted = String(number ?? '').trim();
+  const year = String(date ?? '').slice(0, 4);
+  if (!wanted) return null;
+  return reports.find((report) => String(report.report_number ?? '').trim() === wanted &&
+    toPickerDate(report.report_date).slice(0, 4) === year) || null;
+}
+
+// What is left of the advance: {kind: 'balance', amount} when the advance exceeds the sum
+// spent, {kind: 'overspend', amount} when the sum spent exceeds it, {kind: 'settled'} when
+// they are equal; amounts rounded to kopecks.
+export function advanceResult(report) {
+  const advance = amountOf(report.advance_amount) || 0;
+  const spent = amountOf(report.total_amount) || 0;
+  const difference = Math.round((advance - spent) * 100) / 100;
+  if (difference > 0) return {kind: 'balance', amount: difference};
+  if (difference < 0) return {kind: 'overspend', amount: -difference};
+  return {kind: 'settled', amount: 0};
 }

@@ -214,7 +214,7 @@ async function recount() {
 function receiptTitle(receipt) {
   const parts = [text(receipt.supplier_name) || 'без поставщика'];
   if (receipt.receipt_number) parts.push(`№ ${text(receipt.receipt_number)}`);
-  if (receipt.receipt_date) parts.push(`от ${text(receipt.receipt_date)}`);
+  if (receipt.receipt_date) parts.push(`от ${formatDate(receipt.receipt_date)}`);
   return `${parts.join(' ')} на ${formatMoney(receipt.total_amount)} ₽`;
 }
 
@@ -269,7 +269,7 @@ function receiptRow(receipt, index, found) {
   const row = el('tr', {class: 'receipt-row', tabindex: '0', dataset: {receiptId: receipt.id},
     'data-warned': found.length ? 'true' : null},
     el('td', {class: 'num'}, String(index + 1)),
-    el('td', {}, text(receipt.receipt_date)),
+    el('td', {}, formatDate(receipt.receipt_date)),
     el('td', {}, text(receipt.receipt_number)),
     el('td', {}, text(receipt.supplier_name)),
     el('td', {}, text(receipt.inn)),

@@ -1,7 +1,9 @@
 // The list of advance reports, newest first (the program keeps that order) unless the user
 // sorts by a column, with search and filters, the sums of what is shown, creation of a report,
-// and deletion after a confirmation that names it. A program without its details yet shows the
-// first steps.
+// and deletion after a confirmation that names it; each report's advance, what is left of it
+// or overspent, and its open findings. A new report is proposed the next number of its year,
+// and one with a number the year has already is made only after the user says so. A program
+// without its details yet shows the first steps.
 
 import {api} from './api.js';
 import {el, clear, byId, say, text} from './dom.js';
@@ -11,12 +13,15 @@ import {formatMoney, statusLabel, amountOf, STATUSES} from './format.js';
 import {formatDate, parseDateInput, todayForInput} from './dates.js';
 import {fillEmployeeSelect} from './employee_options.js';
 import {parseAmountInput} from './amounts.js';
-import {filterReports, listTotals, sortReports} from './report_list.js';
+import {advanceResult, filterReports, listTotals, reportWithNumber, sortReports} from './report_list.js';
 
 const status = byId('reports-status');
 let employees = [];
 let reports = [];
 let sort = null;  // {key, descending}, or null for the program's order
+// The number of open findings of each report (py_check_report), by report id, as they come in:
+// the list shows first and the counts follow.
+let findings = new Map();
 
 function reportTitle(report) {
   const number = text(report.report_number) || 'без номера';
@@ -41,11 +46,14 @@ function reportRow(report) {
   const row = el('tr', {dataset: {reportId: report.id}},
     el('td', {}, el('a', {href}, text(report.report_number) || 'без номера'),
       report.expense_purpose ? el('div', {class: 'row-note'}, text(report.expense_purpose)) : null),
-    el('td', {}, formatDate(report.report_date)),
+    el('td', {class: 'report-date'}, formatDate(report.report_date)),
     el('td', {}, employeeName(report.employee_id)),
-    el('td', {}, statusLabel(report.status)),
+    el('td', {class: 'report-status'}, statusLabel(report.status)),
     el('td', {class: 'num'}, text(report.total_count)),
     el('td', {class: 'num'}, formatMoney(report.total_amount)),
+    el('td', {class: 'num'}, formatMoney(report.advance_amount ?? 0)),
+    advanceCell(report),
+    findingsCell(report),
     el('td', {class: 'actions'}, remove));
   // The whole row opens the report; the number stays a link for the keyboard.
   row.addEventListener('click', (event) => {
@@ -53,6 +61,41 @@ function reportRow(report) {
     location.href = href;
   });
   return row;
+}
+
+// "остаток 1 765,50" or "перерасход 311,00"; a dash when the advance is spent exactly.
+function advanceCell(report) {
+  const result = advanceResult(report);
+  if (result.kind === 'settled') return el('td', {class: 'num', dataset: {advance: 'settled'}}, '—');
+  const word = result.kind === 'balance' ? 'остаток' : 'перерасход';
+  return el('td', {class: 'num', dataset: {advance: result.kind}}, `${word} ${formatMoney(result.amount)}`);
+}
+
+function findingsCell(report) {
+  const count = findings.get(report.id);
+  const shown = count === undefined ? '…' : count === null ? '?' : count === 0 ? 'нет' : String(count);
+  return el('td', {class: 'num', dataset: {findings: report.id}}, shown);
+}
+
+// Counts the open findings of each report, four at a time, and puts each count in its row
+// as it comes. A report that cannot be checked shows "?".
+async function loadFindings(list) {
+  const queue = list.filter((report) => !findings.has(report.id));
+  const worker = async () => {
+    for (let report = queue.shift(); report; report = queue.shift()) {
+      let count = null;
+      try {
+        const result = await api.checkReport(report.id);
+        count = Array.isArray(result.checks) ? result.checks.length : null;
+      } catch {
+        count = null;
+      }
+      findings.set(report.id, count);
+      const cell = document.querySelector(`td[data-findings="${CSS.escape(String(report.id))}"]`);
+      if (cell) cell.replaceWith(findingsCell(report));
+    }
+  };
+  await Promise.all([worker(), worker(), worker(), worker()]);
 }
 
 // The filter as typed; a date that cannot be read is pointed out and left out of the filter.
@@ -141,7 +184,9 @@ async function read() {
     const [list, directory] = await Promise.all([api.getReports(), api.getEmployees()]);
     reports = list;
     employees = directory;
+    findings = new Map();
     showList();
+    loadFindings(reports);
   } catch (error) {
     say(status, `Не удалось загрузить отчёты: ${error.message}`, 'error');
   }
@@ -165,6 +210,28 @@ async function deleteReport(report) {
   await load();
 }
 
+// Puts the number proposed for the typed date in the number field, unless the user has typed
+// a number of their own.
+async function proposeNumber(form) {
+  const f = form.elements;
+  if (f.report_number.dataset.typed === 'yes') return;
+  let date = null;
+  try {
+    date = parseDateInput(f.report_date.value);
+  } catch {
+    return;  // the date's own hint shows on saving
+  }
+  try {
+    const proposed = await api.proposeReportNumber(date);
+    if (f.report_number.dataset.typed === 'yes') return;
+    f.report_number.value = proposed;
+    // Selected while the field is being typed in, so that what is typed replaces the proposal.
+    if (document.activeElement === f.report_number) f.report_number.select();
+  } catch {
+    // Without a proposal the user types the number, as before.
+  }
+}
+
 async function createReport() {
   const dialog = byId('create-dialog');
   const form = byId('create-form');
@@ -172,6 +239,11 @@ async function createReport() {
   form.elements.report_date.value = todayForInput();
   await loading;
   fillEmployeeSelect(form.elements.employee_id, employees);
+  const numberField = form.elements.report_number;
+  numberField.dataset.typed = 'no';
+  numberField.oninput = () => { numberField.dataset.typed = numberField.value.trim() ? 'yes' : 'no'; };
+  form.elements.report_date.onchange = () => proposeNumber(form);
+  proposeNumber(form);
   let createdId = null;
   const submitted = await formDialog(dialog, {
     onSubmit: async () => {
@@ -182,6 +254,16 @@ async function createReport() {
       if (!date) throw new Error('Укажите дату отчёта.');
       const advance = parseAmountInput(f.advance_amount.value) ?? 0;
       if (advance < 0) throw new Error('Аванс не может быть меньше нуля.');
+      const existing = reportWithNumber(reports, number, date);
+      if (existing) {
+        const again = await confirmDialog({
+          title: `Отчёт № ${number} уже есть`,
+          message: `Отчёт ${reportTitle(existing)} уже есть в этом году. Создать ещё один с тем же номером?`,
+          confirmLabel: 'Создать',
+          danger: false,
+        });
+        if (!again) throw new Error(`Отчёт № ${number} уже есть: укажите другой номер.`);
+      }
       const result = await api.createReport(number, date,
         f.employee_id.value || null, f.expense_purpose.value.trim() || null, advance);
       createdId = result.report_id;

@@ -37,7 +37,19 @@ export function innWarning(value) {
   return right ? '' : 'Контрольные цифры ИНН не сходятся — проверьте, нет ли опечатки.';
 }
 
-// The warning for an ОКПО code, or '' when it is 8 or 10 digits or empty.
+// The check digit of an ОКПО code's other digits: their sum with weights 1, 2, ... (10, then 1
+// again) modulo 11; when that gives 10, once more with weights from 3; 10 again gives 0.
+function okpoCheckDigit(digits) {
+  for (const first of [1, 3]) {
+    let sum = 0;
+    for (let i = 0; i < digits.length; i += 1) sum += (((first - 1 + i) % 10) + 1) * Number(digits[i]);
+    if (sum % 11 < 10) return sum % 11;
+  }
+  return 0;
+}
+
+// The warning for an ОКПО code, or '' when it is 8 or 10 digits with the right check digit, or
+// empty.
 export function okpoWarning(value) {
   const okpo = String(value ?? '').trim();
   if (!okpo) return '';
@@ -45,7 +57,19 @@ export function okpoWarning(value) {
   if (okpo.length !== 8 && okpo.length !== 10) {
     return `В коде ОКПО ${okpo.length} ${digitsWord(okpo.length)}, а должно быть 8 (организация) или 10 (ИП).`;
   }
+  if (okpoCheckDigit(okpo.slice(0, -1)) !== Number(okpo.at(-1))) {
+    return 'Контрольная цифра ОКПО не сходится — проверьте, нет ли опечатки.';
+  }
   return '';
+}
+
+// The warning for a КПП, or '' when it is 9 characters (digits, the fifth and sixth may be
+// capital Latin letters) or empty.
+export function kppWarning(value) {
+  const kpp = String(value ?? '').trim();
+  if (!kpp) return '';
+  if (/^\d{4}[\dA-Z]{2}\d{3}$/.test(kpp)) return '';
+  return 'КПП состоит из 9 цифр, например 770101001.';
 }
 
 // The warning for an employee's personnel number, or ''.

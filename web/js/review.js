@@ -5,6 +5,7 @@
 import {amountOf} from './format.js';
 import {text} from './dom.js';
 import {readAmount} from './amounts.js';
+import {dateForInput, parseDateInput} from './dates.js';
 
 // Short names of the finding kinds for the badge of a receipt row; the program's own message
 // stays the full text.
@@ -82,7 +83,10 @@ export function inputText(value, {money = false} = {}) {
 }
 
 export const TEXT_FIELDS = ['receipt_date', 'receipt_number', 'supplier_name', 'inn', 'debit_account',
-  'document_number'];
+  'document_number', 'document_kind'];
+
+// The kind a receipt's document has when none is named.
+export const DEFAULT_DOCUMENT_KIND = 'Кассовый чек';
 export const ITEM_FIELDS = ['name', 'quantity', 'unit', 'price', 'amount'];
 
 // The form's texts for a receipt record (all fields empty for a new receipt).
@@ -90,6 +94,10 @@ export function formFromReceipt(receipt = {}) {
   const texts = {};
   // Text fields show exactly what is stored.
   for (const key of TEXT_FIELDS) texts[key] = text(receipt[key]);
+  // A date is typed as ДД.ММ.ГГГГ, whatever form it was stored in; one that cannot be read
+  // stays as stored, for the user to see and type over.
+  texts.receipt_date = dateForInput(receipt.receipt_date);
+  if (!texts.document_kind) texts.document_kind = DEFAULT_DOCUMENT_KIND;
   texts.total_amount = inputText(receipt.total_amount, {money: true});
   Object.assign(texts, acceptedTexts(receipt.accepted_amount));
   texts.vat_amount = inputText(receipt.vat_amount, {money: true});
@@ -176,6 +184,14 @@ export function receiptChanges(before, now) {
     if (now[key] === before[key]) continue;
     const value = now[key].trim();
     data[key] = value === '' ? null : value;
+  }
+  // The date is stored as ГГГГ-ММ-ДД: 12/05/2026 could be read either way and is refused.
+  if ('receipt_date' in data && data.receipt_date !== null) {
+    try {
+      data.receipt_date = parseDateInput(data.receipt_date);
+    } catch (error) {
+      throw new Error(`Дата чека: ${error.message}`);
+    }
   }
   if (now.total_amount !== before.total_amount) {
     const total = readAmount(now.total_amount);

@@ -246,6 +246,29 @@ TEST_F(ReceiptEdit, FieldsAreMadeUniformAsAModelsReadingAndOtherKeysIgnored) {
   EXPECT_EQ(same, (Json{{"success", true}, {"receipt", store::db_get_receipt(RecordId(id))}}));
 }
 
+TEST_F(ReceiptEdit, TheDocumentKindIsTakenByACorrectionAndByAReceiptTypedByHand) {
+  const Json typed =
+      py_add_manual_receipt(report_, {{"total_amount", 5}, {"document_kind", " Акт "}});
+  ASSERT_EQ(typed["success"], true) << typed;
+  EXPECT_EQ(typed["receipt"]["document_kind"], "Акт");
+  const std::string id = typed["receipt"]["id"];
+  // Free text is kept; a kind emptied is the usual one again; a number is refused.
+  const std::vector<std::pair<Json, Json>> cases = {
+      {"Посадочный талон", "Посадочный талон"},
+      {"Путевой лист", "Путевой лист"},
+      {"  ", "Кассовый чек"},
+      {nullptr, "Кассовый чек"},
+  };
+  for (const auto& [sent, stored] : cases) {
+    const Json result = py_update_receipt(id, {{"document_kind", sent}});
+    ASSERT_EQ(result["success"], true) << result;
+    EXPECT_EQ(store::db_get_receipt(RecordId(id))["document_kind"], stored) << sent;
+  }
+  EXPECT_EQ(py_update_receipt(id, {{"document_kind", 7}})["error"],
+            "Вид документа должен быть текстом");
+  EXPECT_EQ(store::db_get_receipt(RecordId(id))["document_kind"], "Кассовый чек");
+}
+
 TEST_F(ReceiptEdit, RefusalsNameWhatIsWrong) {
   const std::string id = store::db_add_receipt(RecordId(report_), {{"total_amount", 10}});
   const Json before = store::db_get_receipt(RecordId(id));
@@ -287,6 +310,7 @@ TEST_F(ReceiptEdit, AReceiptTypedByHandIsStoredAsTheIntakeStoresOne) {
   EXPECT_EQ(r["total_amount"], 1500.25);
   EXPECT_EQ(r["debit_account"], "26");
   EXPECT_EQ(r["document_number"], "Д-1");
+  EXPECT_EQ(r["document_kind"], "Кассовый чек");  // not sent: the receipt's usual kind
   EXPECT_EQ(r["currency_amount"], 0.0);
   EXPECT_EQ(r["items"], Json::parse(R"([{"name": "Товары/услуги", "quantity": 1, "unit": "шт",
                                          "price": 1500.25, "amount": 1500.25}])"));

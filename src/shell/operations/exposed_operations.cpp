@@ -85,6 +85,11 @@ const std::vector<Operation>& exposed_operations() {
       // entry its page shows.
       runs_long({"py_export_register", 1, {}, [](A a) { return shell::py_export_register(a[0]); }}),
       {"py_get_report_entry", 1, {}, [](A a) { return shell::py_get_report_entry(a[0]); }},
+      // The number a new report is proposed, for the reports page.
+      {"py_propose_report_number",
+       1,
+       {},
+       [](A a) { return shell::py_propose_report_number(a[0]); }},
   };
   return table;
 }

@@ -35,7 +35,7 @@ const std::vector<std::string> kSeventeen = {
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
 // check, the check in the tax service and its settings, the history of corrections, the register
-// of documents and the bookkeeping entry.
+// of documents and the bookkeeping entry, the proposed number of a new report.
 const std::vector<std::string> kOurs = {"py_get_receipt_image",
                                         "py_update_receipt",
                                         "py_add_manual_receipt",
@@ -48,7 +48,8 @@ const std::vector<std::string> kOurs = {"py_get_receipt_image",
                                         "py_test_fiscal_check",
                                         "py_get_receipt_history",
                                         "py_export_register",
-                                        "py_get_report_entry"};
+                                        "py_get_report_entry",
+                                        "py_propose_report_number"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -126,6 +127,7 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_get_receipt_history", json_counts(CALLABLE(shell::py_get_receipt_history))},
       {"py_export_register", json_counts(CALLABLE(shell::py_export_register))},
       {"py_get_report_entry", json_counts(CALLABLE(shell::py_get_report_entry))},
+      {"py_propose_report_number", json_counts(CALLABLE(shell::py_propose_report_number))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {

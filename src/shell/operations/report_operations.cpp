@@ -8,6 +8,7 @@
 #include "common/record_id.h"
 #include "shell/operations/envelope.h"
 #include "store/report_checks.h"
+#include "store/report_numbering.h"
 #include "store/reports.h"
 
 namespace avans::shell {
@@ -96,6 +97,12 @@ Json py_check_report(const Json& report_id) {
     result["fiscal"] = std::move(review->fiscal);
     result["fiscal_verified"] = std::move(review->fiscal_verified);
     return result;
+  });
+}
+
+Json py_propose_report_number(const Json& report_date) {
+  return enveloped([&] {
+    return Json{{"success", true}, {"report_number", store::db_propose_report_number(report_date)}};
   });
 }
 

@@ -23,5 +23,8 @@ Json py_delete_report(const Json& report_id);
 // {success, checks: the findings of store/report_checks.h, fiscal: receipt id -> {qr_date,
 // qr_total, agrees} for the receipts whose QR code was read}, or the failure "Отчет не найден".
 Json py_check_report(const Json& report_id);
+// {success, report_number: the number proposed for a new report of that date
+// (store/report_numbering.h)}.
+Json py_propose_report_number(const Json& report_date);
 
 }  // namespace avans::shell

@@ -137,6 +137,18 @@ TEST_F(ReportOperations, ReviewOfAReportOrItsAbsence) {
             (Json{{"success", false}, {"error", "Отчет не найден"}}));
 }
 
+TEST_F(ReportOperations, ANewReportIsProposedTheNextNumberOfItsYear) {
+  py_create_report("АО-12", "2024-03-05");
+  EXPECT_EQ(py_propose_report_number("20.12.24"),
+            (Json{{"success", true}, {"report_number", "АО-13"}}));
+  EXPECT_EQ(py_propose_report_number("2023-01-01")["report_number"], "1");
+  // A store that cannot be read answers the failure envelope.
+  replace_with_no_database();
+  const Json failed = py_propose_report_number("2024-03-05");
+  EXPECT_EQ(failed["success"], false);
+  EXPECT_FALSE(failed["error"].get<std::string>().empty());
+}
+
 TEST_F(ReportOperations, PlainReadsLetFailuresPass) {
   replace_with_no_database();
   EXPECT_THROW(py_get_reports(), store::StoreError);

@@ -4,13 +4,17 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {dateForInput, formatDate, parseDateInput, toPickerDate} from '../../../web/js/dates.js';
 
-test('dates are typed as ДД.ММ.ГГГГ and stored as ГГГГ-ММ-ДД', () => {
+test('dates are typed as ДД.ММ.ГГГГ or ДД.ММ.ГГ and stored as ГГГГ-ММ-ДД', () => {
   const read = [
     ['05.03.2024', '2024-03-05'], ['5.3.2024', '2024-03-05'], ['29.02.2024', '2024-02-29'],
     ['2024-03-05', '2024-03-05'], ['', null],
+    // Two-digit years as the exports read them: 00-68 this century, 69-99 the last.
+    ['15.12.26', '2026-12-15'], [' 5.3.24 ', '2024-03-05'], ['01.01.68', '2068-01-01'],
+    ['31.12.69', '1969-12-31'], ['29.02.00', '2000-02-29'],
   ];
   for (const [typed, stored] of read) assert.equal(parseDateInput(typed), stored, typed);
-  for (const typed of ['31.02.2024', '29.02.2023', '12/18/2026', '05.03.24', '2024-3-5', '00.01.2024', 'завтра']) {
+  for (const typed of ['31.02.2024', '29.02.2023', '12/18/2026', '12/05/2026', '29.02.01', '05.03.202',
+    '05.03.2', '2024-3-5', '00.01.2024', 'завтра']) {
     assert.throws(() => parseDateInput(typed), /ДД\.ММ\.ГГГГ/, typed);
   }
 });

@@ -2,7 +2,7 @@
 
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import {filterReports, listTotals, sortReports} from '../../../web/js/report_list.js';
+import {advanceResult, filterReports, listTotals, reportWithNumber, sortReports} from '../../../web/js/report_list.js';
 
 const names = {e1: 'Иванов Иван', e2: 'Петрова Анна'};
 const name = (id) => names[id] || '';
@@ -52,4 +52,24 @@ test('sorting by any column, empty values last, the program order without a colu
     assert.deepEqual(ids(sortReports(reports, sort, name)), expected, JSON.stringify(sort));
   }
   assert.deepEqual(listTotals(reports), {count: 3, amount: 5461.5});
+});
+
+test('a number already given in the year is found, blanks aside; other years do not count', () => {
+  assert.equal(reportWithNumber(reports, ' 10 ', '2024-12-01')?.id, 'a');
+  assert.equal(reportWithNumber(reports, '9', '2024-06-01')?.id, 'b');  // dated 01.02.2024
+  assert.equal(reportWithNumber(reports, '10', '2025-01-10'), null);
+  assert.equal(reportWithNumber(reports, '11', '2024-12-01'), null);
+  assert.equal(reportWithNumber(reports, 'АО-2', '2024-12-01'), null);  // its date is no date
+  assert.equal(reportWithNumber(reports, '  ', '2024-12-01'), null);
+});
+
+test('the advance ends in a balance, an overspend or neither', () => {
+  const cases = [
+    [{advance_amount: 5000, total_amount: 5311}, {kind: 'overspend', amount: 311}],
+    [{advance_amount: 5000, total_amount: 3234.5}, {kind: 'balance', amount: 1765.5}],
+    [{advance_amount: 0.3, total_amount: 0.1 + 0.2}, {kind: 'settled', amount: 0}],
+    [{advance_amount: null, total_amount: 150.5}, {kind: 'overspend', amount: 150.5}],
+    [{total_amount: null}, {kind: 'settled', amount: 0}],
+  ];
+  for (const [report, result] of cases) assert.deepEqual(advanceResult(report), result, JSON.stringify(report));
 });

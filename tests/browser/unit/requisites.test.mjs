@@ -2,7 +2,7 @@
 
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import {innWarning, okpoWarning, personnelWarning} from '../../../web/js/requisites.js';
+import {innWarning, kppWarning, okpoWarning, personnelWarning} from '../../../web/js/requisites.js';
 
 test('ИНН: length, digits and check digits of both kinds', () => {
   const cases = [
@@ -26,10 +26,19 @@ test('ИНН: length, digits and check digits of both kinds', () => {
   }
 });
 
-test('ОКПО of 8 or 10 digits, and the personnel number', () => {
-  assert.equal(okpoWarning('12345678'), '');
-  assert.equal(okpoWarning('1234567890'), '');
-  assert.equal(okpoWarning(''), '');
+test('ОКПО of 8 or 10 digits with its check digit, КПП of 9, and the personnel number', () => {
+  // 10000062 and 10000127 take their check digit from the second round of weights, and
+  // 1000000290 from neither (0).
+  for (const okpo of ['12345678', '00032537', '1234567890', '10000062', '10000127', '1000000290', '']) {
+    assert.equal(okpoWarning(okpo), '', okpo);
+  }
+  for (const okpo of ['12345679', '00032536', '1234567891', '10000060', '1000000291']) {
+    assert.match(okpoWarning(okpo), /Контрольная цифра ОКПО/, okpo);
+  }
+  for (const kpp of ['770101001', ' 7701AB001 ', '']) assert.equal(kppWarning(kpp), '', kpp);
+  for (const kpp of ['77010100', '7701010011', '7701ab001', '770101O01']) {
+    assert.match(kppWarning(kpp), /КПП состоит из 9 цифр/, kpp);
+  }
   assert.match(okpoWarning('1234'), /В коде ОКПО 4 цифры,/);
   assert.match(okpoWarning('12345678a'), /только из цифр/);
   assert.match(okpoWarning('1'), /В коде ОКПО 1 цифра,/);

@@ -54,8 +54,19 @@ test('a saved form sends only what was typed over, read as the program takes it'
     {items: [{name: 'Бумага', quantity: 3, unit: 'пач', price: 417.25, amount: 1251.75}]}],
     ['a blank line added and nothing else', {items: [...before.items,
       {name: '', quantity: '', unit: '', price: '', amount: ''}]}, {}],
+    // Dates typed in either year form are stored as ГГГГ-ММ-ДД.
+    ['the date', {receipt_date: '15.12.26'}, {receipt_date: '2026-12-15'}],
+    ['the date, full year', {receipt_date: '5.3.2024 '}, {receipt_date: '2024-03-05'}],
+    ['the date emptied', {receipt_date: ''}, {receipt_date: null}],
+    ['the kind of document', {document_kind: 'Посадочный талон'}, {document_kind: 'Посадочный талон'}],
+    ['the kind emptied: the usual one', {document_kind: ' '}, {document_kind: null}],
   ];
   for (const [name, change, data] of cases) assert.deepEqual(edit(change), data, name);
+  assert.equal(before.document_kind, 'Кассовый чек', 'a receipt stored without a kind');
+  assert.equal(formFromReceipt({...STORED, document_kind: 'Акт'}).document_kind, 'Акт');
+  for (const date of ['12/05/2026', '31.02.2024', '15.12.2', 'вчера']) {
+    assert.throws(() => edit({receipt_date: date}), /^Error: Дата чека: Дата пишется как ДД\.ММ\.ГГГГ/, date);
+  }
   assert.throws(() => edit({total_amount: ''}), /Укажите итог чека/);
   assert.throws(() => edit({total_amount: 'семь'}), /Итог чека — число/);
   assert.throws(() => edit({items: [{name: 'x', quantity: 'два', unit: '', price: '', amount: ''}]}),
@@ -89,6 +100,12 @@ test('the receipt is accepted in full, in part or not at all, never above its to
   assert.throws(() => edit({accept: 'partial', accepted_amount: ''}), /Укажите принятую/);
   assert.throws(() => edit({accept: 'partial', accepted_amount: '-1'}), /отрицательной/);
   assert.throws(() => edit({vat_amount: 'двадцать'}), /НДС — число/);
+});
+
+test('a stored date shows as it is typed and goes back only when typed over', () => {
+  const before = formFromReceipt({...STORED, receipt_date: '2026-12-15'});
+  assert.equal(before.receipt_date, '15.12.2026');
+  assert.deepEqual(receiptChanges(before, {...before, inn: '500100732259'}), {inn: '500100732259'});
 });
 
 test('a stored total the form cannot read is kept unless it is typed over', () => {
