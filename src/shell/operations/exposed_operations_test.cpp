@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "shell/operations/ai_operations.h"
+#include "shell/operations/backup_operations.h"
 #include "shell/operations/company_operations.h"
 #include "shell/operations/correction_operations.h"
 #include "shell/operations/employee_operations.h"
@@ -15,6 +16,7 @@
 #include "shell/operations/intake_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
+#include "shell/operations/search_operations.h"
 #include "shell/operations/settings_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -35,7 +37,9 @@ const std::vector<std::string> kSeventeen = {
 // check.
 const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
                                         "py_add_manual_receipt", "py_check_report",
-                                        "py_open_export",        "py_test_ai_connection"};
+                                        "py_open_export",        "py_test_ai_connection",
+                                        "py_search_receipts",    "py_backup",
+                                        "py_list_backups",       "py_restore"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -105,6 +109,10 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_check_report", json_counts(CALLABLE(shell::py_check_report))},
       {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
+      {"py_search_receipts", json_counts(CALLABLE(shell::py_search_receipts))},
+      {"py_backup", json_counts(CALLABLE(shell::py_backup))},
+      {"py_list_backups", json_counts(CALLABLE(shell::py_list_backups))},
+      {"py_restore", json_counts(CALLABLE(shell::py_restore))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -125,11 +133,23 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
     const char* name;
     std::size_t required;
   } cases[] = {
-      {"py_get_settings", 0},          {"py_save_settings", 1},      {"py_create_report", 2},
-      {"py_update_employee", 2},       {"py_update_report", 2},      {"py_delete_receipt", 1},
-      {"py_add_receipt_to_report", 3}, {"py_export_excel", 1},       {"py_get_receipt_image", 1},
-      {"py_update_receipt", 2},        {"py_add_manual_receipt", 2}, {"py_check_report", 1},
-      {"py_open_export", 2},           {"py_test_ai_connection", 1},
+      {"py_get_settings", 0},
+      {"py_save_settings", 1},
+      {"py_create_report", 2},
+      {"py_update_employee", 2},
+      {"py_update_report", 2},
+      {"py_delete_receipt", 1},
+      {"py_add_receipt_to_report", 3},
+      {"py_export_excel", 1},
+      {"py_get_receipt_image", 1},
+      {"py_update_receipt", 2},
+      {"py_add_manual_receipt", 2},
+      {"py_check_report", 1},
+      {"py_open_export", 2},
+      {"py_test_ai_connection", 1},
+      {"py_search_receipts", 1},
+      {"py_backup", 0},
+      {"py_restore", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.name).required(), c.required) << c.name;
 }
@@ -137,9 +157,13 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
 // The calls that ask the model, read a picture or write a workbook run on workers of their own,
 // every store read and edit on the plain calls' workers.
 TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
-  const std::vector<std::string> long_ones = {"py_export_template", "py_add_receipt_to_report",
-                                              "py_export_excel", "py_add_manual_receipt",
-                                              "py_test_ai_connection"};
+  const std::vector<std::string> long_ones = {"py_export_template",
+                                              "py_add_receipt_to_report",
+                                              "py_export_excel",
+                                              "py_add_manual_receipt",
+                                              "py_test_ai_connection",
+                                              "py_backup",
+                                              "py_restore"};
   std::vector<std::string> marked;
   for (const Operation& op : exposed_operations())
     if (op.runs_long) marked.push_back(op.name);
