@@ -100,4 +100,11 @@ export const api = {
   updateReceipt: (receiptId, data) => call('py_update_receipt', receiptId, data).then(ensureSuccess),
   addManualReceipt: (reportId, data) => call('py_add_manual_receipt', reportId, data).then(ensureSuccess),
   checkReport: (reportId) => call('py_check_report', reportId).then(ensureSuccess),
+
+  // The search across every report's receipts: {receipts, truncated}.
+  searchReceipts: (query) => call('py_search_receipts', query).then(ensureSuccess),
+  // Backups of the whole data in the export folder, and the restore from one.
+  backup: () => call('py_backup').then(ensureSuccess),
+  listBackups: () => call('py_list_backups').then(ensureSuccess),
+  restore: (path) => call('py_restore', path).then(ensureSuccess),
 };
