@@ -128,8 +128,9 @@ fs::path free_name(const fs::path& folder, const std::string& stem) {
 fs::path save_backup_unlocked(const fs::path& folder, const std::string& stem) {
   const platform::ProgramPaths& paths = platform::program_paths();
   platform::make_private_folder(paths.upload_dir);
-  // The copy waits in the scratch folder (whose leftovers a start removes) while it is zipped.
-  const fs::path copy = paths.upload_dir / path_from_utf8("backup-" + random_hex(8) + ".db");
+  // The copy waits in the scratch folder while it is zipped, under a name of the uploads'
+  // shape, so that a start removes it when a run was cut short.
+  const fs::path copy = paths.upload_dir / path_from_utf8(random_hex(16) + ".db");
   struct Removed {
     fs::path path;
     ~Removed() { platform::remove_file(path); }
