@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -172,6 +173,24 @@ BackupEntries backup_entries(zip_t* archive) {
     }
   }
   if (!database) throw not_a_backup("в архиве нет базы данных receipts.db");
+  // The sizes the archive declares (libzip refuses an entry that inflates past its own): what
+  // the unpacked copy takes beside the data, and the copy of the data kept before it is
+  // replaced, must fit on the disk, or the restore is refused before it writes anything.
+  std::uint64_t unpacked = 0;
+  const auto add_size = [&](zip_uint64_t index) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+      unpacked += st.size;
+  };
+  add_size(entries.database);
+  for (const auto& photo : entries.photos) add_size(photo.first);
+  std::error_code ec;
+  const fs::space_info space = fs::space(platform::program_paths().base_dir, ec);
+  if (!ec && space.available < unpacked + unpacked / 8) {
+    throw std::runtime_error("Недостаточно места на диске, чтобы распаковать копию: нужно " +
+                             std::to_string(unpacked / (1024 * 1024) + 1) + " МБ");
+  }
   return entries;
 }
 
