@@ -72,6 +72,9 @@ void check_database_copy(const std::filesystem::path& file) {
 
 void put_database_in_place(const std::filesystem::path& copy) {
   const std::filesystem::path& db_path = platform::program_paths().db_path;
+  // The caller's own connections, kept since its replacement began, hold the file open too
+  // (Windows renames no file over one held open).
+  close_kept_connections();
   for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     platform::remove_file(path_from_utf8(path_to_utf8(db_path) + suffix));
   }

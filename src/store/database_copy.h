@@ -20,8 +20,9 @@ void check_database_copy(const std::filesystem::path& file);
 
 // Gives the checked copy `copy` the name receipts.db, in place of the file that had it, and
 // brings its schema up to date (init_db). The caller holds a FileReplacement, so no connection
-// has the old file open; the old file's log, if one is left, is removed first, as it belongs to
-// the file that goes. Throws std::runtime_error when the file cannot be renamed.
+// has the old file open (its own kept ones are closed here); the old file's log, if one is
+// left, is removed first, as it belongs to the file that goes. Throws std::runtime_error when
+// the file cannot be renamed.
 void put_database_in_place(const std::filesystem::path& copy);
 
 }  // namespace avans::store
