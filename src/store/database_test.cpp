@@ -64,7 +64,9 @@ TEST_F(Database, FirstStartCreatesFourTablesInColumnOrder) {
       "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
   EXPECT_EQ(indexes, Json::parse(R"([{"name": "idx_receipt_fiscal_document"},
                                      {"name": "idx_receipt_keys_duplicate"},
+                                     {"name": "idx_receipts_number"},
                                      {"name": "idx_receipts_report_created"},
+                                     {"name": "idx_receipts_total"},
                                      {"name": "idx_reports_created"}])"));
   EXPECT_EQ(columns("receipt_fiscal"),
             (Names{"receipt_id", "fn", "fd", "fp", "time", "sum", "operation", "raw_text"}));
