@@ -152,6 +152,23 @@ std::runtime_error not_a_backup(const std::string& why) {
   return std::runtime_error("Это не резервная копия программы: " + why);
 }
 
+// Why libzip could not open the file, in the user's words for the usual causes.
+std::string open_problem(int code) {
+  switch (code) {
+    case ZIP_ER_NOENT:
+      return "файла нет";
+    case ZIP_ER_NOZIP:
+      return "файл не является архивом ZIP";
+    case ZIP_ER_INCONS:
+      return "архив повреждён";
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+      return "файл не читается (" + zip_error_text(code) + ")";
+    default:
+      return zip_error_text(code);
+  }
+}
+
 BackupEntries backup_entries(zip_t* archive) {
   BackupEntries entries;
   bool database = false;
@@ -271,7 +288,7 @@ RestoreDone restore_backup(const fs::path& zip, const fs::path& folder) {
   const auto lock = one_at_a_time();
   int code = 0;
   zip_t* archive = zip_open(path_to_utf8(zip).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!archive) throw not_a_backup(zip_error_text(code));
+  if (!archive) throw not_a_backup(open_problem(code));
   std::unique_ptr<zip_t, void (*)(zip_t*)> guard(archive, zip_discard);
   const BackupEntries entries = backup_entries(archive);
 

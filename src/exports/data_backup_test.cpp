@@ -131,7 +131,7 @@ TEST_F(DataBackup, AFileThatIsNoSoundBackupChangesNothing) {
   };
   const Case cases[] = {
       {"cut short", {}, good_bytes.substr(0, good_bytes.size() / 2), "не резервная копия"},
-      {"not a zip", {}, "just text", "не резервная копия"},
+      {"not a zip", {}, "just text", "не является архивом ZIP"},
       {"a workbook",
        {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.xml", "<w/>"}},
        {},
