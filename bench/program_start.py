@@ -11,10 +11,14 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def start_program(build, work):
-    """The running program and its launch token; `build` is the build folder whose dist/ runs."""
+def start_program(build, work, prepare=None):
+    """The running program and its launch token; `build` is the build folder whose dist/ runs.
+    `prepare(program_folder)`, when given, runs on the copied folder before the start (to put a
+    store there, say)."""
     dist = os.path.join(work, "dist")
     shutil.copytree(os.path.join(build, "dist"), dist, symlinks=True)
+    if prepare:
+        prepare(dist)
     home = os.path.join(work, "home")
     os.makedirs(home)
     env = dict(os.environ, HOME=home,
@@ -22,7 +26,7 @@ def start_program(build, work):
     proc = subprocess.Popen([os.path.join(dist, "avans")], env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=None)
     url_file = os.path.join(home, "fake-chrome.url")
-    for _ in range(200):
+    for _ in range(1200):  # a minute: a large store made outside the program is upgraded first
         if os.path.exists(url_file) and open(url_file).read().strip():
             break
         time.sleep(0.05)

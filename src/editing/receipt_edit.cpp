@@ -19,9 +19,8 @@ namespace avans::editing {
 namespace {
 
 constexpr std::array<std::string_view, 11> kReceiptKeys = {
-    "receipt_date",    "receipt_number", "supplier_name", "inn",
-    "total_amount",    "items",          "debit_account", "document_number",
-    "accepted_amount", "vat_amount",     "document_kind"};
+    "receipt_date",  "receipt_number",  "supplier_name",   "inn",        "total_amount", "items",
+    "debit_account", "document_number", "accepted_amount", "vat_amount", "document_kind"};
 
 // The optional amounts of a receipt, with the words a message names them by: blank or null
 // stores null (for the accepted sum: as reported), anything else is read as the total is.

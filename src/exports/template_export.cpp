@@ -90,10 +90,9 @@ std::optional<fs::path> find_template(const std::optional<fs::path>& template_pa
 // name, read without parsing whole items or building whole records. Receipts whose items are
 // not of the plain shape are read whole, which words their failure if there is one.
 Json form_receipts(const RecordId& report_id) {
-  static constexpr std::string_view kColumns[] = {"total_amount",   "receipt_date",
-                                                  "receipt_number", "supplier_name",
-                                                  "debit_account",  "accepted_amount",
-                                                  "document_kind"};
+  static constexpr std::string_view kColumns[] = {
+      "total_amount",  "receipt_date",    "receipt_number", "supplier_name",
+      "debit_account", "accepted_amount", "document_kind"};
   static constexpr std::string_view kMembers[] = {"name"};
   Json receipts = Json::array();
   const bool plain = store::db_each_narrow_receipt(

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/utf8_path.h"
+#include "exports/data_backup.h"
 #include "platform/atomic_file.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -73,6 +74,22 @@ bool upload_name(std::string_view name) {
 bool export_scratch_name(std::string_view name) {
   // earlier versions' exports: "." + a record identifier + ".xlsx.tmp"
   return shaped(name, ".", ".xlsx.tmp", [](std::string_view m) { return lower_hex(m, 32); });
+}
+
+bool backup_scratch_name(std::string_view name) {
+  // libzip's save of a backup (exports/data_backup.cpp): the backup's own name, then "." and
+  // the letters and digits of its temporary file (six of mkstemp's; eight on Windows).
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || !name.starts_with(exports::kBackupStem) ||
+      !name.substr(0, dot).ends_with(".zip")) {
+    return false;
+  }
+  const std::string_view random = name.substr(dot + 1);
+  if (random.size() < 6 || random.size() > 8) return false;
+  for (char c : random) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
 }
 
 enum class Kind { file, folder };
@@ -175,6 +192,9 @@ void remove_leftovers(const LeftoverPlaces& places, std::chrono::seconds min_age
     });
     for (const fs::path& folder : places.export_folders) {
       sweep(folder, export_scratch_name, [&](const fs::path& p) {
+        if (old_file(p)) remove_file(p);
+      });
+      sweep(folder, backup_scratch_name, [&](const fs::path& p) {
         if (old_file(p)) remove_file(p);
       });
     }

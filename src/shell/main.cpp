@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "exports/data_backup.h"
 #include "exports/export_folder.h"
 #include "platform/environment.h"
 #include "shell/browser.h"
@@ -26,6 +27,8 @@ int run_program(const StartupFailureReport& report) {
   try {
     platform::set_program_folder(platform::running_program_folder());
     avans::shell::create_upload_folder();
+    // A restore cut short is finished (or its unpacked files removed) before the data is read.
+    avans::exports::finish_interrupted_restore();
     avans::store::init_db();
     shell = std::make_unique<avans::shell::WebShell>(platform::program_paths().web_dir, kPort);
     for (const avans::shell::Operation& op : avans::shell::exposed_operations())

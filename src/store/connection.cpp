@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -198,16 +200,91 @@ KeptConnections& kept_connections() {
   return *kept;
 }
 
+// The connections in use on the program's file, and the one thread that may take them while
+// the file is being replaced.
+struct FileGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int in_use = 0;
+  bool replacing = false;
+  std::thread::id replacer;
+};
+
+FileGate& file_gate() {
+  static auto* gate = new FileGate;  // never destroyed, as the kept connections
+  return *gate;
+}
+
+// How many connections to the program's file this thread holds: a thread that holds one
+// already goes on (an operation's second connection) rather than wait for a replacement that
+// waits for it in turn.
+thread_local int held_by_this_thread = 0;
+
 }  // namespace
 
-Connection::Connection() : keep_(true), exceptions_(std::uncaught_exceptions()) {
+Connection::InUse::InUse(bool counted_) : counted(counted_) {
+  if (!counted) return;
+  FileGate& gate = file_gate();
+  std::unique_lock<std::mutex> lock(gate.mutex);
+  if (held_by_this_thread == 0) {
+    gate.changed.wait(
+        lock, [&] { return !gate.replacing || gate.replacer == std::this_thread::get_id(); });
+  }
+  ++gate.in_use;
+  ++held_by_this_thread;
+}
+
+Connection::InUse::~InUse() {
+  if (!counted) return;
+  FileGate& gate = file_gate();
+  {
+    const std::lock_guard<std::mutex> lock(gate.mutex);
+    --gate.in_use;
+    --held_by_this_thread;
+  }
+  gate.changed.notify_all();
+}
+
+FileReplacement::FileReplacement(std::chrono::milliseconds wait) {
+  FileGate& gate = file_gate();
+  {
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    // One replacement at a time; and the replacing thread holds none of its own meanwhile.
+    if (!gate.changed.wait_for(lock, wait, [&] { return !gate.replacing; }))
+      throw StoreError(SQLITE_BUSY, kBusyMessage);
+    gate.replacing = true;
+    gate.replacer = std::this_thread::get_id();
+    const int own = held_by_this_thread;
+    if (!gate.changed.wait_for(lock, wait, [&] { return gate.in_use == own; })) {
+      gate.replacing = false;
+      lock.unlock();
+      gate.changed.notify_all();
+      throw StoreError(SQLITE_BUSY, kBusyMessage);
+    }
+  }
+  close_kept_connections();
+}
+
+FileReplacement::~FileReplacement() {
+  // The connections kept while the file was ours may be on a file that is gone now: they are
+  // closed (each closes itself anyway once it finds its file moved).
+  close_kept_connections();
+  FileGate& gate = file_gate();
+  {
+    const std::lock_guard<std::mutex> lock(gate.mutex);
+    gate.replacing = false;
+  }
+  gate.changed.notify_all();
+}
+
+Connection::Connection() : in_use_(true), keep_(true), exceptions_(std::uncaught_exceptions()) {
   const std::filesystem::path& path = platform::program_paths().db_path;
   open_ = kept_connections().take(path_to_utf8(path));
   if (!open_) open_ = open_database(path);
 }
 
 Connection::Connection(const std::filesystem::path& path)
-    : open_(open_database(path)), exceptions_(std::uncaught_exceptions()) {}
+    : in_use_(false), open_(open_database(path)), exceptions_(std::uncaught_exceptions()) {}
 
 Connection::~Connection() {
   // Kept only after an operation that ended cleanly; any failure (the engine's or the

@@ -20,6 +20,7 @@
 // A Connection and its Statements belong to one thread for their whole short life.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -77,6 +78,16 @@ class Connection {
   void give_back(std::string&& key, sqlite3_stmt* stmt);
 
  private:
+  // Counts the connection among those in use on the program's file (see FileReplacement).
+  struct InUse {
+    explicit InUse(bool counted);
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+    bool counted;
+  };
+
+  InUse in_use_;  // first: taken before the file is opened, given up after it is closed
   std::unique_ptr<OpenDatabase> open_;
   bool keep_ = false;  // may go back for later operations
   mutable bool failed_ = false;
@@ -145,6 +156,20 @@ class Transaction {
 // connection to close writes the write-ahead log back into receipts.db and removes the -wal
 // and -shm files.
 void close_kept_connections();
+
+// While it lives, the program's receipts.db is the creating thread's alone, so the file may be
+// replaced: every connection to it that was in use has ended, the kept ones are closed (their
+// log written back into the file and removed) and no other thread takes a new one until it
+// ends; they wait. The creating thread's own connections go on as usual. Throws StoreError
+// with kBusyMessage when the connections in use do not end within `wait`, leaving everything
+// as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::chrono::milliseconds wait = std::chrono::seconds(5));
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+};
 
 // Refuses a value that the database cannot hold (a list, a map, binary data) with a message
 // naming the field, before anything is written.

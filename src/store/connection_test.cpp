@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -248,6 +250,50 @@ TEST_F(KeptConnection, ManyThreadsAtOnceWithFailuresAmongThem) {
   EXPECT_GT(total, 0);
   EXPECT_EQ(db_get_receipts(RecordId(id)).size(), static_cast<std::size_t>(total));
   EXPECT_EQ(db_get_report(RecordId(id))["total_count"], total);
+}
+
+// The file may be replaced only once no other thread uses a connection to it, and none takes
+// one until the replacement ends; the replacing thread's own go on, and a connection held past
+// the wait makes the replacement fail with nothing held back after it.
+TEST_F(KeptConnection, AReplacementWaitsForConnectionsInUseAndHoldsNewOnesBack) {
+  std::atomic<bool> released{false};
+  std::atomic<bool> holding{false};
+  std::thread user([&] {
+    Connection db;
+    holding = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    released = true;
+  });
+  while (!holding) std::this_thread::yield();
+  std::optional<FileReplacement> replacement(std::in_place, std::chrono::seconds(30));
+  EXPECT_TRUE(released);
+  { Connection own; }  // the replacing thread's own
+
+  std::atomic<bool> taken{false};
+  std::thread later([&] {
+    Connection db;
+    taken = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(taken);
+  replacement.reset();
+  later.join();
+  user.join();
+  EXPECT_TRUE(taken);
+
+  std::atomic<bool> go{false};
+  holding = false;
+  std::thread slow([&] {
+    Connection db;
+    holding = true;
+    while (!go) std::this_thread::yield();
+  });
+  while (!holding) std::this_thread::yield();
+  EXPECT_THROW(FileReplacement(std::chrono::milliseconds(100)), StoreError);
+  go = true;
+  slow.join();
+  Connection after;  // nothing waits for a replacement that gave up
+  Statement(after, "SELECT 1").run();
 }
 
 }  // namespace

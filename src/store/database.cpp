@@ -11,9 +11,10 @@
 #include "store/connection.h"
 #include "store/database_schema.h"
 #include "store/fiscal_verification.h"
-#include "store/receipt_history.h"
 #include "store/form_columns.h"
+#include "store/receipt_history.h"
 #include "store/receipt_keys.h"
+#include "store/receipt_search.h"
 #include "store/reports.h"
 
 namespace avans::store {
@@ -182,6 +183,7 @@ void init_db() {
   for (const char* sql : kCreateReceiptHistory) db.exec(sql);
   run_row_step([&] { write_missing_receipt_keys(db); });
   run_row_step([&] { recount_infinite_report_totals(db); });
+  run_row_step([&] { create_receipt_search(db); });
 }
 
 }  // namespace avans::store

@@ -74,7 +74,9 @@ TEST_F(Database, FirstStartCreatesFourTablesInColumnOrder) {
                                      {"name": "idx_receipt_history_receipt"},
                                      {"name": "idx_receipt_history_report"},
                                      {"name": "idx_receipt_keys_duplicate"},
+                                     {"name": "idx_receipts_number"},
                                      {"name": "idx_receipts_report_created"},
+                                     {"name": "idx_receipts_total"},
                                      {"name": "idx_reports_created"}])"));
   EXPECT_EQ(columns("receipt_fiscal"),
             (Names{"receipt_id", "fn", "fd", "fp", "time", "sum", "operation", "raw_text"}));

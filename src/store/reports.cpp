@@ -45,9 +45,8 @@ const std::array<std::pair<const char*, Json>, 5> kReceiptFields = {{
 
 // The receipt columns a correction may set; `items` is stored as items_json.
 constexpr std::array<std::string_view, 11> kEditableReceiptFields = {
-    "receipt_number", "receipt_date",    "supplier_name",   "inn",        "total_amount",
-    "items",          "debit_account",   "document_number", "accepted_amount",
-    "vat_amount",     "document_kind"};
+    "receipt_number", "receipt_date",    "supplier_name",   "inn",        "total_amount", "items",
+    "debit_account",  "document_number", "accepted_amount", "vat_amount", "document_kind"};
 
 // The accounting fields of a receipt typed by hand, stored beside the fields of a reading (null
 // when absent).

@@ -237,6 +237,7 @@ class StartupTest(unittest.TestCase):
             plant(p.path(".avans-" + HEX16 + ".tmp")),
             plant(p.home_path(".config", "avans", ".avans-" + HEX16 + ".tmp")),
             plant(os.path.join(downloads, ".avans-" + HEX16 + ".tmp")),
+            plant(os.path.join(downloads, "Резервная_копия_20240501_101500.zip.Ab3xY9")),
         ]
         kept = [
             plant(os.path.join(cache, "notes.txt")),
@@ -246,6 +247,8 @@ class StartupTest(unittest.TestCase):
             plant(p.path("uploads", HEX32 + ".jpg.bak")),
             plant(os.path.join(downloads, "АО-1_7_20240501_101500.xlsx")),
             plant(os.path.join(downloads, HEX32 + ".xlsx.tmp")),
+            plant(os.path.join(downloads, "Резервная_копия_20240501_101500.zip")),
+            plant(os.path.join(downloads, "Резервная_копия_20240501_101500.zip.bak")),
             plant(p.path("uploads", ".avans-" + HEX16 + ".tmp")),
             # Matching, but changed a moment ago: possibly a file that is being written.
             plant(p.path("uploads", HEX16 + HEX16[::-1] + ".png"), age=0),

@@ -109,4 +109,11 @@ export const api = {
   // The number a new report of that date is proposed.
   proposeReportNumber: (reportDate) =>
     call('py_propose_report_number', reportDate).then(ensureSuccess).then((r) => String(r.report_number)),
+
+  // The search across every report's receipts: {receipts, truncated}.
+  searchReceipts: (query) => call('py_search_receipts', query).then(ensureSuccess),
+  // Backups of the whole data in the export folder, and the restore from one.
+  backup: () => call('py_backup').then(ensureSuccess),
+  listBackups: () => call('py_list_backups').then(ensureSuccess),
+  restore: (path) => call('py_restore', path).then(ensureSuccess),
 };

@@ -2,6 +2,7 @@
 
 #include "settings/settings.h"
 #include "shell/operations/ai_operations.h"
+#include "shell/operations/backup_operations.h"
 #include "shell/operations/company_operations.h"
 #include "shell/operations/correction_operations.h"
 #include "shell/operations/employee_operations.h"
@@ -11,6 +12,7 @@
 #include "shell/operations/receipt_history_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
+#include "shell/operations/search_operations.h"
 #include "shell/operations/settings_operations.h"
 
 namespace avans::shell {
@@ -90,6 +92,12 @@ const std::vector<Operation>& exposed_operations() {
        1,
        {},
        [](A a) { return shell::py_propose_report_number(a[0]); }},
+      // The search field of the reports page, across every report's receipts.
+      {"py_search_receipts", 1, {}, [](A a) { return shell::py_search_receipts(a[0]); }},
+      // "Резервная копия" and "Восстановить из копии": whole copies of the data.
+      runs_long({"py_backup", 0, {}, [](A) { return shell::py_backup(); }}),
+      {"py_list_backups", 0, {}, [](A) { return shell::py_list_backups(); }},
+      runs_long({"py_restore", 1, {}, [](A a) { return shell::py_restore(a[0]); }}),
   };
   return table;
 }

@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "shell/operations/ai_operations.h"
+#include "shell/operations/backup_operations.h"
 #include "shell/operations/company_operations.h"
 #include "shell/operations/correction_operations.h"
 #include "shell/operations/employee_operations.h"
@@ -17,6 +18,7 @@
 #include "shell/operations/receipt_history_operations.h"
 #include "shell/operations/receipt_operations.h"
 #include "shell/operations/report_operations.h"
+#include "shell/operations/search_operations.h"
 #include "shell/operations/settings_operations.h"
 #include "store/database.h"
 #include "store/reports.h"
@@ -35,7 +37,8 @@ const std::vector<std::string> kSeventeen = {
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
 // check, the check in the tax service and its settings, the history of corrections, the register
-// of documents and the bookkeeping entry, the proposed number of a new report.
+// of documents and the bookkeeping entry, the proposed number of a new report, the search across
+// reports, and the backups.
 const std::vector<std::string> kOurs = {"py_get_receipt_image",
                                         "py_update_receipt",
                                         "py_add_manual_receipt",
@@ -49,7 +52,11 @@ const std::vector<std::string> kOurs = {"py_get_receipt_image",
                                         "py_get_receipt_history",
                                         "py_export_register",
                                         "py_get_report_entry",
-                                        "py_propose_report_number"};
+                                        "py_propose_report_number",
+                                        "py_search_receipts",
+                                        "py_backup",
+                                        "py_list_backups",
+                                        "py_restore"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -128,6 +135,10 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_export_register", json_counts(CALLABLE(shell::py_export_register))},
       {"py_get_report_entry", json_counts(CALLABLE(shell::py_get_report_entry))},
       {"py_propose_report_number", json_counts(CALLABLE(shell::py_propose_report_number))},
+      {"py_search_receipts", json_counts(CALLABLE(shell::py_search_receipts))},
+      {"py_backup", json_counts(CALLABLE(shell::py_backup))},
+      {"py_list_backups", json_counts(CALLABLE(shell::py_list_backups))},
+      {"py_restore", json_counts(CALLABLE(shell::py_restore))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -169,6 +180,9 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
       {"py_get_receipt_history", 1},
       {"py_export_register", 1},
       {"py_get_report_entry", 1},
+      {"py_search_receipts", 1},
+      {"py_backup", 0},
+      {"py_restore", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.name).required(), c.required) << c.name;
 }
@@ -176,10 +190,16 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
 // The calls that ask the model, read a picture or write a workbook run on workers of their own,
 // every store read and edit on the plain calls' workers.
 TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
-  const std::vector<std::string> long_ones = {"py_export_template",    "py_add_receipt_to_report",
-                                              "py_export_excel",       "py_add_manual_receipt",
-                                              "py_test_ai_connection", "py_check_fiscal",
-                                              "py_test_fiscal_check",  "py_export_register"};
+  const std::vector<std::string> long_ones = {"py_export_template",
+                                              "py_add_receipt_to_report",
+                                              "py_export_excel",
+                                              "py_add_manual_receipt",
+                                              "py_test_ai_connection",
+                                              "py_check_fiscal",
+                                              "py_test_fiscal_check",
+                                              "py_export_register",
+                                              "py_backup",
+                                              "py_restore"};
   std::vector<std::string> marked;
   for (const Operation& op : exposed_operations())
     if (op.runs_long) marked.push_back(op.name);
