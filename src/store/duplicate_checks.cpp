@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/shown_values.h"
 #include "store/connection.h"
 
 namespace avans::store {
@@ -44,11 +45,33 @@ constexpr const char* kSelectSameDocument =
     "WHERE o.fn = ? AND o.fd = ? AND o.fp = ? "
     "ORDER BY other.created_at, other.id";
 
+// A receipt's date and its row in its report's list: 1 and the number of its report's
+// receipts listed before it (stored earlier; of one moment, by the order of the index).
+constexpr const char* kSelectPlace =
+    "SELECT o.receipt_date, 1 + (SELECT COUNT(*) FROM receipts x "
+    " WHERE x.report_id = o.report_id AND (x.created_at < o.created_at "
+    " OR (x.created_at = o.created_at AND x.rowid < o.rowid))) "
+    "FROM receipts o WHERE o.id = ?";
+
 std::string text_of(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
   return to_json_line(value);
 }
+
+}  // namespace
+
+std::string duplicate_place_words(const Json& row, const Json& receipt_date) {
+  std::string words;
+  if (row.is_number_integer()) words = ": строка № " + std::to_string(row.get<long long>());
+  const std::string date = receipt_date.is_string() ? receipt_date.get<std::string>() : "";
+  if (date.find_first_not_of(" \t\r\n") != std::string::npos) {
+    words += (words.empty() ? ": чек от " : ", чек от ") + shown_date(date);
+  }
+  return words;
+}
+
+namespace {
 
 // A key as its columns hold it; equal keys are equal column by column, as the engine compares
 // them in the index.
@@ -191,17 +214,37 @@ class DuplicateSearch {
     return report_numbers_[key] = select.step() ? select.column(0) : Json(nullptr);
   }
 
+  // Where the other receipt stands in its report's list of receipts (oldest first, as the
+  // report shows them), and its date.
+  struct Place {
+    Json row;
+    Json date;
+  };
+
+  const Place& place_of(const Json& receipt_id) {
+    const std::string key = text_of(receipt_id);
+    const auto known = places_.find(key);
+    if (known != places_.end()) return known->second;
+    Statement select(db_, kSelectPlace);
+    select.bind(1, receipt_id, "receipt_id");
+    Place place{nullptr, nullptr};
+    if (select.step()) place = {select.column(1), select.column(0)};
+    return places_[key] = std::move(place);
+  }
+
   Json entry(const Json& receipt_id, const Other& other, const std::string& what,
              const std::string& document) {
     const Json& number = report_number(other.report_id);
+    const Place& place = place_of(other.id);
     std::string message = what + document;
     if (other.report_id == report_id_) {
-      message += " уже есть в этом отчете";
+      message += " уже есть в этом отчёте";
     } else if (!number.is_null()) {
-      message += " уже есть в отчете № " + text_of(number);
+      message += " уже есть в отчёте № " + text_of(number);
     } else {
-      message += " уже есть в другом отчете";
+      message += " уже есть в другом отчёте";
     }
+    message += duplicate_place_words(place.row, place.date);
     Json found = Json::object();
     found["receipt_id"] = receipt_id;
     found["kind"] = "duplicate";
@@ -209,6 +252,8 @@ class DuplicateSearch {
     found["other_receipt_id"] = other.id;
     found["other_report_id"] = other.report_id;
     found["other_report_number"] = number;
+    found["other_row"] = place.row;
+    found["other_receipt_date"] = place.date;
     if (!document.empty()) found["certain"] = true;
     return found;
   }
@@ -292,6 +337,7 @@ class DuplicateSearch {
   std::map<Key, KeyGroup> key_groups_;
   std::map<std::array<Json, 3>, DocumentGroup> document_groups_;
   std::unordered_map<std::string, Json> report_numbers_;
+  std::unordered_map<std::string, Place> places_;
 };
 
 }  // namespace
