@@ -64,6 +64,12 @@ const std::vector<Operation>& exposed_operations() {
       // "Проверить подключение" on the settings page.
       runs_long(
           {"py_test_ai_connection", 1, {}, [](A a) { return shell::py_test_ai_connection(a[0]); }}),
+      // "Прикрепить фото…" on a stored receipt without one: the picture is decoded as an
+      // upload's is.
+      runs_long({"py_attach_receipt_photo",
+                 3,
+                 {},
+                 [](A a) { return shell::py_attach_receipt_photo(a[0], a[1], a[2]); }}),
   };
   return table;
 }

@@ -33,9 +33,9 @@ const std::vector<std::string> kSeventeen = {
 
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
 // check.
-const std::vector<std::string> kOurs = {"py_get_receipt_image",  "py_update_receipt",
-                                        "py_add_manual_receipt", "py_check_report",
-                                        "py_open_export",        "py_test_ai_connection"};
+const std::vector<std::string> kOurs = {
+    "py_get_receipt_image", "py_update_receipt",     "py_add_manual_receipt",  "py_check_report",
+    "py_open_export",       "py_test_ai_connection", "py_attach_receipt_photo"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -105,6 +105,7 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_check_report", json_counts(CALLABLE(shell::py_check_report))},
       {"py_open_export", json_counts(CALLABLE(shell::py_open_export))},
       {"py_test_ai_connection", json_counts(CALLABLE(shell::py_test_ai_connection))},
+      {"py_attach_receipt_photo", json_counts(CALLABLE(shell::py_attach_receipt_photo))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -137,9 +138,9 @@ TEST(ExposedOperations, TheArgumentsThePageMustGiveArePinned) {
 // The calls that ask the model, read a picture or write a workbook run on workers of their own,
 // every store read and edit on the plain calls' workers.
 TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
-  const std::vector<std::string> long_ones = {"py_export_template", "py_add_receipt_to_report",
-                                              "py_export_excel", "py_add_manual_receipt",
-                                              "py_test_ai_connection"};
+  const std::vector<std::string> long_ones = {"py_export_template",    "py_add_receipt_to_report",
+                                              "py_export_excel",       "py_add_manual_receipt",
+                                              "py_test_ai_connection", "py_attach_receipt_photo"};
   std::vector<std::string> marked;
   for (const Operation& op : exposed_operations())
     if (op.runs_long) marked.push_back(op.name);
