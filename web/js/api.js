@@ -100,4 +100,7 @@ export const api = {
   updateReceipt: (receiptId, data) => call('py_update_receipt', receiptId, data).then(ensureSuccess),
   addManualReceipt: (reportId, data) => call('py_add_manual_receipt', reportId, data).then(ensureSuccess),
   checkReport: (reportId) => call('py_check_report', reportId).then(ensureSuccess),
+  // A photo for a stored receipt that has none.
+  attachReceiptPhoto: (receiptId, base64, fileName) =>
+    call('py_attach_receipt_photo', receiptId, base64, fileName).then(ensureSuccess),
 };
