@@ -1,11 +1,13 @@
 #include "store/duplicate_checks.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/shown_values.h"
@@ -45,13 +47,10 @@ constexpr const char* kSelectSameDocument =
     "WHERE o.fn = ? AND o.fd = ? AND o.fp = ? "
     "ORDER BY other.created_at, other.id";
 
-// A receipt's date and its row in its report's list: 1 and the number of its report's
-// receipts listed before it (stored earlier; of one moment, by the order of the index).
-constexpr const char* kSelectPlace =
-    "SELECT o.receipt_date, 1 + (SELECT COUNT(*) FROM receipts x "
-    " WHERE x.report_id = o.report_id AND (x.created_at < o.created_at "
-    " OR (x.created_at = o.created_at AND x.rowid < o.rowid))) "
-    "FROM receipts o WHERE o.id = ?";
+// A report's receipts in the order the report lists them (store/reports_sql.h), with their
+// dates: each one's row is its place in this list.
+constexpr const char* kSelectRows =
+    "SELECT id, receipt_date FROM receipts WHERE report_id = ? ORDER BY created_at ASC";
 
 std::string text_of(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -221,21 +220,27 @@ class DuplicateSearch {
     Json date;
   };
 
-  const Place& place_of(const Json& receipt_id) {
-    const std::string key = text_of(receipt_id);
-    const auto known = places_.find(key);
-    if (known != places_.end()) return known->second;
-    Statement select(db_, kSelectPlace);
-    select.bind(1, receipt_id, "receipt_id");
-    Place place{nullptr, nullptr};
-    if (select.step()) place = {select.column(1), select.column(0)};
-    return places_[key] = std::move(place);
+  // Each report's list is read once, however many findings name its receipts.
+  const Place& place_of(const Other& other) {
+    static const Place kNowhere{nullptr, nullptr};
+    const std::string key = text_of(other.id);
+    if (const auto known = places_.find(key); known != places_.end()) return known->second;
+    if (listed_reports_.insert(to_json_line(other.report_id)).second &&
+        !other.report_id.is_null()) {
+      Statement select(db_, kSelectRows);
+      select.bind(1, other.report_id, "report_id");
+      for (std::int64_t row = 1; select.step(); ++row) {
+        places_.emplace(text_of(select.column(0)), Place{row, select.column(1)});
+      }
+    }
+    const auto found = places_.find(key);
+    return found == places_.end() ? kNowhere : found->second;
   }
 
   Json entry(const Json& receipt_id, const Other& other, const std::string& what,
              const std::string& document) {
     const Json& number = report_number(other.report_id);
-    const Place& place = place_of(other.id);
+    const Place& place = place_of(other);
     std::string message = what + document;
     if (other.report_id == report_id_) {
       message += " уже есть в этом отчёте";
@@ -337,7 +342,8 @@ class DuplicateSearch {
   std::map<Key, KeyGroup> key_groups_;
   std::map<std::array<Json, 3>, DocumentGroup> document_groups_;
   std::unordered_map<std::string, Json> report_numbers_;
-  std::unordered_map<std::string, Place> places_;
+  std::unordered_map<std::string, Place> places_;  // by receipt identifier
+  std::unordered_set<std::string> listed_reports_;
 };
 
 }  // namespace

@@ -69,6 +69,8 @@ test('the receipt form', async (t) => {
     await page.fill('#edit-total', '980');
     await page.press('#edit-total', 'Enter');
     await editor(page).waitFor({state: 'hidden'});
+    // The report is read again a moment after the form closes.
+    await row(page, 'Ромашка').waitFor();
     assert.deepEqual(plain(await row(page, 'Ромашка').locator('td').allTextContents()).slice(1, 6),
       ['02.03.2024', '4471', 'ООО «Ромашка»', '7707083893', '980,00']);
   });
