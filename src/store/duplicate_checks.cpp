@@ -7,7 +7,6 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/shown_values.h"
@@ -51,6 +50,18 @@ constexpr const char* kSelectSameDocument =
 // dates: each one's row is its place in this list.
 constexpr const char* kSelectRows =
     "SELECT id, receipt_date FROM receipts WHERE report_id = ? ORDER BY created_at ASC";
+
+// One receipt's date and row, counted in the report's index: 1 and its receipts listed before
+// it (stored earlier; of one moment, by the order of the index).
+constexpr const char* kSelectPlace =
+    "SELECT o.receipt_date, 1 + (SELECT COUNT(*) FROM receipts x "
+    " WHERE x.report_id = o.report_id AND (x.created_at < o.created_at "
+    " OR (x.created_at = o.created_at AND x.rowid < o.rowid))) "
+    "FROM receipts o WHERE o.id = ?";
+
+// A report asked about this often has its whole list read once instead: a count costs the
+// receipts before the one counted, the list all of them.
+constexpr int kCountsBeforeListing = 16;
 
 std::string text_of(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -218,23 +229,35 @@ class DuplicateSearch {
   struct Place {
     Json row;
     Json date;
+    std::string words;  // duplicate_place_words of the two, made once
   };
 
-  // Each report's list is read once, however many findings name its receipts.
+  // A few receipts of a report are counted to their rows one by one; a report whose receipts
+  // are named more often has its list read once.
   const Place& place_of(const Other& other) {
-    static const Place kNowhere{nullptr, nullptr};
     const std::string key = text_of(other.id);
     if (const auto known = places_.find(key); known != places_.end()) return known->second;
-    if (listed_reports_.insert(to_json_line(other.report_id)).second &&
-        !other.report_id.is_null()) {
+    int& counted = counts_[to_json_line(other.report_id)];
+    if (counted >= 0 && ++counted > kCountsBeforeListing && !other.report_id.is_null()) {
+      counted = -1;  // listed: every receipt of the report has its place now
       Statement select(db_, kSelectRows);
       select.bind(1, other.report_id, "report_id");
       for (std::int64_t row = 1; select.step(); ++row) {
-        places_.emplace(text_of(select.column(0)), Place{row, select.column(1)});
+        const std::string id = text_of(select.column(0));
+        if (places_.count(id) == 0) places_.emplace(id, place(row, select.column(1)));
       }
+      if (const auto listed = places_.find(key); listed != places_.end()) return listed->second;
     }
-    const auto found = places_.find(key);
-    return found == places_.end() ? kNowhere : found->second;
+    Statement select(db_, kSelectPlace);
+    select.bind(1, other.id, "receipt_id");
+    Place found =
+        select.step() ? place(select.column(1), select.column(0)) : place(nullptr, nullptr);
+    return places_.emplace(key, std::move(found)).first->second;
+  }
+
+  static Place place(Json row, Json date) {
+    std::string words = duplicate_place_words(row, date);
+    return Place{std::move(row), std::move(date), std::move(words)};
   }
 
   Json entry(const Json& receipt_id, const Other& other, const std::string& what,
@@ -249,7 +272,7 @@ class DuplicateSearch {
     } else {
       message += " уже есть в другом отчёте";
     }
-    message += duplicate_place_words(place.row, place.date);
+    message += place.words;
     Json found = Json::object();
     found["receipt_id"] = receipt_id;
     found["kind"] = "duplicate";
@@ -343,7 +366,8 @@ class DuplicateSearch {
   std::map<std::array<Json, 3>, DocumentGroup> document_groups_;
   std::unordered_map<std::string, Json> report_numbers_;
   std::unordered_map<std::string, Place> places_;  // by receipt identifier
-  std::unordered_set<std::string> listed_reports_;
+  // By report: how many of its receipts were counted, or -1 once its list was read.
+  std::unordered_map<std::string, int> counts_;
 };
 
 }  // namespace
