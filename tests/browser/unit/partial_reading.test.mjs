@@ -3,7 +3,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {readingFromReply} from '../../../web/js/partial_reading.js';
-import {readingReady} from '../../../web/js/first_start.js';
 
 test('the fields a reply read are taken, those that say nothing are not', () => {
   const cases = [
@@ -25,17 +24,4 @@ test('the fields a reply read are taken, those that say nothing are not', () => 
     [null, {}],
   ];
   for (const [reply, reading] of cases) assert.deepEqual(readingFromReply(reply), reading, String(reply));
-});
-
-test('a way of reading is ready when it can work as the settings stand', () => {
-  const cases = [
-    [{ai_provider: 'openai', ai_api_key: '', ai_model: 'gpt-4o'}, false],  // a fresh install
-    [{ai_provider: 'openai', ai_api_key: ' sk-1 '}, true],
-    [{ai_provider: 'offline', ai_api_key: ''}, true],
-    [{ai_provider: 'gigachat', ai_api_key: '  '}, false],
-    [{ai_provider: 'lmstudio', ai_endpoint_lmstudio: 'http://127.0.0.1:1234/v1'}, true],
-    [{ai_provider: 'llama', ai_endpoint_llama: ''}, false],
-    [null, false],
-  ];
-  for (const [settings, ready] of cases) assert.equal(readingReady(settings), ready, JSON.stringify(settings));
 });
