@@ -106,6 +106,7 @@ export class ReceiptEditor {
 
     this.file = null;
     this.attachPhoto = manual ? null : attachPhoto;
+    this.loadImage = loadImage;
     this.attach.hidden = !manual;
     this.fileName.hidden = true;
     if (file) this.attachFile(file);
@@ -151,7 +152,9 @@ export class ReceiptEditor {
     if (session !== this.session) return;
     this.attach.hidden = true;
     this.fileName.hidden = true;
-    await this.photo.showBlob(file);
+    // The kept photo, as the program made it one the page shows (a HEIC or a PDF as JPEG).
+    if (this.loadImage) await this.loadPhoto(this.loadImage);
+    else await this.photo.showBlob(file);
   }
 
   fillChecks(checks) {
