@@ -35,9 +35,11 @@ bool is_bmp(std::string_view bytes) {
 }
 
 // An ISO media file whose major brand is one of the HEIF still-image brands (AVIF included:
-// the same loader reads it).
+// the same loader reads it). Its first box, "ftyp", is a few dozen bytes long: a size of 64 KiB
+// or more in its first four bytes is some other file (a ZIP entry's "PK" header, say).
 bool is_heif(std::string_view bytes) {
   if (bytes.size() < 12 || bytes.substr(4, 4) != "ftyp") return false;
+  if (bytes[0] != '\0' || bytes[1] != '\0') return false;
   const std::string_view brand = bytes.substr(8, 4);
   for (std::string_view known :
        {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"}) {

@@ -28,6 +28,10 @@ TEST(PictureFormatTest, TellsFormatsByTheirFirstBytes) {
                    "ftypisom\0\0\0\0",
                    16),
        PictureFormat::unknown},  // a video
+      {string_view("PK\x07\x08"
+                   "ftypmif1BP",
+                   14),
+       PictureFormat::unknown},  // a ZIP whose bytes 4 to 12 read as a HEIF header
       {"%PDF-1.7\n", PictureFormat::pdf},
       {string_view("BM\x36\0\x0C\0\0\0\0\0\x36\0\0\0\x28\0\0\0\0\0\0\0\0\0\0\0", 26),
        PictureFormat::bmp},
