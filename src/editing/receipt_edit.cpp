@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "images/picture_format.h"
 #include "recognition/base64_decode.h"
 #include "recognition/image_file.h"
 #include "recognition/json_values.h"
@@ -150,6 +151,11 @@ store::ReceiptPhoto attached_photo(const Json& data) {
   store::ReceiptPhoto photo;
   photo.bytes =
       recognition::base64_decode_lenient(text_member(data, "image_base64", "Содержимое файла"));
+  // An office document or a web page is no photo of the receipt, whatever its name.
+  if (images::sniff_document_format(photo.bytes) != images::DocumentFormat::none) {
+    throw std::runtime_error("Это не фото и не PDF: файл «" +
+                             text_member(data, "file_name", "Имя файла") + "» не прикреплён");
+  }
   photo.mime_type = recognition::mime_type_for(
       recognition::file_extension(text_member(data, "file_name", "Имя файла")));
   return photo;

@@ -28,6 +28,10 @@ TEST(PictureFormatTest, TellsFormatsByTheirFirstBytes) {
                    "ftypisom\0\0\0\0",
                    16),
        PictureFormat::unknown},  // a video
+      {string_view("PK\x07\x08"
+                   "ftypmif1BP",
+                   14),
+       PictureFormat::unknown},  // a ZIP whose bytes 4 to 12 read as a HEIF header
       {"%PDF-1.7\n", PictureFormat::pdf},
       {string_view("BM\x36\0\x0C\0\0\0\0\0\x36\0\0\0\x28\0\0\0\0\0\0\0\0\0\0\0", 26),
        PictureFormat::bmp},
@@ -38,6 +42,39 @@ TEST(PictureFormatTest, TellsFormatsByTheirFirstBytes) {
   };
   for (const auto& [bytes, format] : cases) {
     EXPECT_EQ(sniff_picture_format(bytes), format) << bytes;
+  }
+}
+
+// The documents refused before anything is sent, and texts and pictures that only look like
+// them at a glance.
+TEST(PictureFormatTest, TellsDocumentsThatAreNoPictures) {
+  using std::string_view;
+  using namespace std::literals;
+  const std::pair<string_view, DocumentFormat> cases[] = {
+      {"PK\x03\x04\x14\0\x06\0"sv, DocumentFormat::zip},  // docx, xlsx, odt
+      {"PK\x05\x06\0\0\0\0"sv, DocumentFormat::zip},      // an empty archive
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0"sv, DocumentFormat::ole2},
+      {"{\\rtf1\\ansi\\deff0 {\\fonttbl}", DocumentFormat::rtf},
+      {"<?xml version=\"1.0\"?><root/>", DocumentFormat::xml},
+      {"\xEF\xBB\xBF\r\n  <?xml version=\"1.0\"?>", DocumentFormat::xml},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", DocumentFormat::xml},
+      {"<!DOCTYPE html>\n<html lang=\"ru\">", DocumentFormat::html},
+      {"<!-- saved page -->\n<HTML><BODY>", DocumentFormat::html},
+      {"<body>only</body>", DocumentFormat::html},
+      {"\xFF\xFE<\0?\0x\0m\0l\0 \0"sv, DocumentFormat::xml},  // UTF-16 as Word saves it
+      {"\xFE\xFF\0<\0h\0t\0m\0l\0>"sv, DocumentFormat::html},
+      {"<htmlfoo>", DocumentFormat::none},
+      {"<?xmlish", DocumentFormat::none},
+      {"<!-- a comment never closed", DocumentFormat::none},
+      {"{\\rt", DocumentFormat::none},
+      {"PK is two letters", DocumentFormat::none},
+      {"Чек № 12 <b>", DocumentFormat::none},
+      {"\xFF\xD8\xFF\xE0....JFIF", DocumentFormat::none},
+      {"%PDF-1.7\n", DocumentFormat::none},
+      {"", DocumentFormat::none},
+  };
+  for (const auto& [bytes, format] : cases) {
+    EXPECT_EQ(sniff_document_format(bytes), format) << bytes;
   }
 }
 

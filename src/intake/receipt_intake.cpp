@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/utf8_path.h"
+#include "images/picture_format.h"
 #include "intake/receipt_upload.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -149,6 +150,15 @@ std::size_t decode_into(recognition::NewFile& file, recognition::Base64Pieces& p
   throw;
 }
 
+// A document of an office program or a web page is no photo of a receipt, whatever its name:
+// it is refused before it reaches a model or the reading on this machine, which would only
+// answer that they found no receipt (or the service would refuse the file) and send the user
+// to the settings.
+void refuse_documents(std::string_view bytes, const std::string& file_name) {
+  if (images::sniff_document_format(bytes) == images::DocumentFormat::none) return;
+  throw std::runtime_error("Это не фото и не PDF: файл «" + file_name + "» не отправлен");
+}
+
 // The upload goes to its scratch file as it is decoded, and is made ready for the model from
 // there (decoded, upright, shrunk, its QR read); what is sent lies in a scratch file under an
 // extension that names its type. Its photo is saved while the model reads it and kept if the
@@ -168,9 +178,11 @@ Recognition recognise(const std::string& file_name, std::string base64_text) {
   }
   const bool as_it_came = pieces.canonical();
   Recognition done;
-  done.upload = prepare_receipt_upload(
-      recognition::MappedFile(upload->file().handle(), upload->path()).bytes(), user_extension,
-      settings);
+  {
+    const recognition::MappedFile mapped(upload->file().handle(), upload->path());
+    refuse_documents(mapped.bytes(), file_name);
+    done.upload = prepare_receipt_upload(mapped.bytes(), user_extension, settings);
+  }
   std::optional<ScratchFile> reencoded;
   if (done.upload.reencoded) {
     reencoded.emplace(new_scratch_path(done.upload.extension));

@@ -29,6 +29,47 @@ void normalise_receipt(Json& receipt) {
   }
 }
 
+namespace {
+
+bool blank_text(const Json& value) {
+  return is_empty_value(value) || text_of(value).find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A total or an item amount that is there: a number, or text that reads as one, other than 0.
+bool nonzero_amount(const Json& value) {
+  if (value.is_number()) return value.get<double>() != 0;
+  if (!value.is_string()) return false;
+  const std::optional<double> amount = typed_amount(value.get_ref<const std::string&>());
+  return amount && *amount != 0;
+}
+
+bool says_something(const Json& item) {
+  if (!item.is_object()) return !is_empty_value(item);
+  if (nonzero_amount(member_or(item, "amount", 0)) || nonzero_amount(member_or(item, "price", 0))) {
+    return true;
+  }
+  static const std::string kGenericName = generic_item(0)["name"].get<std::string>();
+  const Json name = member_or(item, "name", nullptr);
+  return !blank_text(name) && text_of(name) != kGenericName;
+}
+
+}  // namespace
+
+bool says_nothing_of_a_receipt(const Json& receipt) {
+  if (nonzero_amount(member_or(receipt, "total_amount", 0))) return false;
+  if (!blank_text(member_or(receipt, "receipt_date", nullptr))) return false;
+  if (!inn_digits(member_or(receipt, "inn", nullptr)).empty()) return false;
+  if (!blank_text(member_or(receipt, "supplier_name", nullptr))) return false;
+  const Json items = member_or(receipt, "items", nullptr);
+  if (items.is_array()) {
+    for (const Json& item : items) {
+      if (says_something(item)) return false;
+    }
+    return true;
+  }
+  return is_empty_value(items);
+}
+
 std::optional<double> typed_amount(std::string_view text) {
   // Spaces part digit groups: the ordinary one, the no-break space and the narrow no-break
   // space (U+00A0, U+202F) that copied amounts carry.

@@ -20,6 +20,12 @@ std::string inn_digits(const Json& value);
 // `total_amount` (0 when the map lacks it, null when it is null). Nothing else is looked at.
 void normalise_receipt(Json& receipt);
 
+// True when a map the model gave as its receipt tells nothing of one: no total but 0, no date,
+// no ИНН digits, no supplier and no item line of its own (the generic line at 0 that the prompt
+// asks for when a receipt has no lines is none). A model asked about a landscape answers so; it
+// is judged as the model gave it, before normalise_receipt adds the generic item.
+bool says_nothing_of_a_receipt(const Json& receipt);
+
 // An amount as the user types it: a decimal number with a point or a comma, digit groups
 // parted by spaces allowed ("1 234,50"). Nothing for any other text, or a value that is not
 // finite.

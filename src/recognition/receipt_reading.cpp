@@ -50,6 +50,9 @@ ReceiptReading receipt_from_chat(ChatResult chat, std::string file_name) {
   if (!found.is_object()) {
     throw std::runtime_error("Ответ модели содержит JSON, который не является объектом чека");
   }
+  // A picture that is no receipt (a landscape, a blank page) is answered as a reply without
+  // one: nothing is stored, and the page offers to type the receipt in.
+  if (says_nothing_of_a_receipt(found)) return reading;
   normalise_receipt(found);
   reading.receipt = std::move(found);
   return reading;

@@ -119,7 +119,7 @@ TEST_F(ReadingAReceipt, EmptyItemsBecomeOneGenericItemAtTheTotal) {
       {R"({"total_amount": "150,50", "items": {}})", generic("150,50")},
       {R"({"total_amount": 1, "items": ""})", generic(1)},
       {R"({"supplier_name": "ИП"})", generic(0)},
-      {R"({"total_amount": null})", generic(nullptr)},
+      {R"({"total_amount": null, "supplier_name": "ИП"})", generic(nullptr)},
       {R"({"items": "позиции"})", "позиции"},
       {R"({"items": {"a": 1}})", {{"a", 1}}},
   };
@@ -141,6 +141,37 @@ TEST_F(ReadingAReceipt, RepliesWithoutAReceiptComeBackUnchanged) {
   const recognition::ReceiptReading failed = service().extract_receipt(image("r.jpg", "x"));
   EXPECT_FALSE(failed.receipt);
   EXPECT_EQ(failed.chat, chat_failure("HTTP 500: overloaded"));
+}
+
+// A map that tells nothing of a receipt (a landscape read by a model that follows the prompt
+// to the letter) is a reply without one; any one of total, date, ИНН, supplier or an item line
+// of its own makes it a receipt.
+TEST_F(ReadingAReceipt, AMapThatTellsNothingOfAReceiptIsAReplyWithoutOne) {
+  const char* nothing[] = {
+      R"({"supplier_name": "", "inn": "", "receipt_number": "", "receipt_date": "",
+          "total_amount": 0, "items": [{"name": "Товары/услуги", "quantity": 1, "unit": "шт",
+          "price": 0, "amount": 0}]})",
+      R"({"total_amount": "0,00", "inn": "нет", "supplier_name": "  ", "items": []})",
+      R"({"receipt_number": "12", "total_amount": null, "items": null})",
+      R"({"items": [{"name": "", "amount": 0}, {}]})",
+      R"({"comment": "на фото пейзаж"})",
+  };
+  for (const char* reply : nothing) {
+    const recognition::ReceiptReading result = extract(reply);
+    EXPECT_FALSE(result.receipt) << reply;
+    EXPECT_EQ(result.chat, chat_success(reply));
+  }
+  const char* something[] = {
+      R"({"total_amount": 0.01})",
+      R"({"total_amount": "1 140,00"})",
+      R"({"receipt_date": "02.12.2026", "total_amount": 0})",
+      R"({"inn": "ИНН 7707083893"})",
+      R"({"supplier_name": "ООО Ромашка"})",
+      R"({"items": [{"name": "Обед"}]})",
+      R"({"items": [{"name": "Товары/услуги", "amount": 450}]})",
+      R"({"items": "позиции"})",
+  };
+  for (const char* reply : something) EXPECT_TRUE(extract(reply).receipt) << reply;
 }
 
 TEST_F(ReadingAReceipt, RepliesThatAreNoReceiptObjectAreFailures) {

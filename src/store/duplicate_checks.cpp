@@ -1,6 +1,7 @@
 #include "store/duplicate_checks.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/shown_values.h"
 #include "store/connection.h"
 
 namespace avans::store {
@@ -44,11 +46,42 @@ constexpr const char* kSelectSameDocument =
     "WHERE o.fn = ? AND o.fd = ? AND o.fp = ? "
     "ORDER BY other.created_at, other.id";
 
+// A report's receipts in the order the report lists them (store/reports_sql.h), with their
+// dates: each one's row is its place in this list.
+constexpr const char* kSelectRows =
+    "SELECT id, receipt_date FROM receipts WHERE report_id = ? ORDER BY created_at ASC";
+
+// One receipt's date and row, counted in the report's index: 1 and its receipts listed before
+// it (stored earlier; of one moment, by the order of the index).
+constexpr const char* kSelectPlace =
+    "SELECT o.receipt_date, 1 + (SELECT COUNT(*) FROM receipts x "
+    " WHERE x.report_id = o.report_id AND (x.created_at < o.created_at "
+    " OR (x.created_at = o.created_at AND x.rowid < o.rowid))) "
+    "FROM receipts o WHERE o.id = ?";
+
+// A report asked about this often has its whole list read once instead: a count costs the
+// receipts before the one counted, the list all of them.
+constexpr int kCountsBeforeListing = 16;
+
 std::string text_of(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
   return to_json_line(value);
 }
+
+}  // namespace
+
+std::string duplicate_place_words(const Json& row, const Json& receipt_date) {
+  std::string words;
+  if (row.is_number_integer()) words = ": строка № " + std::to_string(row.get<long long>());
+  const std::string date = receipt_date.is_string() ? receipt_date.get<std::string>() : "";
+  if (date.find_first_not_of(" \t\r\n") != std::string::npos) {
+    words += (words.empty() ? ": чек от " : ", чек от ") + shown_date(date);
+  }
+  return words;
+}
+
+namespace {
 
 // A key as its columns hold it; equal keys are equal column by column, as the engine compares
 // them in the index.
@@ -191,17 +224,55 @@ class DuplicateSearch {
     return report_numbers_[key] = select.step() ? select.column(0) : Json(nullptr);
   }
 
+  // Where the other receipt stands in its report's list of receipts (oldest first, as the
+  // report shows them), and its date.
+  struct Place {
+    Json row;
+    Json date;
+    std::string words;  // duplicate_place_words of the two, made once
+  };
+
+  // A few receipts of a report are counted to their rows one by one; a report whose receipts
+  // are named more often has its list read once.
+  const Place& place_of(const Other& other) {
+    const std::string key = text_of(other.id);
+    if (const auto known = places_.find(key); known != places_.end()) return known->second;
+    int& counted = counts_[to_json_line(other.report_id)];
+    if (counted >= 0 && ++counted > kCountsBeforeListing && !other.report_id.is_null()) {
+      counted = -1;  // listed: every receipt of the report has its place now
+      Statement select(db_, kSelectRows);
+      select.bind(1, other.report_id, "report_id");
+      for (std::int64_t row = 1; select.step(); ++row) {
+        const std::string id = text_of(select.column(0));
+        if (places_.count(id) == 0) places_.emplace(id, place(row, select.column(1)));
+      }
+      if (const auto listed = places_.find(key); listed != places_.end()) return listed->second;
+    }
+    Statement select(db_, kSelectPlace);
+    select.bind(1, other.id, "receipt_id");
+    Place found =
+        select.step() ? place(select.column(1), select.column(0)) : place(nullptr, nullptr);
+    return places_.emplace(key, std::move(found)).first->second;
+  }
+
+  static Place place(Json row, Json date) {
+    std::string words = duplicate_place_words(row, date);
+    return Place{std::move(row), std::move(date), std::move(words)};
+  }
+
   Json entry(const Json& receipt_id, const Other& other, const std::string& what,
              const std::string& document) {
     const Json& number = report_number(other.report_id);
+    const Place& place = place_of(other);
     std::string message = what + document;
     if (other.report_id == report_id_) {
-      message += " уже есть в этом отчете";
+      message += " уже есть в этом отчёте";
     } else if (!number.is_null()) {
-      message += " уже есть в отчете № " + text_of(number);
+      message += " уже есть в отчёте № " + text_of(number);
     } else {
-      message += " уже есть в другом отчете";
+      message += " уже есть в другом отчёте";
     }
+    message += place.words;
     Json found = Json::object();
     found["receipt_id"] = receipt_id;
     found["kind"] = "duplicate";
@@ -209,6 +280,8 @@ class DuplicateSearch {
     found["other_receipt_id"] = other.id;
     found["other_report_id"] = other.report_id;
     found["other_report_number"] = number;
+    found["other_row"] = place.row;
+    found["other_receipt_date"] = place.date;
     if (!document.empty()) found["certain"] = true;
     return found;
   }
@@ -292,6 +365,9 @@ class DuplicateSearch {
   std::map<Key, KeyGroup> key_groups_;
   std::map<std::array<Json, 3>, DocumentGroup> document_groups_;
   std::unordered_map<std::string, Json> report_numbers_;
+  std::unordered_map<std::string, Place> places_;  // by receipt identifier
+  // By report: how many of its receipts were counted, or -1 once its list was read.
+  std::unordered_map<std::string, int> counts_;
 };
 
 }  // namespace

@@ -47,10 +47,19 @@ const char* const kEveryPairByDocument =
 
 std::string text(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
-std::string where(const Json& other_report, const Json& number, const Json& report_id) {
-  if (other_report == report_id) return " уже есть в этом отчете";
-  if (!number.is_null()) return " уже есть в отчете № " + text(number);
-  return " уже есть в другом отчете";
+// The other receipt's row as its report lists it, and its date, named after where it is.
+std::string where(const Json& other_report, const Json& number, const Json& report_id,
+                  Json& entry) {
+  const Json other = db_get_receipt(RecordId(entry["other_receipt_id"]));
+  const Json list = db_get_receipts(RecordId(other["report_id"]));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i]["id"] == other["id"]) entry["other_row"] = i + 1;
+  }
+  entry["other_receipt_date"] = other["receipt_date"];
+  const std::string place = duplicate_place_words(entry["other_row"], other["receipt_date"]);
+  if (other_report == report_id) return " уже есть в этом отчёте" + place;
+  if (!number.is_null()) return " уже есть в отчёте № " + text(number) + place;
+  return " уже есть в другом отчёте" + place;
 }
 
 // The findings of every pair, by receipt, merged as the review lists them and cut at ten.
@@ -62,26 +71,28 @@ Json every_pair(const Json& report_id) {
   while (fields.step()) {
     const auto kopecks = [](const Json& v) { return std::round(counted_total(v) * 100); };
     if (kopecks(fields.column(4)) != kopecks(fields.column(5))) continue;
-    by_receipt[text(fields.column(0))].push_back(
-        {{"receipt_id", fields.column(0)},
-         {"kind", "duplicate"},
-         {"message", "Такой же чек" + where(fields.column(2), fields.column(3), report_id)},
-         {"other_receipt_id", fields.column(1)},
-         {"other_report_id", fields.column(2)},
-         {"other_report_number", fields.column(3)}});
+    Json entry = {{"receipt_id", fields.column(0)},
+                  {"kind", "duplicate"},
+                  {"message", ""},
+                  {"other_receipt_id", fields.column(1)},
+                  {"other_report_id", fields.column(2)},
+                  {"other_report_number", fields.column(3)}};
+    entry["message"] = "Такой же чек" + where(fields.column(2), fields.column(3), report_id, entry);
+    by_receipt[text(fields.column(0))].push_back(std::move(entry));
   }
   Statement documents(db, kEveryPairByDocument);
   documents.bind(1, report_id);
   while (documents.step()) {
     Json certain = {{"receipt_id", documents.column(0)},
                     {"kind", "duplicate"},
-                    {"message", "Тот же чек по QR-коду (ФН " + text(documents.column(4)) + ", ФД " +
-                                    text(documents.column(5)) + ")" +
-                                    where(documents.column(2), documents.column(3), report_id)},
+                    {"message", ""},
                     {"other_receipt_id", documents.column(1)},
                     {"other_report_id", documents.column(2)},
-                    {"other_report_number", documents.column(3)},
-                    {"certain", true}};
+                    {"other_report_number", documents.column(3)}};
+    certain["message"] = "Тот же чек по QR-коду (ФН " + text(documents.column(4)) + ", ФД " +
+                         text(documents.column(5)) + ")" +
+                         where(documents.column(2), documents.column(3), report_id, certain);
+    certain["certain"] = true;
     Json& list = by_receipt[text(documents.column(0))];
     bool replaced = false;
     for (Json& entry : list) {
@@ -203,9 +214,12 @@ TEST_F(DuplicateChecks, AlikeReceiptsListTenEachAndCountTheRest) {
     EXPECT_EQ(first["receipt_id"], ids[30 + n]);
     // The oldest others first: those of the other report, then this one's.
     EXPECT_EQ(first["other_receipt_id"], ids[0]);
-    EXPECT_EQ(first["message"], "Такой же чек уже есть в отчете № АО-2");
+    EXPECT_EQ(first["message"],
+              "Такой же чек уже есть в отчёте № АО-2: строка № 1, чек от 05.03.2024");
     EXPECT_EQ(tenth["more_duplicates"], 329u - kShownDuplicates);
-    EXPECT_EQ(tenth["message"], "Такой же чек уже есть в отчете № АО-2; таких же чеков ещё: 319");
+    EXPECT_EQ(tenth["message"],
+              "Такой же чек уже есть в отчёте № АО-2: строка № 10, чек от 05.03.2024; "
+              "таких же чеков ещё: 319");
     EXPECT_FALSE(checks[n * kShownDuplicates + 8].contains("more_duplicates"));
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/calendar_date.h"
+#include "common/shown_values.h"
 #include "store/connection.h"
 #include "store/receipt_total.h"
 
@@ -23,13 +24,7 @@ std::string text_of(const Json& value) {
   return value.dump();
 }
 
-std::string rubles_text(double rubles) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", rubles);
-  std::string text = buffer;
-  if (const std::size_t point = text.find('.'); point != std::string::npos) text[point] = ',';
-  return text;
-}
+std::string rubles_text(double rubles) { return shown_rubles(rubles); }
 
 // "YYYY-MM-DDTHH:MM:SS" as the receipts hold a date: "ДД.ММ.ГГГГ".
 std::string date_of(const std::string& time) {
@@ -39,8 +34,9 @@ std::string date_of(const std::string& time) {
 
 Json mismatch(const Json& id, const std::string& qr_date, double qr_total, const Json& date,
               const Json& total, bool date_differs, bool total_differs) {
-  const std::string stored_date =
-      text_of(date).find_first_not_of(" \t") == std::string::npos ? "не указана" : text_of(date);
+  const std::string stored_date = text_of(date).find_first_not_of(" \t") == std::string::npos
+                                      ? "не указана"
+                                      : shown_date(text_of(date));
   const std::string stored_total = rubles_text(counted_total(total));
   std::string message;
   if (date_differs && total_differs) {

@@ -47,11 +47,11 @@ TEST_F(FiscalChecks, TheQrCodesDateAndTotalAreHeldAgainstTheStoredOnes) {
       {"the same date written otherwise, a kopeck off", "2024-03-05", 2000.01, nullptr},
       {"the total as text", "05.03.2024", "2000.00", nullptr},
       {"two kopecks off", "05.03.2024", 1999.98,
-       "По QR-коду сумма чека 2000,00, а записана 1999,98"},
+       "По QR-коду сумма чека 2\u00A0000,00, а записана 1\u00A0999,98"},
       {"another day", "06.03.2024", 2000, "По QR-коду дата чека 05.03.2024, а записана 06.03.2024"},
       {"no date", "", 2000, "По QR-коду дата чека 05.03.2024, а записана не указана"},
       {"both", "5 марта", 200,
-       "По QR-коду дата чека 05.03.2024 и сумма 2000,00, а записаны 5 марта и 200,00"},
+       "По QR-коду дата чека 05.03.2024 и сумма 2\u00A0000,00, а записаны 5 марта и 200,00"},
   };
   int document = 0;
   for (const auto& c : cases) {
@@ -100,21 +100,19 @@ TEST_F(FiscalChecks, TheSameFiscalDocumentIsADuplicateForCertain) {
   for (const Json& check : checks) {
     if (check["kind"] == "duplicate" && check["receipt_id"] == first) duplicates.push_back(check);
   }
-  const auto certain = [](const std::string& other, const Json& report, const char* message) {
-    return Json{{"receipt_id", ""},
-                {"kind", "duplicate"},
-                {"message", message},
-                {"other_receipt_id", other},
-                {"other_report_id", report},
-                {"other_report_number", nullptr},
-                {"certain", true}};
+  const auto certain = [](const std::string& other, const Json& report, int row, const char* date,
+                          const std::string& message) {
+    return Json{
+        {"receipt_id", ""},          {"kind", "duplicate"},        {"message", message},
+        {"other_receipt_id", other}, {"other_report_id", report},  {"other_report_number", nullptr},
+        {"other_row", row},          {"other_receipt_date", date}, {"certain", true}};
   };
+  const std::string same = "Тот же чек по QR-коду (ФН 9960440300000000, ФД 1) уже есть в ";
   // The pair the fields found too keeps its place; the one only the QR code shows follows.
-  Json expected = Json::array(
-      {certain(again, report_,
-               "Тот же чек по QR-коду (ФН 9960440300000000, ФД 1) уже есть в этом отчете"),
-       certain(misread, other_report,
-               "Тот же чек по QR-коду (ФН 9960440300000000, ФД 1) уже есть в отчете № АО-3")});
+  Json expected = Json::array({certain(again, report_, 2, "05.03.2024",
+                                       same + "этом отчёте: строка № 2, чек от 05.03.2024"),
+                               certain(misread, other_report, 1, "03.05.2024",
+                                       same + "отчёте № АО-3: строка № 1, чек от 03.05.2024")});
   expected[0]["receipt_id"] = expected[1]["receipt_id"] = first;
   expected[0]["other_report_number"] = "АО-7";
   expected[1]["other_report_number"] = "АО-3";

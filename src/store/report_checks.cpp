@@ -7,6 +7,7 @@
 
 #include "common/inn.h"
 #include "common/json_parse.h"
+#include "common/shown_values.h"
 #include "store/connection.h"
 #include "store/duplicate_checks.h"
 #include "store/fiscal_checks.h"
@@ -19,14 +20,8 @@ namespace {
 // Whole kopecks, as a double: exact far beyond any amount, and no overflow for a huge one.
 double whole_kopecks(double rubles) { return std::round(rubles * 100); }
 
-// An amount as a message shows it: two decimals after a comma.
-std::string rubles_text(double rubles) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", rubles);
-  std::string text = buffer;
-  if (const std::size_t point = text.find('.'); point != std::string::npos) text[point] = ',';
-  return text;
-}
+// An amount as a message shows it: digits grouped, two decimals after a comma.
+std::string rubles_text(double rubles) { return shown_rubles(rubles); }
 
 std::string text_or_empty(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -99,10 +94,11 @@ void check_date(const Json& id, const Json& receipt_date, const std::optional<Ca
                   : "Дата чека «" + text + "» не распознана";
   } else if (*date > today) {
     reason = "future";
-    message = "Дата чека " + text + " ещё не наступила";
+    message = "Дата чека " + shown_date(text) + " ещё не наступила";
   } else if (report && *date > *report) {
     reason = "after_report_date";
-    message = "Дата чека " + text + " позже даты отчета " + text_or_empty(report_date);
+    message = "Дата чека " + shown_date(text) + " позже даты отчёта " +
+              shown_date(text_or_empty(report_date));
   } else {
     return;
   }

@@ -102,22 +102,26 @@ TEST_F(ReportChecks, ADuplicateInThisOrAnotherReportNamesTheOtherReceiptAndItsRe
 
   const Json checks = db_check_report(RecordId(report_), kToday).value().checks;
   const auto dup = [](const std::string& of, const std::string& other, const Json& report,
-                      const Json& number, const std::string& message) {
+                      const Json& number, int row, const std::string& message) {
     return Json{{"receipt_id", of},          {"kind", "duplicate"},
                 {"message", message},        {"other_receipt_id", other},
-                {"other_report_id", report}, {"other_report_number", number}};
+                {"other_report_id", report}, {"other_report_number", number},
+                {"other_row", row},          {"other_receipt_date", "05.03.2024"}};
   };
-  const std::string here = "Такой же чек уже есть в этом отчете";
+  const std::string same = "Такой же чек уже есть в ";
+  const std::string dated = ", чек от 05.03.2024";
   EXPECT_EQ(
       checks,
-      Json::array(
-          {dup(first, second, report_, "АО-7", here),
-           dup(first, elsewhere, other_report, "АО-3", "Такой же чек уже есть в отчете № АО-3"),
-           dup(first, orphan, "no-such-report", nullptr, "Такой же чек уже есть в другом отчете"),
-           dup(second, first, report_, "АО-7", here),
-           dup(second, elsewhere, other_report, "АО-3", "Такой же чек уже есть в отчете № АО-3"),
-           dup(second, orphan, "no-such-report", nullptr,
-               "Такой же чек уже есть в другом отчете")}));
+      Json::array({dup(first, second, report_, "АО-7", 2, same + "этом отчёте: строка № 2" + dated),
+                   dup(first, elsewhere, other_report, "АО-3", 1,
+                       same + "отчёте № АО-3: строка № 1" + dated),
+                   dup(first, orphan, "no-such-report", nullptr, 1,
+                       same + "другом отчёте: строка № 1" + dated),
+                   dup(second, first, report_, "АО-7", 1, same + "этом отчёте: строка № 1" + dated),
+                   dup(second, elsewhere, other_report, "АО-3", 1,
+                       same + "отчёте № АО-3: строка № 1" + dated),
+                   dup(second, orphan, "no-such-report", nullptr, 1,
+                       same + "другом отчёте: строка № 1" + dated)}));
 
   // Receipts that say nothing about themselves are not taken for one another.
   const std::string blank = db_create_report("2", "10.03.2024");
@@ -203,7 +207,12 @@ TEST_F(ReportChecks, DatesThatAreNoDatesInTheFutureOrAfterTheReport) {
     EXPECT_EQ(checks[0].contains("report_date"), std::string(c.reason) == "after_report_date");
   }
   const auto [after, id] = check_one(with(clean_receipt(), "receipt_date", "12.03.2024"));
-  EXPECT_EQ(after[0]["message"], "Дата чека 12.03.2024 позже даты отчета 10.03.2024");
+  EXPECT_EQ(after[0]["message"], "Дата чека 12.03.2024 позже даты отчёта 10.03.2024");
+  // Both dates are written ДД.ММ.ГГГГ, whatever form they were typed in.
+  const std::string iso = db_create_report("5", "2024-03-10");
+  db_add_receipt(RecordId(iso), with(clean_receipt(), "receipt_date", "2024-03-12"));
+  EXPECT_EQ(db_check_report(RecordId(iso), kToday).value().checks[0]["message"],
+            "Дата чека 12.03.2024 позже даты отчёта 10.03.2024");
   EXPECT_EQ(after[0]["report_date"], "10.03.2024");
 
   // A report date that is no date leaves only the receipt's own date to be checked.
@@ -228,6 +237,7 @@ TEST_F(ReportChecks, TotalsThatAreMissingZeroOrNegative) {
       {0, "Сумма чека равна нулю"},
       {"abc", "Сумма чека «abc» не число"},
       {-5, "Сумма чека отрицательна: -5,00"},
+      {-1140, "Сумма чека отрицательна: -1\u00A0140,00"},  // grouped, never wrapped
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.total.dump());

@@ -54,7 +54,7 @@ test('the fiscal QR code corrects a misread receipt and tells a duplicate for ce
     await rows(page).first().click();
     await editor(page).waitFor();
     assert.match(plain(await editor(page).locator('#editor-checks').textContent()),
-      /По QR-коду дата чека 05\.03\.2024 и сумма 734,00, а записаны 06\.03\.2024 и 7340,00/);
+      /По QR-коду дата чека 05\.03\.2024 и сумма 734,00, а записаны 06\.03\.2024 и 7 340,00/);
     await screenshot(page, 'fiscal-qr-editor', {fullPage: false});
     await editor(page).getByRole('button', {name: 'Взять из QR-кода'}).click();
     await editor(page).waitFor({state: 'hidden'});
@@ -73,6 +73,6 @@ test('the fiscal QR code corrects a misread receipt and tells a duplicate for ce
     await rows(page).nth(1).locator('.badge').waitFor();
     assert.match(await rows(page).nth(1).locator('.badge').textContent(), /Дубликат/);
     assert.match(await rows(page).nth(1).locator('.badge').getAttribute('title'),
-      /Тот же чек по QR-коду \(ФН 9960440300000000, ФД 12345\) уже есть в этом отчете/);
+      /Тот же чек по QR-коду \(ФН 9960440300000000, ФД 12345\) уже есть в этом отчёте: строка № 1/);
   });
 });

@@ -49,7 +49,7 @@ test('a receipt is read on this machine without any AI service', async (t) => {
   await step('the settings page offers reading without AI', async () => {
     await openSection(page, 'Настройки ИИ');
     await formLoaded(page, '#settings-form');
-    await page.selectOption('#ai-provider', {label: 'Без ИИ — QR-код и распознавание текста'});
+    await page.selectOption('#ai-provider', {label: 'Без ИИ — на этом компьютере, без ключа (QR-код и текст чека)'});
     assert.match(await page.textContent('#provider-help'), /не нужны/);
     await page.click('#settings-form button[type="submit"]');
     await page.locator('#settings-status[data-kind="success"]').waitFor();

@@ -154,6 +154,8 @@ test('receipts are checked against their photos, corrected and typed in by hand'
     await editor(page).waitFor();
     await page.fill('#edit-supplier', 'Не то');
     await page.keyboard.press('Escape');
+    // A typed change is not thrown away without a word.
+    await page.locator('dialog[open]').getByRole('button', {name: 'Закрыть без сохранения'}).click();
     await editor(page).waitFor({state: 'hidden'});
     const reportId = new URL(page.url()).searchParams.get('id');
     const stored = (await callProgram(page, 'py_get_report', reportId)).data.receipts;
@@ -164,7 +166,8 @@ test('receipts are checked against their photos, corrected and typed in by hand'
   await step('the duplicate is told on both copies, and goes when one copy is deleted', async () => {
     await row(page, 'Петров').last().click();
     await editor(page).waitFor();
-    assert.equal(await editor(page).locator('#editor-checks').textContent(), 'Такой же чек уже есть в этом отчете');
+    assert.match(await editor(page).locator('#editor-checks').textContent(),
+      /^Такой же чек уже есть в этом отчёте: строка № \d, чек от 09\.03\.2024 Открыть строку № \d$/);
     await page.keyboard.press('Escape');
     await editor(page).waitFor({state: 'hidden'});
     await row(page, 'Петров').last().getByRole('button', {name: /Удалить/}).click();

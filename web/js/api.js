@@ -116,4 +116,7 @@ export const api = {
   backup: () => call('py_backup').then(ensureSuccess),
   listBackups: () => call('py_list_backups').then(ensureSuccess),
   restore: (path) => call('py_restore', path).then(ensureSuccess),
+  // A photo for a stored receipt that has none.
+  attachReceiptPhoto: (receiptId, base64, fileName) =>
+    call('py_attach_receipt_photo', receiptId, base64, fileName).then(ensureSuccess),
 };

@@ -26,11 +26,37 @@ export function confirmDialog({title, message, confirmLabel = 'Удалить', 
 // Opens a <dialog> that holds a <form>. Enter in a field or the submit button runs onSubmit;
 // when it throws, its message shows in the dialog and the dialog stays open. Resolves with
 // the form after a successful submit, or null when the dialog was closed otherwise.
-export function formDialog(dialog, {onSubmit}) {
+// `confirmClose`, when given, is asked (and may ask the user) before Escape or a closing button
+// closes the dialog: it resolves true to close.
+export function formDialog(dialog, {onSubmit, confirmClose = null}) {
   const form = dialog.querySelector('form');
   const status = dialog.querySelector('.form-status');
   const closers = [...dialog.querySelectorAll('[data-close]')];
-  const close = () => dialog.close();
+  let asking = false;
+  const close = async () => {
+    if (!confirmClose) {
+      dialog.close();
+      return;
+    }
+    if (asking) return;
+    asking = true;
+    try {
+      if (await confirmClose()) dialog.close();
+    } finally {
+      asking = false;
+    }
+  };
+  // Escape is a request to close like the button: asked first when there is something to lose.
+  const onKey = (event) => {
+    if (event.key !== 'Escape' || !confirmClose || event.defaultPrevented) return;
+    event.preventDefault();
+    close();
+  };
+  const onCancel = (event) => {
+    if (!confirmClose) return;
+    event.preventDefault();
+    close();
+  };
   return new Promise((resolve) => {
     let submitted = false;
     const submit = async (event) => {
@@ -51,11 +77,15 @@ export function formDialog(dialog, {onSubmit}) {
     const closed = () => {
       form.removeEventListener('submit', submit);
       dialog.removeEventListener('close', closed);
+      dialog.removeEventListener('keydown', onKey);
+      dialog.removeEventListener('cancel', onCancel);
       for (const button of closers) button.removeEventListener('click', close);
       resolve(submitted ? form : null);
     };
     form.addEventListener('submit', submit);
     dialog.addEventListener('close', closed);
+    dialog.addEventListener('keydown', onKey);
+    dialog.addEventListener('cancel', onCancel);
     for (const button of closers) button.addEventListener('click', close);
     if (status) status.hidden = true;
     dialog.showModal();

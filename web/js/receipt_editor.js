@@ -1,10 +1,12 @@
 // The receipt form of the review: the photo on the left, the receipt's fields and item lines
 // on the right, the program's findings on it above them. The same form serves a stored
 // receipt (only the fields the user changed are saved) and a receipt typed by hand (with a
-// photo that may be attached). Enter saves, Escape closes; every value goes in as text.
+// photo that may be attached). Enter saves; Escape closes, asking first when a change would be
+// lost; every value goes in as text.
 
 import {el, clear, byId} from './dom.js';
-import {formDialog} from './dialog.js';
+import {confirmDialog, formDialog} from './dialog.js';
+import {duplicateLink} from './duplicate_link.js';
 import {formatMoney} from './format.js';
 import {PhotoView} from './photo_view.js';
 import {blobFromBase64, readAsBase64} from './file_base64.js';
@@ -25,6 +27,15 @@ const NUMERIC = new Set(['quantity', 'price', 'amount']);
 const FIELD_OF_KIND = {total_missing: 'total_amount', items_mismatch: 'total_amount',
   inn_invalid: 'inn', date_out_of_range: 'receipt_date', duplicate: 'receipt_number',
   fiscal_mismatch: 'total_amount'};
+
+// The form's values with every field empty and one empty item line, as a new receipt opens.
+function emptyFormValues() {
+  const values = {};
+  for (const key of AMOUNT_KEYS) values[key] = '';
+  values.accept = 'full';
+  values.items = [Object.fromEntries(ITEM_FIELDS.map((field) => [field, '']))];
+  return values;
+}
 
 export class ReceiptEditor {
   constructor() {
@@ -50,36 +61,71 @@ export class ReceiptEditor {
     this.fileInput.addEventListener('change', () => {
       const [file] = this.fileInput.files;
       this.fileInput.value = '';
-      if (file) this.attachFile(file);
+      if (!file) return;
+      if (this.attachPhoto) this.attachToStored(file);
+      else this.attachFile(file);
     });
+    this.attachPhoto = null;
+    this.changed = () => false;
+    // A link out of the form (a duplicate in another report) asks first, as closing does.
+    byId('editor-checks').addEventListener('click', async (event) => {
+      const link = event.target.closest('a[href]');
+      if (!link || event.defaultPrevented) return;
+      event.preventDefault();
+      if (await this.mayDiscard()) location.href = link.href;
+    });
+  }
+
+  // True when nothing typed would be lost, or the user chose to lose it.
+  async mayDiscard() {
+    if (!this.changed()) return true;
+    return confirmDialog({
+      title: 'Закрыть без сохранения?',
+      message: 'В чеке есть несохранённые изменения. Если закрыть форму, они пропадут.',
+      confirmLabel: 'Закрыть без сохранения',
+    });
+  }
+
+  // Asks the open form to close, as Escape does: the user is asked first when something changed.
+  requestClose() {
+    if (this.dialog.open) this.dialog.dispatchEvent(new Event('cancel', {cancelable: true}));
   }
 
   // Opens the form. `receipt` is the stored record, or null for a receipt typed by hand;
   // `loadImage()` fetches the stored photo's envelope; `file` is a picture to attach to a new
-  // receipt; `save(data)` stores and resolves with the stored receipt; `loadHistory()` fetches
-  // the receipt's history envelope; `locked`, when not empty, says why the receipt is shown for
-  // viewing only. Resolves with the receipt after a save, or null when the form was closed
-  // without one.
-  async open({receipt = null, checks = [], loadImage = null, file = null, save, loadHistory = null,
-    locked = ''}) {
+  // receipt; `prefill` the fields a failed reading still read, for a new receipt;
+  // `attachPhoto(file)` keeps a photo for a stored receipt that has none; `links` ({reportId,
+  // onOpenHere}) make the duplicate warnings links; `save(data)` stores and resolves with the
+  // stored receipt; `loadHistory()` fetches the receipt's history envelope; `locked`, when not
+  // empty, says why the receipt is shown for viewing only. Resolves with the receipt after a
+  // save, or null when the form was closed without one.
+  async open({receipt = null, checks = [], loadImage = null, file = null, prefill = null,
+    attachPhoto = null, links = null, save, loadHistory = null, locked = ''}) {
     this.session += 1;
     const manual = receipt === null;
     byId('editor-title').textContent = manual ? 'Новый чек' : locked ? 'Чек — только просмотр' : 'Чек';
+    this.links = links;
     this.fillChecks(checks);
-    const texts = formFromReceipt(receipt || {});
+    const texts = formFromReceipt(receipt || prefill || {});
     for (const key of AMOUNT_KEYS) this.form.elements[key].value = texts[key];
     this.form.elements.accept.value = texts.accept;
     this.showAccept();
     clear(this.items);
     for (const row of texts.items) this.addItemRow(row);
     if (texts.items.length === 0) this.addItemRow({});
-    const before = this.values();
+    // What was read for a new receipt is the user's to keep: it is sent as typed.
+    const before = manual && prefill ? emptyFormValues() : this.values();
+    const shown = this.values();
+    this.changed = () => JSON.stringify(this.values()) !== JSON.stringify(shown) ||
+      this.file !== file;
     this.showSum();
     lockReceiptForm(this.dialog, locked);
     if (loadHistory) this.history.show(loadHistory);
     else this.history.hide();
 
     this.file = null;
+    this.attachPhoto = manual ? null : attachPhoto;
+    this.loadImage = loadImage;
     this.attach.hidden = !manual;
     this.fileName.hidden = true;
     if (file) this.attachFile(file);
@@ -88,6 +134,7 @@ export class ReceiptEditor {
 
     let saved = null;
     const opened = formDialog(this.dialog, {
+      confirmClose: () => this.mayDiscard(),
       onSubmit: async () => {
         if (locked) throw new Error(locked);
         const data = receiptChanges(before, this.values());
@@ -105,8 +152,30 @@ export class ReceiptEditor {
     const done = await opened;
     this.session += 1;
     this.history.hide();
+    this.changed = () => false;
+    this.attachPhoto = null;
     this.photo.showNone('Фото нет');
     return done ? saved : null;
+  }
+
+  // "Прикрепить фото…" on a stored receipt: the photo is kept at once and shown.
+  async attachToStored(file) {
+    const session = this.session;
+    const attach = this.attachPhoto;
+    this.fileName.textContent = `Прикрепляется: ${file.name}…`;
+    this.fileName.hidden = false;
+    try {
+      await attach(file);
+    } catch (error) {
+      if (session === this.session) this.fileName.textContent = `Фото не прикреплено: ${error.message}`;
+      return;
+    }
+    if (session !== this.session) return;
+    this.attach.hidden = true;
+    this.fileName.hidden = true;
+    // The kept photo, as the program made it one the page shows (a HEIC or a PDF as JPEG).
+    if (this.loadImage) await this.loadPhoto(this.loadImage);
+    else await this.photo.showBlob(file);
   }
 
   fillChecks(checks) {
@@ -114,6 +183,8 @@ export class ReceiptEditor {
     clear(list).append(...checks.map((check) => {
       const item = el('li', {dataset: {kind: String(check.kind)}}, String(check.message ?? check.kind));
       if (check.kind === 'fiscal_mismatch') item.append(' ', this.takeFromQrButton(check));
+      const link = this.links ? duplicateLink(check, this.links) : null;
+      if (link) item.append(' ', link);
       return item;
     }));
     list.hidden = checks.length === 0;
@@ -162,6 +233,8 @@ export class ReceiptEditor {
     if (session !== this.session) return;
     if (!result || result.success !== true || typeof result.file_data !== 'string') {
       this.photo.showNone('Фото нет');
+      // A stored receipt without a photo may get one.
+      if (this.attachPhoto) this.attach.hidden = false;
       return;
     }
     const blob = blobFromBase64(result.file_data, String(result.mime_type || ''));

@@ -2,7 +2,7 @@
 // dropping them, and are sent to the program one at a time, in the order they came. Each entry
 // shows its own state; a failed file does not stop the queue, which goes on with the next one.
 // A picture the model could not read can be sent again or typed in by hand with the picture
-// attached.
+// attached and what the reading still read filled in.
 
 import {api} from './api.js';
 import {el, clear} from './dom.js';
@@ -11,6 +11,8 @@ import {readAsBase64} from './file_base64.js';
 import {explainAiError} from './ai_errors.js';
 
 const THUMB = 64;
+// How the program begins its refusal of a file that is a document, not a picture.
+const REFUSED_DOCUMENT = 'Это не фото и не PDF';
 
 function extensionLabel(name) {
   const dot = name.lastIndexOf('.');
@@ -79,7 +81,8 @@ class Entry {
 export class ReceiptQueue {
   // onStored is awaited after every stored receipt, so the report on the page is fresh before
   // the next file goes; it resolves with the stored receipt's identifier when it can tell it,
-  // so the entry follows what later happens to its receipt. onManual(file) opens the receipt form with the picture attached and
+  // so the entry follows what later happens to its receipt. onManual(file, reply) opens the receipt form with the picture attached
+  // (and what the model's reply, when there was one, still read) and
   // resolves with the receipt stored from it, or null when the form was closed.
   constructor({reportId, list, onStored, onManual}) {
     this.reportId = reportId;
@@ -136,6 +139,7 @@ export class ReceiptQueue {
   }
 
   async process(entry) {
+    entry.reply = null;
     entry.show('reading', 'Чтение файла…');
     entry.node.scrollIntoView({block: 'nearest'});
     clear(entry.extraNode);
@@ -158,6 +162,7 @@ export class ReceiptQueue {
       entry.show('no-receipt', offline ? 'Чек на фото не распознан — в отчёт ничего не добавлено'
         : 'Модель ответила без чека — в отчёт ничего не добавлено');
       entry.showReply(result.response, offline);
+      entry.reply = result.response;
       if (result.message) entry.showNote(result.message);
       this.offerRetry(entry);
     } else {
@@ -193,13 +198,15 @@ export class ReceiptQueue {
       entry.extraNode.append(el('p', {class: 'queue-link'},
         el('a', {href: 'settings.html'}, 'Открыть «Настройки ИИ»')));
     }
-    this.offerRetry(entry);
+    // A document the program refused to send is refused again: typed in by hand, it is no photo.
+    const document = message.startsWith(REFUSED_DOCUMENT);
+    this.offerRetry(entry, {retry: !document, attach: !document});
   }
 
-  offerRetry(entry) {
+  offerRetry(entry, {retry: again = true, attach = true} = {}) {
     const retry = el('button', {type: 'button', class: 'button small'}, 'Отправить ещё раз');
     const manual = el('button', {type: 'button', class: 'button small'}, 'Ввести вручную');
-    const actions = el('div', {class: 'button-row'}, retry, this.onManual ? manual : null);
+    const actions = el('div', {class: 'button-row'}, again ? retry : null, this.onManual ? manual : null);
     retry.addEventListener('click', () => {
       actions.remove();
       entry.show('queued', 'В очереди');
@@ -207,7 +214,8 @@ export class ReceiptQueue {
       this.run();
     });
     manual.addEventListener('click', async () => {
-      const receipt = await this.onManual(entry.file);
+      // What the reading still read goes into the form.
+      const receipt = await this.onManual(attach ? entry.file : null, entry.reply ?? null);
       if (!receipt) return;
       actions.remove();
       clear(entry.extraNode);

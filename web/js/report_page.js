@@ -18,11 +18,16 @@ import {compareTotals} from './totals.js';
 import {badgeText, checksByReceipt, checksSignature, summaryText} from './review.js';
 import {checkFiscal, checkReport, fiscalCell, fiscalMessage} from './fiscal_check.js';
 import {confirmReopen, isLocked, lockText, locksReport, setUpReopen, showLock} from './report_lock.js';
+import {focusAfterDeletion, focusDropZone, setUpReportKeys} from './report_keys.js';
+import {readingFromReply} from './partial_reading.js';
+import {readAsBase64} from './file_base64.js';
 
 const CURRENCIES = [['RUB', 'RUB — рубль'], ['USD', 'USD — доллар США'], ['EUR', 'EUR — евро'],
   ['CNY', 'CNY — юань'], ['KZT', 'KZT — тенге'], ['BYN', 'BYN — белорусский рубль']];
 
 const reportId = new URLSearchParams(location.search).get('id') || '';
+// A receipt to open once the report is shown (a duplicate warning's link from another report).
+const receiptToOpen = new URLSearchParams(location.search).get('receipt');
 const pageStatus = byId('report-status');
 const form = byId('details-form');
 let report = null;
@@ -269,10 +274,10 @@ function receiptRow(receipt, index, found) {
   const row = el('tr', {class: 'receipt-row', tabindex: '0', dataset: {receiptId: receipt.id},
     'data-warned': found.length ? 'true' : null},
     el('td', {class: 'num'}, String(index + 1)),
-    el('td', {}, formatDate(receipt.receipt_date)),
+    el('td', {class: 'nowrap'}, formatDate(receipt.receipt_date)),
     el('td', {}, text(receipt.receipt_number)),
     el('td', {}, text(receipt.supplier_name)),
-    el('td', {}, text(receipt.inn)),
+    el('td', {class: 'nowrap'}, text(receipt.inn)),
     el('td', {class: 'num'}, formatMoney(receipt.total_amount), acceptedNote(receipt)),
     el('td', {class: 'checks'}, qrMark(receipt), badge(found), fiscalCellOf(receipt)),
     el('td', {class: 'actions'}, open, remove));
@@ -358,6 +363,10 @@ function focusRow(receiptId) {
   if (row) row.focus();
 }
 
+// Another receipt of this report that a link in the open form asked for, opened once the form
+// has closed.
+let openNext = null;
+
 async function openReceipt(receiptId) {
   const receipt = (report.receipts || []).find((r) => String(r.id) === String(receiptId));
   if (!receipt || editor.dialog.open) return;
@@ -367,6 +376,14 @@ async function openReceipt(receiptId) {
     loadImage: () => api.getReceiptImage(receipt.id),
     loadHistory: () => api.getReceiptHistory(receipt.id),
     locked: isLocked(report) ? lockText(report.status) : '',
+    attachPhoto: isLocked(report) ? null : async (file) => {
+      await api.attachReceiptPhoto(receipt.id, await readAsBase64(file), file.name);
+      say(byId('receipts-status'), 'Фото прикреплено к чеку.', 'success');
+    },
+    links: {reportId, onOpenHere: (otherId) => {
+      openNext = otherId;
+      editor.requestClose();
+    }},
     save: async (data) => (await api.updateReceipt(receipt.id, data)).receipt,
   });
   if (saved) {
@@ -376,15 +393,23 @@ async function openReceipt(receiptId) {
     queue.receiptChanged(saved);
     await afterChange('Чек сохранён.');
   }
+  const next = openNext;
+  openNext = null;
+  if (next && !editor.dialog.open) {
+    focusRow(next);
+    await openReceipt(next);
+    return;
+  }
   focusRow(receiptId);
 }
 
-// A receipt typed by hand, with `file` attached when it comes from the queue. Resolves with the
-// stored receipt, or null.
-async function enterReceipt(file = null) {
+// A receipt typed by hand, with `file` attached and `prefill` what a failed reading still read
+// when it comes from the queue. Resolves with the stored receipt, or null.
+async function enterReceipt(file = null, prefill = null) {
   if (editor.dialog.open) return null;
   const saved = await editor.open({
     file,
+    prefill,
     save: async (data) => (await api.addManualReceipt(reportId, data)).receipt,
   });
   if (saved) {
@@ -407,19 +432,26 @@ async function afterChange(message) {
 }
 
 async function deleteReceipt(receipt) {
+  const index = (report.receipts || []).findIndex((r) => String(r.id) === String(receipt.id));
   const confirmed = await confirmDialog({
     title: 'Удалить чек?',
     message: `Чек ${receiptTitle(receipt)} будет удалён из отчёта.`,
   });
-  if (!confirmed) return;
+  if (!confirmed) {
+    focusRow(receipt.id);
+    return;
+  }
   try {
     await api.deleteReceipt(receipt.id);
   } catch (error) {
     say(byId('receipts-status'), `Не удалось удалить чек: ${error.message}`, 'error');
+    focusRow(receipt.id);
     return;
   }
   queue.receiptDeleted(receipt.id);
   await afterChange('Чек удалён.');
+  // The row is gone with its focus: the next one takes it.
+  focusAfterDeletion(Math.max(index, 0));
 }
 
 // Reads the report again. The details form is refilled only when asked, so a refresh after a
@@ -643,7 +675,7 @@ async function start() {
       const added = (report.receipts || []).filter((r) => !before.has(String(r.id)));
       return added.length === 1 ? added[0].id : null;
     },
-    onManual: (file) => enterReceipt(file),
+    onManual: (file, reply) => enterReceipt(file, readingFromReply(reply)),
   });
   setUpDropzone(queue);
   setUpReopen({
@@ -655,6 +687,18 @@ async function start() {
     status: (message, kind) => say(pageStatus, message, kind),
   });
   guardLeaving();
+  document.body.prepend(byId('skip-to-receipts'));
+  setUpReportKeys({onDelete: (id) => {
+    const receipt = (report.receipts || []).find((r) => String(r.id) === String(id));
+    if (receipt) deleteReceipt(receipt);
+  }});
+  // The report is open: the work starts by adding receipts, or at the one a link named.
+  if (receiptToOpen && (report.receipts || []).some((r) => String(r.id) === receiptToOpen)) {
+    focusRow(receiptToOpen);
+    openReceipt(receiptToOpen);
+  } else {
+    focusDropZone();
+  }
 }
 
 start();

@@ -14,6 +14,7 @@ import {formatDate, parseDateInput, todayForInput} from './dates.js';
 import {fillEmployeeSelect} from './employee_options.js';
 import {parseAmountInput} from './amounts.js';
 import {advanceResult, filterReports, listTotals, reportWithNumber, sortReports} from './report_list.js';
+import {CHOICE_TEXT, OFFLINE_PROVIDER, readingReady, withOfflineReading} from './first_start.js';
 
 const status = byId('reports-status');
 let employees = [];
@@ -46,7 +47,7 @@ function reportRow(report) {
   const row = el('tr', {dataset: {reportId: report.id}},
     el('td', {}, el('a', {href}, text(report.report_number) || 'без номера'),
       report.expense_purpose ? el('div', {class: 'row-note'}, text(report.expense_purpose)) : null),
-    el('td', {class: 'report-date'}, formatDate(report.report_date)),
+    el('td', {class: 'report-date nowrap'}, formatDate(report.report_date)),
     el('td', {}, employeeName(report.employee_id)),
     el('td', {class: 'report-status'}, statusLabel(report.status)),
     el('td', {class: 'num'}, text(report.total_count)),
@@ -143,24 +144,17 @@ function sortBy(key) {
   showList();
 }
 
-// The first steps stay on the list until the organisation, the employees and the model are
-// set up; each is marked once done.
-function settingsReady(settings) {
-  const provider = settings && settings.ai_provider;
-  if (provider === 'offline') return true;
-  if (provider === 'lmstudio') return Boolean(text(settings.ai_endpoint_lmstudio).trim());
-  if (provider === 'llama') return Boolean(text(settings.ai_endpoint_llama).trim());
-  return Boolean(settings && text(settings.ai_api_key).trim());
-}
-
+// The first steps stay on the list until the organisation, the employees and the way of
+// reading receipts are set up; each is marked once done.
 async function showFirstSteps() {
   try {
     const [company, settings] = await Promise.all([api.getCompany(), api.getSettings()]);
     const done = {
       company: Boolean(company && text(company.name).trim()),
       employees: employees.length > 0,
-      settings: settingsReady(settings),
+      settings: readingReady(settings),
     };
+    showReadingChoice(settings, done.settings);
     for (const item of document.querySelectorAll('#first-steps li[data-step]')) {
       item.toggleAttribute('data-done', done[item.dataset.step]);
     }
@@ -169,6 +163,27 @@ async function showFirstSteps() {
     // The first steps are a help, not a part of the list: without them the page still works.
     byId('first-steps').hidden = true;
   }
+}
+
+// The way of reading receipts, offered plainly: "Без ИИ" is chosen here at once.
+function showReadingChoice(settings, ready) {
+  byId('reading-choice').hidden = ready;
+  byId('reading-choice-text').hidden = ready;
+  const chosen = byId('reading-chosen');
+  chosen.hidden = !ready;
+  chosen.textContent = !ready ? '' : settings.ai_provider === OFFLINE_PROVIDER
+    ? 'Чеки читаются без ИИ, на этом компьютере. Изменить — в «Настройки ИИ».'
+    : 'Чеки читает модель ИИ из «Настройки ИИ».';
+}
+
+async function chooseOffline() {
+  try {
+    await api.saveSettings(withOfflineReading(await api.getSettings()));
+    say(status, 'Готово: чеки будут читаться без ИИ, на этом компьютере, и никуда не отправляться.', 'success');
+  } catch (error) {
+    say(status, `Не удалось сохранить выбор: ${error.message}`, 'error');
+  }
+  await showFirstSteps();
 }
 
 // The list's latest read, which a new report's form waits for: its employees come from it.
@@ -291,4 +306,6 @@ function setUpFilters() {
 mountLayout('reports');
 setUpFilters();
 byId('new-report').addEventListener('click', createReport);
+byId('reading-choice-text').textContent = CHOICE_TEXT;
+byId('choose-offline').addEventListener('click', chooseOffline);
 load();

@@ -11,6 +11,7 @@ import {confirmDialog} from './dialog.js';
 import {explainAiError} from './ai_errors.js';
 import {openWhenLoaded} from './form_loading.js';
 import {keyInClearWarning} from './key_in_clear.js';
+import {CHOICE_TEXT, readingReady} from './first_start.js';
 
 const PROVIDER_HELP = {
   openai: 'Нужны ключ API и модель (например, gpt-4o). Для другого совместимого сервиса укажите его адрес API.',
@@ -61,12 +62,14 @@ function showKeyWarning() {
 }
 
 function showHelp() {
-  byId('provider-help').textContent = PROVIDER_HELP[form.elements.ai_provider.value]
+  const choosing = form.elements.ai_provider.value === '';
+  byId('provider-help').textContent = choosing ? 'Ничего не выбрано: выберите способ в списке.'
+    : PROVIDER_HELP[form.elements.ai_provider.value]
     || 'Неизвестный поставщик: программа обратится к нему как к OpenAI-совместимому сервису.';
-  const used = FIELDS_OF[providerShown()];
+  const used = choosing ? [] : FIELDS_OF[providerShown()];
   for (const row of form.querySelectorAll('.field-row')) row.hidden = !used.includes(row.dataset.field);
   // Reading on this machine has nothing to connect to.
-  byId('test-connection').hidden = providerShown() === 'offline';
+  byId('test-connection').hidden = choosing || providerShown() === 'offline';
   showKeyWarning();
 }
 
@@ -83,6 +86,25 @@ function sayExplained(explained, prefix) {
   status.hidden = false;
 }
 
+// Until a way of reading is set up (a first start: OpenAI named, no key), nothing is shown as
+// chosen: the user picks one, "Без ИИ" first.
+function offerChoice(settings) {
+  const provider = form.elements.ai_provider;
+  for (const option of provider.querySelectorAll('option[data-choose]')) option.remove();
+  const notice = byId('reading-choice');
+  const choosing = !readingReady(settings) && (settings.ai_provider ?? 'openai') === 'openai';
+  notice.textContent = choosing ? `Выберите, как читать чеки. ${CHOICE_TEXT}` : '';
+  notice.hidden = !choosing;
+  if (!choosing) return;
+  const option = document.createElement('option');
+  option.dataset.choose = '';
+  option.value = '';
+  option.disabled = true;
+  option.textContent = '— выберите —';
+  provider.prepend(option);
+  provider.value = '';
+}
+
 function fill(settings) {
   const f = form.elements;
   for (const key of TEXT_FIELDS) f[key].value = text(settings[key]);
@@ -97,6 +119,7 @@ function fill(settings) {
     provider.append(option);
     provider.value = option.value;
   }
+  offerChoice(settings);
   f.timeout.value = text(settings.timeout);
   shown = Object.fromEntries([...TEXT_FIELDS, 'timeout'].map((key) => [key, f[key].value]));
   showHelp();
@@ -170,6 +193,7 @@ async function save(event) {
   event.preventDefault();
   if (fields.disabled) return;
   try {
+    if (form.elements.ai_provider.value === '') throw new Error('Выберите, как читать чеки.');
     const data = collect();
     const provider = providerShown();
     if (NEEDS_KEY.has(provider) && !text(data.ai_api_key).trim()) {

@@ -16,4 +16,10 @@ Json py_update_receipt(const Json& receipt_id, const Json& data);
 // envelope with the message of the field that is wrong.
 Json py_add_manual_receipt(const Json& report_id, const Json& data);
 
+// {success: true} once the picture (`base64_data`, the file's bytes in Base64, and `file_name`,
+// the name the user's file had) is kept as the photo of a stored receipt that has none
+// (editing/receipt_photo.h); the failure envelope with its message otherwise.
+Json py_attach_receipt_photo(const Json& receipt_id, const Json& base64_data,
+                             const Json& file_name);
+
 }  // namespace avans::shell

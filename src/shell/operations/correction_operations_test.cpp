@@ -14,6 +14,7 @@
 #include "store/receipt_images.h"
 #include "store/report_checks.h"
 #include "store/reports.h"
+#include "testing/picture_fixtures.h"
 #include "testing/scratch_user.h"
 
 namespace avans::shell {
@@ -353,6 +354,54 @@ TEST_F(ReceiptEdit, APhotoAttachedToAReceiptTypedByHandIsKeptWithoutAskingTheMod
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_EQ(totals(), Json::array({10.0, 1}));
+}
+
+// A receipt stored without a photo gets one later: a JPEG is kept as it came, a TIFF as a JPEG
+// the page can show; a document, bytes that are no picture, a receipt that has a photo and one
+// that does not exist are refused and keep what they had.
+TEST_F(ReceiptEdit, APhotoIsAttachedToAStoredReceiptThatHasNone) {
+  const std::string jpeg = testing::jpeg_bytes(testing::paper(60, 90));
+  const std::string typed = py_add_manual_receipt(report_, {{"total_amount", 10}})["receipt"]["id"];
+  const std::string scanned =
+      py_add_manual_receipt(report_, {{"total_amount", 20}})["receipt"]["id"];
+
+  EXPECT_EQ(py_attach_receipt_photo(typed, base64_encode(jpeg), "чек.jpg"),
+            (Json{{"success", true}}));
+  EXPECT_EQ(store::find_receipt_image(RecordId(typed))->bytes, jpeg);
+  EXPECT_EQ(store::find_receipt_image(RecordId(typed))->mime_type, "image/jpeg");
+  EXPECT_TRUE(py_attach_receipt_photo(
+      scanned, base64_encode(testing::tiff_bytes(testing::paper(60, 90))), "скан.tiff")["success"]);
+  EXPECT_EQ(store::find_receipt_image(RecordId(scanned))->mime_type, "image/jpeg");
+  EXPECT_EQ(store::find_receipt_image(RecordId(scanned))->bytes.substr(0, 3), "\xFF\xD8\xFF");
+
+  const std::string bare = py_add_manual_receipt(report_, {{"total_amount", 30}})["receipt"]["id"];
+  const struct {
+    std::string receipt;
+    Json base64;
+    const char* error;
+  } refused[] = {
+      {typed, base64_encode(jpeg), "У чека уже есть фото"},
+      {new_record_id(), base64_encode(jpeg), "Чек не найден"},
+      {bare, base64_encode(std::string("PK\x03\x04") + "docx"),
+       "Это не фото и не PDF: файл «ф.jpg» не прикреплён"},
+      {bare, base64_encode("просто текст"), "Файл «ф.jpg» не открывается как фото"},
+      {bare, "", "Файл «ф.jpg» пуст"},
+      {bare, 5, "Содержимое файла должно быть текстом"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(py_attach_receipt_photo(c.receipt, c.base64, "ф.jpg"),
+              (Json{{"success", false}, {"error", c.error}}))
+        << c.error;
+  }
+  EXPECT_FALSE(store::find_receipt_image(RecordId(bare)));
+  EXPECT_EQ(store::find_receipt_image(RecordId(typed))->bytes, jpeg);
+
+  // An approved report keeps its receipts as approved, photos too.
+  store::db_update_report(RecordId(report_), {{"status", "approved"}});
+  const Json locked = py_attach_receipt_photo(bare, base64_encode(jpeg), "ф.jpg");
+  EXPECT_EQ(locked["success"], false);
+  EXPECT_NE(locked.value("error", "").find("верните отчёт в работу"), std::string::npos) << locked;
+  EXPECT_FALSE(store::find_receipt_image(RecordId(bare)));
 }
 
 // Sixteen threads correct the totals of the same receipts and delete some of them at the same

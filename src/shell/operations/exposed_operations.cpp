@@ -98,6 +98,12 @@ const std::vector<Operation>& exposed_operations() {
       runs_long({"py_backup", 0, {}, [](A) { return shell::py_backup(); }}),
       {"py_list_backups", 0, {}, [](A) { return shell::py_list_backups(); }},
       runs_long({"py_restore", 1, {}, [](A a) { return shell::py_restore(a[0]); }}),
+      // "Прикрепить фото…" on a stored receipt without one: the picture is decoded as an
+      // upload's is.
+      runs_long({"py_attach_receipt_photo",
+                 3,
+                 {},
+                 [](A a) { return shell::py_attach_receipt_photo(a[0], a[1], a[2]); }}),
   };
   return table;
 }

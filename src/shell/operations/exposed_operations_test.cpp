@@ -38,7 +38,7 @@ const std::vector<std::string> kSeventeen = {
 // Ours, registered after the seventeen: the receipt review, opening an export, the connection
 // check, the check in the tax service and its settings, the history of corrections, the register
 // of documents and the bookkeeping entry, the proposed number of a new report, the search across
-// reports, and the backups.
+// reports, the backups, and a photo for a stored receipt.
 const std::vector<std::string> kOurs = {"py_get_receipt_image",
                                         "py_update_receipt",
                                         "py_add_manual_receipt",
@@ -56,7 +56,8 @@ const std::vector<std::string> kOurs = {"py_get_receipt_image",
                                         "py_search_receipts",
                                         "py_backup",
                                         "py_list_backups",
-                                        "py_restore"};
+                                        "py_restore",
+                                        "py_attach_receipt_photo"};
 
 const Operation& find(const std::string& name) {
   const auto& table = exposed_operations();
@@ -139,6 +140,7 @@ TEST(ExposedOperations, EachFunctionTakesTheValuesTheTableGivesIt) {
       {"py_backup", json_counts(CALLABLE(shell::py_backup))},
       {"py_list_backups", json_counts(CALLABLE(shell::py_list_backups))},
       {"py_restore", json_counts(CALLABLE(shell::py_restore))},
+      {"py_attach_receipt_photo", json_counts(CALLABLE(shell::py_attach_receipt_photo))},
   };
   ASSERT_EQ(functions.size(), exposed_operations().size());
   for (const auto& [name, counts] : functions) {
@@ -199,7 +201,8 @@ TEST(ExposedOperations, TheCallsThatMayRunLongAreMarked) {
                                               "py_test_fiscal_check",
                                               "py_export_register",
                                               "py_backup",
-                                              "py_restore"};
+                                              "py_restore",
+                                              "py_attach_receipt_photo"};
   std::vector<std::string> marked;
   for (const Operation& op : exposed_operations())
     if (op.runs_long) marked.push_back(op.name);

@@ -394,6 +394,51 @@ TEST_F(ReceiptIntake, OutcomesWithoutAReceiptStoreNothingAndLeaveNoScratchFile) 
   EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_count"], 0);
 }
 
+// An office document or a web page is refused by its bytes, whatever its name, before the
+// model is asked; the message names the file. The same bytes' picture cousins still go.
+TEST_F(ReceiptIntake, DocumentsThatAreNoPicturesAreRefusedBeforeAnythingIsSent) {
+  const std::pair<std::string, std::string> documents[] = {
+      {"акт сверки.docx", std::string("PK\x03\x04\x14\0\x06\0", 8) + "word/document.xml"},
+      {"смета.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12)},
+      {"письмо.rtf", "{\\rtf1\\ansi Счёт"},
+      {"чек.html", "<!DOCTYPE html><html><body>Чек</body></html>"},
+      {"выгрузка.xml", "\xEF\xBB\xBF<?xml version=\"1.0\"?><Документ/>"},
+      {"фото.jpg", std::string("PK\x03\x04") + " a zip named as a photo"},
+  };
+  for (const auto& [name, bytes] : documents) {
+    const Json result = py_add_receipt_to_report(report_id_, base64_encode(bytes), name);
+    EXPECT_EQ(result, (Json{{"success", false},
+                            {"error", "Это не фото и не PDF: файл «" + name + "» не отправлен"}}))
+        << name;
+    EXPECT_TRUE(uploads_empty()) << name;
+  }
+  EXPECT_TRUE(model_.requests().empty());
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
+
+  // A picture named as a document is a picture; an empty file is the prompt alone.
+  const std::string jpeg("\xff\xd8\xff\xe0 jpeg bytes", 15);
+  EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode(jpeg), "акт.docx")["success"], true);
+  EXPECT_EQ(py_add_receipt_to_report(report_id_, "", "пусто.docx")["success"], true);
+  EXPECT_EQ(model_.requests().size(), 2u);
+}
+
+// A landscape read by a model that fills the prompt's form with nothing is answered as a reply
+// without a receipt: the page gets the reply, and the report no receipt of 0,00 ₽.
+TEST_F(ReceiptIntake, AReplyThatTellsNothingOfAReceiptStoresNothing) {
+  const std::string landscape =
+      "```json\n{\"supplier_name\": \"\", \"inn\": \"\", \"receipt_number\": \"\", "
+      "\"receipt_date\": \"\", \"total_amount\": 0, \"items\": [{\"name\": \"Товары/услуги\", "
+      "\"quantity\": 1, \"unit\": \"шт\", \"price\": 0, \"amount\": 0}]}\n```";
+  reply_ = completion(landscape);
+  EXPECT_EQ(py_add_receipt_to_report(report_id_, base64_encode("x"), "пейзаж.jpg"),
+            (Json{{"success", true}, {"response", landscape}}));
+  EXPECT_TRUE(store::db_get_receipts(RecordId(report_id_)).empty());
+  EXPECT_EQ(store::db_get_report(RecordId(report_id_))["total_count"], 0);
+  EXPECT_TRUE(uploads_empty());
+  EXPECT_FALSE(std::filesystem::exists(platform::program_paths().image_dir) &&
+               !std::filesystem::is_empty(platform::program_paths().image_dir));
+}
+
 TEST_F(ReceiptIntake, SettingsAreReadAfreshForEveryReceipt) {
   testing::LocalTestServer llama;
   llama.answer(200, completion("нет чека"));

@@ -91,3 +91,13 @@ export function plain(value) {
   if (Array.isArray(value)) return value.map(plain);
   return value === null ? null : value.replace(/[\u00a0\u202f]/g, ' ');
 }
+
+// A new report made through the reports page's dialog; the report page is open afterwards.
+export async function createReport(page, {number, date = '10.03.2024'}) {
+  await openSection(page, 'Авансовые отчёты');
+  await page.click('#new-report');
+  await page.fill('#create-number', number);
+  await page.fill('#create-date', date);
+  await page.press('#create-number', 'Enter');
+  await page.locator('#report-content:not([hidden])').waitFor();
+}
