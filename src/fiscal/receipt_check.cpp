@@ -165,12 +165,14 @@ ReceiptCheck check_receipt(const RecordId& receipt_id, const ServiceAccess& acce
       const Json correction = correction_of(found, access.token);
       check.status = "verified";
       check.is_return = operation == 2;
-      if (!check.is_return) {
-        try {
-          editing::update_receipt(receipt_id, correction);
-        } catch (const std::exception& e) {
-          return failure("failed", e.what());
-        }
+      // A return of a sale is no expense: its data stays as read, and it is accepted for the
+      // books at nothing (through the correction, so its history says so), so neither the
+      // approved sum nor the bookkeeping entry counts it.
+      try {
+        editing::update_receipt(receipt_id,
+                                check.is_return ? Json{{"accepted_amount", 0}} : correction);
+      } catch (const std::exception& e) {
+        return failure("failed", e.what());
       }
       store::db_record_fiscal_check(receipt_id,
                                     {"verified", operation, verified_what(correction, found)});

@@ -212,7 +212,10 @@ TEST_F(FiscalCheck, AReturnIsFlaggedAndNeverBecomesAnExpense) {
   const ReceiptCheck check = check_receipt(id, access(server));
   EXPECT_EQ(check.status, "verified");
   EXPECT_TRUE(check.is_return);
-  EXPECT_EQ(store::db_get_receipt(id), before);
+  // Its data stays as read; it is accepted for the books at nothing.
+  Json expected = before;
+  expected["accepted_amount"] = 0.0;
+  EXPECT_EQ(store::db_get_receipt(id), expected);
 
   const auto review = store::db_check_report(RecordId(report_));
   ASSERT_TRUE(review);
