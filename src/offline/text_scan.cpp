@@ -123,9 +123,16 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
   while (i < line.size()) {
     // A number starts at a real digit that does not continue a word ("ФН2" is no number),
     // though it may follow a multiplication sign written as the letter x ("2х210.00").
+    // Or a unit glued to that sign ("2 штх120.00").
     auto after_sign = [&] {
-      return fold_letter(line[i - 1]) == U'Х' &&
-             (i == 1 || is_digit(line[i - 2]) || is_space(line[i - 2]));
+      if (fold_letter(line[i - 1]) != U'Х') return false;
+      if (i == 1 || is_digit(line[i - 2]) || is_space(line[i - 2]) || line[i - 2] == U'.') {
+        return true;
+      }
+      std::size_t word = i - 1;
+      while (word > 0 && is_letter(line[word - 1])) --word;
+      std::u32string unit = folded(line.substr(word, i - 1 - word));
+      return unit == U"ШТ" || unit == U"КГ" || unit == U"Л" || unit == U"WТ";
     };
     if (!is_digit(line[i]) || (i > 0 && is_letter(line[i - 1]) && !after_sign())) {
       ++i;
@@ -168,6 +175,11 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
     bool separator = i < line.size() && (line[i] == U'.' || line[i] == U',');
     if (separator && i + 1 < line.size() && is_space(line[i + 1]) && two_digits_end_at(i + 2)) {
       ++i;
+    } else if (!separator && i + 1 < line.size() && is_space(line[i]) &&
+               (line[i + 1] == U'.' || line[i + 1] == U',') && two_digits_end_at(i + 2)) {
+      // ... or a space before the point ("=2622 .00").
+      ++i;
+      separator = true;
     } else if (!separator && after_equals && i < line.size() && is_space(line[i]) &&
                two_digits_end_at(i + 1)) {
       separator = true;
