@@ -7,7 +7,7 @@
 // core. With a second argument, a large JPEG, it also prints the picture step's peak memory
 // for it as a multiple of the upload's size.
 //
-//     offline_accuracy CORPUS_DIR [LARGE.jpg] [--verbose]
+//     offline_accuracy CORPUS_DIR [LARGE.jpg] [--verbose] [--dump FOLDER]
 #include <malloc.h>
 #include <sched.h>
 
@@ -94,10 +94,22 @@ struct Reading {
   double seconds = 0;
 };
 
-Reading read_picture(const std::string& bytes, const std::string& extension) {
+std::string g_dump_folder;  // --dump FOLDER: each OCR copy written there as PGM, to be looked at
+
+void dump(const images::GreyPicture& picture, const std::string& name) {
+  if (g_dump_folder.empty() || picture.empty()) return;
+  std::ofstream out(path_from_utf8(g_dump_folder + "/" + name + ".pgm"), std::ios::binary);
+  out << "P5\n" << picture.width << " " << picture.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(picture.data.data()),
+            static_cast<std::streamsize>(picture.data.size()));
+}
+
+Reading read_picture(const std::string& bytes, const std::string& extension,
+                     const std::string& name) {
   const Json settings = {{"ai_provider", "offline"}};
   const auto start = std::chrono::steady_clock::now();
   intake::ReceiptUpload upload = intake::prepare_receipt_upload(bytes, extension, settings);
+  dump(upload.pixels, name);
   offline::OfflineFiscalHint hint;
   if (upload.fiscal) {
     hint.receipt_date = upload.fiscal->date();
@@ -154,6 +166,8 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--verbose") == 0) {
       verbose = true;
+    } else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
+      g_dump_folder = argv[++i];
     } else {
       large = argv[i];
     }
@@ -167,7 +181,7 @@ int main(int argc, char** argv) {
   for (const Json& truth : truths) {
     const std::string file = truth["file"].get<std::string>();
     const std::string bytes = read_file(folder + "/" + file);
-    const Reading reading = read_picture(bytes, file.substr(file.rfind('.')));
+    const Reading reading = read_picture(bytes, file.substr(file.rfind('.')), file);
     times.push_back(reading.seconds);
     if (!truth["receipt"].get<bool>()) {
       ++non_receipts;

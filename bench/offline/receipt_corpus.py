@@ -207,7 +207,9 @@ def cash_receipt(rng, kind, width):
         total = round(subtotal - discount, 2)
         lines += [pair("ПОДЫТОГ", "=" + money(subtotal), width),
                   pair("СКИДКА", "=" + money(discount), width)]
-        truth["discount"] = discount
+        # The reading gives the discount as a line of its own, so the items add up.
+        items = items + [{"name": "Скидка", "quantity": 1, "price": -discount,
+                          "amount": -discount}]
     lines.append(pair("ИТОГ", ("=" if not ruble else "") + money(total) + (" ₽" if ruble else ""),
                       width))
     vat, vat_amount = vat_lines(rng, total, width)
@@ -294,18 +296,25 @@ def faded(img, rng):
 
 
 def crumpled(img, rng):
+    # A smooth warp: each corner of a coarse grid moved a little, the cells between them
+    # stretched to follow, so lines bend without tearing.
     w, h = img.size
+    step = 60
+    cols, rows = w // step + 2, h // step + 2
+    shift = [[(rng.uniform(-2.5, 2.5), rng.uniform(-2.5, 2.5)) for _ in range(cols)]
+             for _ in range(rows)]
     grid = []
-    step = 40
-    for y in range(0, h, step):
-        for x in range(0, w, step):
-            dx = rng.uniform(-2.5, 2.5)
-            dy = rng.uniform(-2.5, 2.5)
-            grid.append(((x, y, min(x + step, w), min(y + step, h)),
-                         (x + dx, y + dy, x + dx, min(y + step, h) + dy,
-                          min(x + step, w) + dx, min(y + step, h) + dy, min(x + step, w) + dx,
-                          y + dy)))
-    out = img.transform(img.size, Image.MESH, grid, Image.BILINEAR)
+    for j in range(rows - 1):
+        for i in range(cols - 1):
+            x0, y0, x1, y1 = i * step, j * step, (i + 1) * step, (j + 1) * step
+            if x0 >= w or y0 >= h:
+                continue
+            (ax, ay), (bx, by) = shift[j][i], shift[j + 1][i]
+            (cx, cy), (dx, dy) = shift[j + 1][i + 1], shift[j][i + 1]
+            grid.append(((x0, y0, min(x1, w), min(y1, h)),
+                         (x0 + ax, y0 + ay, x0 + bx, y1 + by, x1 + cx, y1 + cy, x1 + dx,
+                          y0 + dy)))
+    out = img.transform(img.size, Image.MESH, grid, Image.BILINEAR, fillcolor=img.getpixel((0, 0)))
     # Creases: darker bands across the paper.
     shade = Image.new("L", img.size, 255)
     d = ImageDraw.Draw(shade)
