@@ -78,8 +78,7 @@ bool same_items(const Json& read, const Json& truth) {
   if (!read.is_array() || read.size() != truth.size()) return false;
   for (std::size_t i = 0; i < truth.size(); ++i) {
     if (!same_amount(read[i]["amount"], truth[i]["amount"]) ||
-        !same_amount(read[i]["price"], truth[i]["price"]) ||
-        !read[i]["quantity"].is_number() ||
+        !same_amount(read[i]["price"], truth[i]["price"]) || !read[i]["quantity"].is_number() ||
         std::fabs(read[i]["quantity"].get<double>() - truth[i]["quantity"].get<double>()) >
             0.0005 ||
         name_key(read[i].value("name", "")) != name_key(truth[i]["name"].get<std::string>())) {
@@ -125,8 +124,7 @@ Reading read_picture(const std::string& bytes, const std::string& extension,
   } catch (const std::exception&) {
     // A reply with JSON that is no receipt: nothing stored.
   }
-  reading.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  reading.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return reading;
 }
 
@@ -144,10 +142,11 @@ void print_memory(const std::string& path) {
   const long base_kb = status_kb("VmRSS:");
   intake::ReceiptUpload upload = intake::prepare_receipt_upload(bytes, ".jpg", settings);
   const long peak_kb = status_kb("VmHWM:") - base_kb;
-  std::printf("picture step of %s (%.1f MB): peak %.1f MB above the resident, %.1f x the upload; "
-              "OCR copy %d x %d\n",
-              path.c_str(), bytes.size() / 1048576.0, peak_kb / 1024.0,
-              peak_kb * 1024.0 / bytes.size(), upload.pixels.width, upload.pixels.height);
+  std::printf(
+      "picture step of %s (%.1f MB): peak %.1f MB above the resident, %.1f x the upload; "
+      "OCR copy %d x %d\n",
+      path.c_str(), bytes.size() / 1048576.0, peak_kb / 1024.0, peak_kb * 1024.0 / bytes.size(),
+      upload.pixels.width, upload.pixels.height);
 }
 
 }  // namespace
@@ -175,8 +174,8 @@ int main(int argc, char** argv) {
   const Json truths = Json::parse(read_file(folder + "/truth.json"));
 
   int receipts = 0, non_receipts = 0, found = 0, total = 0, date = 0, inn = 0, seller = 0,
-      number = 0, items = 0, stored_non_receipts = 0, wrong_totals = 0, with_qr = 0,
-      qr_totals = 0, text_only = 0, text_totals = 0;
+      number = 0, items = 0, stored_non_receipts = 0, wrong_totals = 0, with_qr = 0, qr_totals = 0,
+      text_only = 0, text_totals = 0;
   std::vector<double> times;
   for (const Json& truth : truths) {
     const std::string file = truth["file"].get<std::string>();
@@ -207,8 +206,8 @@ int main(int argc, char** argv) {
     }
     const bool date_right = r.value("receipt_date", "") == truth["date"];
     const bool inn_right = r.value("inn", "") == truth["inn"];
-    const bool seller_right = name_key(r.value("supplier_name", "")) ==
-                              name_key(truth["seller"].get<std::string>());
+    const bool seller_right =
+        name_key(r.value("supplier_name", "")) == name_key(truth["seller"].get<std::string>());
     const bool number_right = r.value("receipt_number", "") == truth["number"];
     const bool items_right = same_items(r["items"], truth["items"]);
     date += date_right;
@@ -218,9 +217,9 @@ int main(int argc, char** argv) {
     items += items_right;
     if (verbose) {
       std::printf("%s %.2fs:%s%s%s%s%s%s\n", file.c_str(), reading.seconds,
-                  total_right ? "" : " TOTAL", date_right ? "" : " date",
-                  inn_right ? "" : " inn", seller_right ? "" : " seller",
-                  number_right ? "" : " number", items_right ? "" : " items");
+                  total_right ? "" : " TOTAL", date_right ? "" : " date", inn_right ? "" : " inn",
+                  seller_right ? "" : " seller", number_right ? "" : " number",
+                  items_right ? "" : " items");
       if (!(total_right && date_right && inn_right && seller_right && number_right &&
             items_right)) {
         std::printf("    read: %s\n", r.dump().c_str());

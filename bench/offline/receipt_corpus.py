@@ -15,8 +15,8 @@ corpus is made again byte for byte.
 
     receipt_corpus.py OUTDIR [--count 64] [--seed 28] [--large FILE]
 
---large also writes a 24-megapixel (6000 x 4000) photo of a receipt to FILE, for the memory
-figure of the picture step.
+--large also writes a 24-megapixel photo of a receipt to FILE (stored 6000 x 4000 with EXIF
+orientation 6, with a camera's grain), for the memory figure of the picture step.
 """
 
 import argparse
@@ -498,8 +498,11 @@ def main():
         lines, _, qr = cash_receipt(rng, "grocery", 48)
         img = render_lines(lines, font_path(MONO_FONTS[0]), 576, 20, 12)
         img = photographed(add_qr(img, qr, 4), rng, [], frame=(4000, 6000))
+        # A camera's grain at full resolution, which makes its JPEG as large as a phone's.
+        grain = Image.effect_noise(img.size, 24)
+        img = Image.blend(img, Image.merge("RGB", (grain, grain, grain)), 0.12)
         with open(args.large, "wb") as f:
-            f.write(jpeg_bytes(img.transpose(Image.ROTATE_90), 90))
+            f.write(jpeg_bytes(img.transpose(Image.ROTATE_90), 90, 6))
 
 
 if __name__ == "__main__":

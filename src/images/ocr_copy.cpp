@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "images/qr_search.h"
-
 namespace avans::images {
 namespace {
 
@@ -112,7 +110,8 @@ double glyph_height(const GreyPicture& picture, const OcrPlan& plan) {
   std::vector<std::uint32_t> integral(static_cast<std::size_t>(w + 1) * (h + 1), 0);
   for (int y = 0; y < h; ++y) {
     std::uint32_t row = 0;
-    const std::uint8_t* line = &picture.data[static_cast<std::size_t>(plan.top + y) * picture.width + plan.left];
+    const std::uint8_t* line =
+        &picture.data[static_cast<std::size_t>(plan.top + y) * picture.width + plan.left];
     for (int x = 0; x < w; ++x) {
       row += plan.dark ? 255 - line[x] : line[x];
       integral[static_cast<std::size_t>(y + 1) * (w + 1) + x + 1] =
@@ -123,7 +122,8 @@ double glyph_height(const GreyPicture& picture, const OcrPlan& plan) {
   std::vector<std::uint8_t> ink(static_cast<std::size_t>(w) * h, 0);
   for (int y = 0; y < h; ++y) {
     const int y0 = std::max(0, y - r), y1 = std::min(h, y + r + 1);
-    const std::uint8_t* line = &picture.data[static_cast<std::size_t>(plan.top + y) * picture.width + plan.left];
+    const std::uint8_t* line =
+        &picture.data[static_cast<std::size_t>(plan.top + y) * picture.width + plan.left];
     for (int x = 0; x < w; ++x) {
       const int x0 = std::max(0, x - r), x1 = std::min(w, x + r + 1);
       const std::uint32_t sum = integral[static_cast<std::size_t>(y1) * (w + 1) + x1] -
@@ -145,6 +145,23 @@ double glyph_height(const GreyPicture& picture, const OcrPlan& plan) {
   if (heights.size() < 30) return 0;
   std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
   return heights[heights.size() / 2];
+}
+
+// Stretched in place so that its darkest 1% of pixels become black and its lightest 1%
+// white: faded print, evened out, is dark grey on white until then.
+void stretch_contrast(GreyPicture& picture) {
+  std::array<std::size_t, 256> counts{};
+  for (std::uint8_t value : picture.data) ++counts[value];
+  const std::size_t tail = picture.data.size() / 100;
+  int low = 0, high = 255;
+  for (std::size_t seen = 0; low < 255 && seen + counts[low] <= tail; ++low) seen += counts[low];
+  for (std::size_t seen = 0; high > 0 && seen + counts[high] <= tail; --high) seen += counts[high];
+  if (high <= low) return;
+  std::array<std::uint8_t, 256> map{};
+  for (int v = 0; v < 256; ++v) {
+    map[v] = static_cast<std::uint8_t>(std::clamp((v - low) * 255 / (high - low), 0, 255));
+  }
+  for (std::uint8_t& value : picture.data) value = map[value];
 }
 
 }  // namespace
@@ -235,7 +252,7 @@ void even_out_for_ocr(GreyPicture& copy, bool dark) {
       row[x] = static_cast<std::uint8_t>(std::min(255.0f, row[x] * 255.0f / g));
     }
   }
-  copy = contrast_stretched(copy);
+  stretch_contrast(copy);
 }
 
 }  // namespace avans::images

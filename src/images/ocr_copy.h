@@ -20,9 +20,9 @@ struct OcrPlan {
   int top = 0;
   int width = 0;
   int height = 0;
-  bool dark = false;     // light text on a dark ground: the copy is inverted
-  double scale = 1;      // the OCR copy's size over the planned-from picture's
-  double glyph_px = 0;   // the characters' usual height seen in it; 0 when none was measured
+  bool dark = false;    // light text on a dark ground: the copy is inverted
+  double scale = 1;     // the OCR copy's size over the planned-from picture's
+  double glyph_px = 0;  // the characters' usual height seen in it; 0 when none was measured
 };
 
 // The characters' height OCR is given: lowercase letters and digits about this high.

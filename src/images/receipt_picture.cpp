@@ -236,9 +236,9 @@ GreyPicture cut(const GreyPicture& picture, int left, int top, int width, int he
 }
 
 GreyPicture grey_resized(const GreyPicture& picture, double scale) {
-  VipsImage* wrapped = vips_image_new_from_memory(picture.data.data(), picture.data.size(),
-                                                  picture.width, picture.height, 1,
-                                                  VIPS_FORMAT_UCHAR);
+  VipsImage* wrapped =
+      vips_image_new_from_memory(picture.data.data(), picture.data.size(), picture.width,
+                                 picture.height, 1, VIPS_FORMAT_UCHAR);
   if (wrapped == nullptr) throw VipsFailure();
   Image source(wrapped);
   return grey_of(in_memory(resized_by(source.get(), scale).get()).get());
@@ -264,6 +264,55 @@ std::optional<Box> stored_box(const Box& upright, int orientation, int upright_w
     default:
       return std::nullopt;
   }
+}
+
+// A one-band eight-bit picture computed a strip of rows at a time straight into its grey copy:
+// the pipeline behind it (a decoding, a cut, a resize) never stands whole in memory.
+GreyPicture rows_of(VipsImage* image) {
+  GreyPicture out;
+  out.width = image->Xsize;
+  out.height = image->Ysize;
+  if (static_cast<std::size_t>(out.width) * out.height > kMaxDecodedBytes) {
+    throw std::runtime_error("too large");
+  }
+  out.data.resize(static_cast<std::size_t>(out.width) * out.height);
+  VipsRegion* region = vips_region_new(image);
+  if (region == nullptr) throw VipsFailure();
+  constexpr int kStrip = 64;
+  for (int top = 0; top < out.height; top += kStrip) {
+    VipsRect rect{0, top, out.width, std::min(kStrip, out.height - top)};
+    if (vips_region_prepare(region, &rect) != 0) {
+      g_object_unref(region);
+      throw VipsFailure();
+    }
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+      std::memcpy(&out.data[static_cast<std::size_t>(y) * out.width],
+                  VIPS_REGION_ADDR(region, 0, y), out.width);
+    }
+  }
+  g_object_unref(region);
+  return out;
+}
+
+// `picture` as EXIF `orientation` 3, 6 or 8 shows it.
+GreyPicture turned_upright(const GreyPicture& picture, int orientation) {
+  if (orientation != 3 && orientation != 6 && orientation != 8) return picture;
+  GreyPicture out;
+  const bool quarter = orientation != 3;
+  out.width = quarter ? picture.height : picture.width;
+  out.height = quarter ? picture.width : picture.height;
+  out.data.resize(picture.data.size());
+  const int w = picture.width, h = picture.height;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = &picture.data[static_cast<std::size_t>(y) * w];
+    for (int x = 0; x < w; ++x) {
+      int u = w - 1 - x, v = h - 1 - y;  // 3: half a turn
+      if (orientation == 6) u = h - 1 - y, v = x;
+      if (orientation == 8) u = y, v = w - 1 - x;
+      out.data[static_cast<std::size_t>(v) * out.width + u] = row[x];
+    }
+  }
+  return out;
 }
 
 // The OCR copy, planned on the model's copy `grey` and made from the upload at the scale the
@@ -306,8 +355,8 @@ GreyPicture ocr_copy_of(PictureFormat format, std::string_view upload, const Gre
     Image part;
     if (stored) {
       VipsImage* out = nullptr;
-      part = checked(vips_extract_area(source.get(), &out, stored->left, stored->top,
-                                       stored->width, stored->height, nullptr),
+      part = checked(vips_extract_area(source.get(), &out, stored->left, stored->top, stored->width,
+                                       stored->height, nullptr),
                      out);
     } else {
       part = std::move(source);
@@ -315,9 +364,12 @@ GreyPicture ocr_copy_of(PictureFormat format, std::string_view upload, const Gre
     Image grey_part = eight_bit_opaque(part.get(), true);
     VipsImage* band = nullptr;
     Image one = checked(vips_extract_band(grey_part.get(), &band, 0, nullptr), band);
-    Image ready = in_memory(resized_by(one.get(), plan.scale / f).get());
-    if (orientation >= 2 && orientation <= 8) ready = upright(ready.get());
-    copy = grey_of(ready.get());
+    Image sized = resized_by(one.get(), plan.scale / f);
+    if (stored) {
+      copy = turned_upright(rows_of(sized.get()), orientation);
+    } else {
+      copy = grey_of(upright(in_memory(sized.get()).get()).get());
+    }
     if (!stored) {
       const int w = static_cast<int>(paper.width * plan.scale / f);
       const int h = static_cast<int>(paper.height * plan.scale / f);
@@ -328,6 +380,20 @@ GreyPicture ocr_copy_of(PictureFormat format, std::string_view upload, const Gre
   }
   even_out_for_ocr(copy, plan.dark);
   return copy;
+}
+
+// Should the upload fail to decode a second time (memory short, say), OCR reads the model's
+// copy evened out, as the picture did decode.
+GreyPicture ocr_copy_or_grey(PictureFormat format, std::string_view upload, const GreyPicture& grey,
+                             int stored_w, int stored_h, int orientation) {
+  try {
+    return ocr_copy_of(format, upload, grey, stored_w, stored_h, orientation);
+  } catch (const std::exception&) {
+    vips_error_clear();
+    GreyPicture copy = grey;
+    even_out_for_ocr(copy, false);
+    return copy;
+  }
 }
 
 bool travels_as_is(PictureFormat format, const PictureRules& rules) {
@@ -365,7 +431,7 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
     picture.mime_type = mime_type_of(format);
     picture.grey = grey_of(in_memory(opened.get()).get());
     if (rules.ocr_copy) {
-      picture.ocr = ocr_copy_of(format, upload, picture.grey, stored_w, stored_h, 1);
+      picture.ocr = ocr_copy_or_grey(format, upload, picture.grey, stored_w, stored_h, 1);
     }
     return picture;
   }
@@ -381,10 +447,6 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
   image = in_memory(image.get());
   if (rotate) image = upright(image.get());
   picture.grey = grey_of(image.get());
-  if (rules.ocr_copy) {
-    picture.ocr = ocr_copy_of(format, upload, picture.grey, stored_w, stored_h,
-                              rotate ? orientation : 1);
-  }
 
   picture.reencoded = true;
   if (format == PictureFormat::png) {
@@ -393,6 +455,11 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
   } else {
     picture.bytes = jpeg_of(image.get());
     picture.mime_type = "image/jpeg";
+  }
+  image.reset();
+  if (rules.ocr_copy) {
+    picture.ocr = ocr_copy_or_grey(format, upload, picture.grey, stored_w, stored_h,
+                                   rotate ? orientation : 1);
   }
   return picture;
 }

@@ -11,32 +11,55 @@ bool is_latin(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <
 // The Cyrillic letter a Latin one is taken for; 0 when it looks like none.
 char32_t cyrillic_look_alike(char32_t c, bool capitals_only) {
   switch (c) {
-    case U'A': return U'А';
-    case U'B': return U'В';
-    case U'C': return U'С';
-    case U'E': return U'Е';
-    case U'H': return U'Н';
-    case U'K': return U'К';
-    case U'M': return U'М';
-    case U'O': return U'О';
-    case U'P': return U'Р';
-    case U'T': return U'Т';
-    case U'X': return U'Х';
-    case U'Y': return U'У';
-    default: break;
+    case U'A':
+      return U'А';
+    case U'B':
+      return U'В';
+    case U'C':
+      return U'С';
+    case U'E':
+      return U'Е';
+    case U'H':
+      return U'Н';
+    case U'K':
+      return U'К';
+    case U'M':
+      return U'М';
+    case U'O':
+      return U'О';
+    case U'P':
+      return U'Р';
+    case U'T':
+      return U'Т';
+    case U'X':
+      return U'Х';
+    case U'Y':
+      return U'У';
+    default:
+      break;
   }
   if (capitals_only) return 0;
   switch (c) {
-    case U'a': return U'а';
-    case U'c': return U'с';
-    case U'e': return U'е';
-    case U'o': return U'о';
-    case U'p': return U'р';
-    case U'x': return U'х';
-    case U'y': return U'у';
-    case U'k': return U'к';
-    case U'm': return U'м';
-    default: return 0;
+    case U'a':
+      return U'а';
+    case U'c':
+      return U'с';
+    case U'e':
+      return U'е';
+    case U'o':
+      return U'о';
+    case U'p':
+      return U'р';
+    case U'x':
+      return U'х';
+    case U'y':
+      return U'у';
+    case U'k':
+      return U'к';
+    case U'm':
+      return U'м';
+    default:
+      return 0;
   }
 }
 
@@ -51,7 +74,8 @@ std::size_t ruble_sign_at(std::u32string_view line, std::size_t at) {
     return end >= line.size() || is_space(line[end]) || line[end] == U',' || line[end] == U';';
   };
   if (line[at] == U'₽') return 1;
-  for (std::u32string_view sign : {U"руб.", U"РУБ.", U"руб", U"РУБ", U"р.", U"Р.", U"р", U"Р", U"P"}) {
+  for (std::u32string_view sign :
+       {U"руб.", U"РУБ.", U"руб", U"РУБ", U"р.", U"Р.", U"р", U"Р", U"P"}) {
     if (line.substr(at, sign.size()) == sign && ends_word(at + sign.size())) return sign.size();
   }
   return 0;

@@ -41,7 +41,7 @@ TEST(OfflineLineMending, WritesLookAlikeLatinWordsOfACyrillicNameInCyrillic) {
     const char32_t* stored;
   } cases[] = {
       {U"ООО \"CEBEPHAЯ A3C\"", U"ООО \"СЕВЕРНАЯ АЗС\""},
-      {U"Mолоко 3,2%", U"Молоко 3,2%"},   // one Latin letter in a Cyrillic word
+      {U"Mолоко 3,2%", U"Молоко 3,2%"},  // one Latin letter in a Cyrillic word
       {U"Cыр POCCИЙCKИЙ", U"Сыр РОССИЙСКИЙ"},
       // Latin words with letters Cyrillic lacks, or in lower case alone, stay as printed.
       {U"ООО \"IKEA Дом\"", U"ООО \"IKEA Дом\""},

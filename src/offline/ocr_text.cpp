@@ -158,7 +158,8 @@ int quarters_to_upright(PIX* pix) {
   int degrees = 0;
   float confidence = 0, script_confidence = 0;
   const char* script = nullptr;
-  const bool found = osd.DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
+  const bool found =
+      osd.DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
   osd.End();
   if (!found || confidence < 1.0f) return 0;
   return (4 - degrees / 90) % 4;

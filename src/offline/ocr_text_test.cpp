@@ -99,8 +99,8 @@ TEST(OfflineOcr, AFiscalQrCodeBelowTheTextDoesNotDisturbIt) {
 // The intake reads receipts on the web server's worker threads, several at a time.
 TEST(OfflineOcr, ReadsPicturesOnSeveralThreadsAtOnce) {
   const std::string receipt = testing::make_receipt_picture(printed(kReceiptLines));
-  const std::string other = testing::make_receipt_picture(
-      printed("ИП Петров Пётр Петрович\nИНН 500102345600\nИТОГО 250.00\nНАЛИЧНЫМИ 250.00\n01.02.2024"));
+  const std::string other = testing::make_receipt_picture(printed(
+      "ИП Петров Пётр Петрович\nИНН 500102345600\nИТОГО 250.00\nНАЛИЧНЫМИ 250.00\n01.02.2024"));
   std::string texts[4];
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {

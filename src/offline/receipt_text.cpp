@@ -60,9 +60,14 @@ double rounded_to_kopeck(double rubles) {
 constexpr std::array<std::u32string_view, 8> kOperatorInns = {
     U"7704211201", U"7709364346", U"7605016030", U"7704358518",
     U"9715260691", U"6658497833", U"4029017981", U"7841465198"};
-constexpr std::array<std::u32string_view, 8> kOperatorNames = {
-    U"ТАКСКОМ", U"ТЕНЗОР", U"ЭВОТОР", U"КОНТУР", U"АСТРАЛ", U"ПЕТЕР-СЕРВИС", U"ЭНЕРГЕТИЧЕСКИЕ СИСТЕМЫ",
-    U"ПЛАТФОРМА ОФД"};
+constexpr std::array<std::u32string_view, 8> kOperatorNames = {U"ТАКСКОМ",
+                                                               U"ТЕНЗОР",
+                                                               U"ЭВОТОР",
+                                                               U"КОНТУР",
+                                                               U"АСТРАЛ",
+                                                               U"ПЕТЕР-СЕРВИС",
+                                                               U"ЭНЕРГЕТИЧЕСКИЕ СИСТЕМЫ",
+                                                               U"ПЛАТФОРМА ОФД"};
 
 // The line with its zeros and threes as the letters О and З, which OCR gives for them in
 // labels and legal forms ("000" for ООО, "0ФД" for ОФД).
@@ -99,8 +104,9 @@ bool is_operator_inn(std::string_view inn) {
 // ---- seller ----
 
 constexpr std::array<std::u32string_view, 24> kShortForms = {
-    U"ООО", U"ОАО", U"ЗАО", U"ПАО", U"НАО", U"АО",   U"ИП",   U"АНО",   U"МУП",  U"ГУП",  U"ФГУП", U"НКО",
-    U"ГБУ", U"ГКУ", U"ГАУ", U"МБУ", U"МКУ", U"МАУ", U"ФГБУ", U"ФГБОУ", U"ГБОУ", U"ГБУЗ", U"ТСЖ",  U"КФХ"};
+    U"ООО", U"ОАО", U"ЗАО",  U"ПАО",   U"НАО",  U"АО",   U"ИП",  U"АНО",
+    U"МУП", U"ГУП", U"ФГУП", U"НКО",   U"ГБУ",  U"ГКУ",  U"ГАУ", U"МБУ",
+    U"МКУ", U"МАУ", U"ФГБУ", U"ФГБОУ", U"ГБОУ", U"ГБУЗ", U"ТСЖ", U"КФХ"};
 constexpr std::array<std::u32string_view, 4> kLongForms = {
     U"ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ", U"ПУБЛИЧНОЕ АКЦИОНЕРНОЕ ОБЩЕСТВО",
     U"АКЦИОНЕРНОЕ ОБЩЕСТВО", U"ИНДИВИДУАЛЬНЫЙ ПРЕДПРИНИМАТЕЛЬ"};
@@ -239,9 +245,8 @@ std::string date_at(std::u32string_view s, std::size_t start) {
   ++i;
   const int c = read_digits(s, i, 1, n1 == 4 ? 2 : 4, n3);
   // "2024-08-24T12:54" with its T read as a digit or a stroke: "2024-08-24112:54".
-  const bool iso_time_after = n1 == 4 && n3 == 2 && i + 3 < s.size() &&
-                              contains(U"17lI|", s[i]) && is_digit(s[i + 1]) &&
-                              is_digit(s[i + 2]) && s[i + 3] == U':';
+  const bool iso_time_after = n1 == 4 && n3 == 2 && i + 3 < s.size() && contains(U"17lI|", s[i]) &&
+                              is_digit(s[i + 1]) && is_digit(s[i + 2]) && s[i + 3] == U':';
   if (c < 0 || !(alone(i) || iso_time_after)) return {};
   int day = a, month = b, year = c;
   if (n1 == 4 && n3 <= 2) {
@@ -344,8 +349,8 @@ std::optional<FoundTotal> find_total(const std::vector<TextLine>& lines) {
 // ---- items ----
 
 constexpr std::array<std::u32string_view, 16> kNotItemWords = {
-    U"ИНН",      U"НДС",     U"ИТОГ",  U"ОПЛАТ", U"СДАЧ",   U"НАЛИЧН", U"БЕЗНАЛ",   U"ЭЛЕКТРОН",
-    U"ПОЛУЧЕН", U"СКИДК", U"СМЕНА", U"КАССИР", U"ВСЕГО",  U"ПОДЫТОГ", U"КАССОВЫЙ", U"ПРИХОД"};
+    U"ИНН",     U"НДС",   U"ИТОГ",  U"ОПЛАТ",  U"СДАЧ",  U"НАЛИЧН",  U"БЕЗНАЛ",   U"ЭЛЕКТРОН",
+    U"ПОЛУЧЕН", U"СКИДК", U"СМЕНА", U"КАССИР", U"ВСЕГО", U"ПОДЫТОГ", U"КАССОВЫЙ", U"ПРИХОД"};
 
 bool is_item_candidate(const TextLine& line) {
   for (std::u32string_view word : kNotItemWords) {
@@ -365,9 +370,9 @@ bool is_multiplication_sign(char32_t folded_char) {
 // is none of the usual. OCR reads "шт" as the Latin "wt", "wT" or "LLIT".
 std::string unit_word(std::u32string_view folded_word) {
   static constexpr std::pair<std::u32string_view, const char*> kUnits[] = {
-      {U"ШТ", "шт"},   {U"WТ", "шт"},  {U"LLIТ", "шт"}, {U"ШТУК", "шт"}, {U"КГ", "кг"},
-      {U"Г", "г"},     {U"Л", "л"},    {U"М", "м"},     {U"УП", "уп"},   {U"УПАК", "упак"},
-      {U"ПАК", "пак"}, {U"СУТ", "сут"}, {U"Ч", "ч"},    {U"ЧАС", "ч"},   {U"НОЧ", "ночь"},
+      {U"ШТ", "шт"},     {U"WТ", "шт"},   {U"LLIТ", "шт"}, {U"ШТУК", "шт"}, {U"КГ", "кг"},
+      {U"Г", "г"},       {U"Л", "л"},     {U"М", "м"},     {U"УП", "уп"},   {U"УПАК", "упак"},
+      {U"ПАК", "пак"},   {U"СУТ", "сут"}, {U"Ч", "ч"},     {U"ЧАС", "ч"},   {U"НОЧ", "ночь"},
       {U"НОЧЬ", "ночь"}, {U"УСЛ", "усл"}};
   const std::u32string_view bare = trimmed(folded_word, U".");
   for (const auto& [unit, name] : kUnits) {
@@ -546,8 +551,7 @@ Json find_items(const std::vector<TextLine>& lines, std::size_t before) {
       items.push_back(item_json(name, item));
       continue;
     }
-    std::u32string name =
-        item_name(without_rules(lines[i]).text.substr(0, numbers->begin));
+    std::u32string name = item_name(without_rules(lines[i]).text.substr(0, numbers->begin));
     if (letter_count(name) < 2) {
       if (i == 0 || used[i - 1] || !is_item_candidate(lines[i - 1]) ||
           any_item_numbers(lines[i - 1])) {
@@ -590,8 +594,8 @@ std::optional<double> find_discount(const std::vector<TextLine>& lines) {
 }
 
 bool is_vat_line(const TextLine& line) {
-  return find_word(line.fold, U"НДС") != std::u32string::npos &&
-         !contains(line.fold, U"БЕЗ НДС") && !contains(line.fold, U"НЕ ОБЛАГ");
+  return find_word(line.fold, U"НДС") != std::u32string::npos && !contains(line.fold, U"БЕЗ НДС") &&
+         !contains(line.fold, U"НЕ ОБЛАГ");
 }
 
 // The VAT the receipt names: the sum of its "НДС" lines below the total (a register prints
@@ -648,7 +652,8 @@ bool total_is_vouched_for(const std::vector<TextLine>& lines, const FoundTotal& 
 bool shows_a_receipt(const std::vector<TextLine>& lines, bool seller_found) {
   if (seller_found) return true;
   for (const TextLine& line : lines) {
-    if (contains(line.fold, U"КАССОВЫЙ ЧЕК") || find_word(line.fold, U"ИНН") != std::u32string::npos ||
+    if (contains(line.fold, U"КАССОВЫЙ ЧЕК") ||
+        find_word(line.fold, U"ИНН") != std::u32string::npos ||
         find_word(line.fold, U"СЧЕТ") != std::u32string::npos) {
       return true;
     }

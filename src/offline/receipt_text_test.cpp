@@ -83,8 +83,9 @@ TEST(OfflineReceiptText, TheFiscalCodeTakesThePlaceOfTheTextsDateTotalAndNumber)
 
 // A total near the largest double stays that total: its rounding to kopecks once overflowed.
 TEST(OfflineReceiptText, AHugeTotalStaysFinite) {
-  const std::optional<Json> receipt = read_offline_receipt("КАССОВЫЙ ЧЕК\nИТОГ =" + std::string(307, '9') + ".0\nНАЛИЧНЫМИ =" +
-                           std::string(307, '9') + ".0");
+  const std::optional<Json> receipt =
+      read_offline_receipt("КАССОВЫЙ ЧЕК\nИТОГ =" + std::string(307, '9') +
+                           ".0\nНАЛИЧНЫМИ =" + std::string(307, '9') + ".0");
   ASSERT_TRUE(receipt.has_value());
   const double total = (*receipt)["total_amount"].get<double>();
   EXPECT_TRUE(std::isfinite(total) && total > 9e306) << total;
@@ -104,7 +105,8 @@ TEST(OfflineReceiptText, WithoutAnyTotalThereIsNoReceipt) {
 // A total alone is no receipt: a memo has one. Some sign of a cash receipt or an invoice is
 // needed besides, unless the fiscal code vouches for it.
 TEST(OfflineReceiptText, ATotalWithoutAnySignOfAReceiptIsNone) {
-  const char* memo = "Служебная записка\nПрошу возместить расходы\nИтого 1 250,00 руб.\nИтого 1 250,00";
+  const char* memo =
+      "Служебная записка\nПрошу возместить расходы\nИтого 1 250,00 руб.\nИтого 1 250,00";
   EXPECT_FALSE(read_offline_receipt(memo).has_value());
   for (const char* sign : {"КАССОВЫЙ ЧЕК", "ИНН 7707083893", "ФН 9960440300000000", "ФД: 123",
                            "ООО \"Ромашка\"", "Счёт № 5"}) {
@@ -160,13 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OfflineReceiptField,
     ::testing::Values(
         // The seller: the line with its legal form, from the form on, an ИНН on it cut off.
-        FieldCase{"Продавец: ПАО «Магнит»\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name", "ПАО «Магнит»"},
+        FieldCase{"Продавец: ПАО «Магнит»\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
+                  "ПАО «Магнит»"},
         FieldCase{"ИП Иванов Иван Иванович\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
                   "ИП Иванов Иван Иванович"},
-        FieldCase{"OOO Лента ИНН 7707083893\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name", "ООО Лента"},
-        FieldCase{"3АО \"Тандер\"\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name", "ЗАО \"Тандер\""},
-        FieldCase{"Индивидуальный предприниматель Петров П.П.\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
-                  "Индивидуальный предприниматель Петров П.П."},
+        FieldCase{"OOO Лента ИНН 7707083893\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
+                  "ООО Лента"},
+        FieldCase{"3АО \"Тандер\"\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
+                  "ЗАО \"Тандер\""},
+        FieldCase{"Индивидуальный предприниматель Петров П.П.\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00",
+                  "supplier_name", "Индивидуальный предприниматель Петров П.П."},
         FieldCase{"Хлеб и Зрелища\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name", ""},
         FieldCase{"ИП\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name", ""},
         // The fiscal operator's line below the total is not the seller's.
@@ -175,18 +180,22 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ИНН: 7707 083 893\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", "7707083893"},
         FieldCase{"ИНН 77О7083893\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", "7707083893"},
         FieldCase{"ИHH 500102345600\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", "500102345600"},
-        FieldCase{"ИНН 7707083893 КПП 770701001\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", "7707083893"},
-        FieldCase{"ИНН/КПП: 7707083893/770701001\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", "7707083893"},
+        FieldCase{"ИНН 7707083893 КПП 770701001\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn",
+                  "7707083893"},
+        FieldCase{"ИНН/КПП: 7707083893/770701001\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn",
+                  "7707083893"},
         FieldCase{"ИНН 7707083894\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", ""},
         FieldCase{"ИНН 77070838\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", ""},
-        FieldCase{"ИНН ОФД 7704211201\nИНН 7707083893\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", "7707083893"},
+        FieldCase{"ИНН ОФД 7704211201\nИНН 7707083893\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn",
+                  "7707083893"},
         // The label misread: the check digits still vouch for the number.
         FieldCase{"HHH 7814148471\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", "7814148471"},
         FieldCase{"ННН 7814148470\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", ""},
         // The date, as ДД.ММ.ГГГГ whatever way it was printed; impossible dates passed over.
         FieldCase{"05/03/24 14:30\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "05.03.2024"},
         FieldCase{"Дата 2024-03-05\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "05.03.2024"},
-        FieldCase{"31.02.2024\n29.02.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "29.02.2024"},
+        FieldCase{"31.02.2024\n29.02.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date",
+                  "29.02.2024"},
         FieldCase{"1.000 X 45.00\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", ""},
         // The number: the fiscal document's, else the receipt's own.
         FieldCase{"ЧЕК № 42\nФД № 981\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_number", "981"},
@@ -231,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"2024-08-24|12:54\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "24.08.2024"},
         FieldCase{"2024-08-241\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", ""},
         // An invoice's number.
-        FieldCase{"Счёт № 236 от 12.03.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_number", "236"},
+        FieldCase{"Счёт № 236 от 12.03.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_number",
+                  "236"},
         FieldCase{"СЧЕТ N 17-А\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_number", "17"},
         // The VAT of the "НДС" lines below the total, one a rate; none when it is not charged.
         FieldCase{"ИТОГ =120.00\nСумма НДС 20% =20.00\nНАЛИЧНЫМИ =120.00", "vat_amount", 20.0},
@@ -294,15 +304,17 @@ INSTANTIATE_TEST_SUITE_P(
         ItemsCase{"Перевозка пассажиров\n1х 430.00 Р 430.00 Р\nИТОГ 430.00 Р",
                   Json::array({item("Перевозка пассажиров", 1, "шт", 430, 430)})},
         // Items at full price, a subtotal and a discount line: the discount joins the items.
-        ItemsCase{"Капучино\n2 x 180.00 =360.00\nЧизкейк\n1 x 290.00 =290.00\nПОДЫТОГ =650.00\n"
-                  "СКИДКА =65.00\nИТОГ =585.00",
-                  Json::array({item("Капучино", 2, "шт", 180, 360), item("Чизкейк", 1, "шт", 290, 290),
-                               item("Скидка", 1, "шт", -65, -65)})},
+        ItemsCase{
+            "Капучино\n2 x 180.00 =360.00\nЧизкейк\n1 x 290.00 =290.00\nПОДЫТОГ =650.00\n"
+            "СКИДКА =65.00\nИТОГ =585.00",
+            Json::array({item("Капучино", 2, "шт", 180, 360), item("Чизкейк", 1, "шт", 290, 290),
+                         item("Скидка", 1, "шт", -65, -65)})},
         // An invoice's table rows, with or without their rules.
-        ItemsCase{"Счёт № 236\nПроживание | 3 сут | 4 500,00 | 13 500,00\nЗавтрак | 3 сут | 450,00 | "
-                  "1 350,00\nИтого к оплате: 14 850,00 руб.",
-                  Json::array({item("Проживание", 3, "сут", 4500, 13500),
-                               item("Завтрак", 3, "сут", 450, 1350)})},
+        ItemsCase{
+            "Счёт № 236\nПроживание | 3 сут | 4 500,00 | 13 500,00\nЗавтрак | 3 сут | 450,00 | "
+            "1 350,00\nИтого к оплате: 14 850,00 руб.",
+            Json::array({item("Проживание", 3, "сут", 4500, 13500),
+                         item("Завтрак", 3, "сут", 450, 1350)})},
         ItemsCase{"Проживание 2 сут 3 200,00 6 400,00\nИтого к оплате 6 400,00",
                   Json::array({item("Проживание", 2, "сут", 3200, 6400)})},
         // A name of two lines after the item before it; a heading above the first item is not
