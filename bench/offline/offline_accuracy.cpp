@@ -24,6 +24,7 @@
 #include "common/json_text.h"
 #include "common/utf8_path.h"
 #include "intake/receipt_upload.h"
+#include "offline/ocr_text.h"
 #include "recognition/offline_provider.h"
 #include "recognition/receipt_reading.h"
 
@@ -93,7 +94,8 @@ struct Reading {
   double seconds = 0;
 };
 
-std::string g_dump_folder;  // --dump FOLDER: each OCR copy written there as PGM, to be looked at
+std::string g_dump_folder;  // --dump FOLDER: each OCR copy written there as PGM and its text, to be
+                            // looked at
 
 void dump(const images::GreyPicture& picture, const std::string& name) {
   if (g_dump_folder.empty() || picture.empty()) return;
@@ -109,6 +111,12 @@ Reading read_picture(const std::string& bytes, const std::string& extension,
   const auto start = std::chrono::steady_clock::now();
   intake::ReceiptUpload upload = intake::prepare_receipt_upload(bytes, extension, settings);
   dump(upload.pixels, name);
+  if (!g_dump_folder.empty() && !upload.pixels.empty()) {
+    offline::OfflinePixels pixels{upload.pixels.data.data(), upload.pixels.width,
+                                  upload.pixels.height, 1, upload.pixels.width};
+    std::ofstream(path_from_utf8(g_dump_folder + "/" + name + ".txt"))
+        << offline::ocr_pixels_text(pixels);
+  }
   offline::OfflineFiscalHint hint;
   if (upload.fiscal) {
     hint.receipt_date = upload.fiscal->date();

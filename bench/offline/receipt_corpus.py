@@ -151,7 +151,8 @@ def item_lines(rng, item, width, style, ruble):
     if style == 1:
         return [item["name"], pair("  %s x %s%s" % (qtext, money(item["price"]), sign),
                                    money(item["amount"]) + sign, width)]
-    return [pair(item["name"][:width - 12], "=" + money(item["amount"]), width),
+    item["name"] = item["name"][:width - 12]  # the name as printed, cut to the paper's width
+    return [pair(item["name"], "=" + money(item["amount"]), width),
             "  %s %s * %s" % (qtext, unit, money(item["price"]))]
 
 

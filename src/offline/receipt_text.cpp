@@ -135,16 +135,33 @@ std::string seller_in(const TextLine& line) {
   if (end == std::u32string::npos) end = line.text.size();
   std::u32string name = line.text.substr(at, end - at);
   if (!form.empty()) name.replace(0, form.size(), form);
+  // The double quotes OCR reads as curly ones in either order are written straight, and what
+  // OCR adds after the closing one (specks read as "’", "a") is dropped when it is no word.
+  for (char32_t& c : name) {
+    if (c == U'“' || c == U'”' || c == U'„') c = U'"';
+  }
+  if (const std::size_t open = name.find_first_of(U"\"«"); open != std::u32string::npos) {
+    const std::size_t close = name.find_first_of(U"\"»", open + 1);
+    if (close != std::u32string::npos &&
+        letter_count(std::u32string_view(name).substr(close + 1)) < 3) {
+      name.resize(close + 1);
+    }
+  }
   name = cyrillic_name(trimmed(name, U",;:"));
   return letter_count(name) > static_cast<int>(form.size()) ? code_points_to_utf8(name) : "";
 }
 
-std::string find_seller(const std::vector<TextLine>& lines, std::size_t before) {
+std::optional<std::size_t> seller_line_of(const std::vector<TextLine>& lines, std::size_t before) {
   for (std::size_t i = 0; i < before && i < lines.size(); ++i) {
     if (names_fiscal_operator(lines[i])) continue;
-    if (std::string name = seller_in(lines[i]); !name.empty()) return name;
+    if (!seller_in(lines[i]).empty()) return i;
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string find_seller(const std::vector<TextLine>& lines, std::size_t before) {
+  const std::optional<std::size_t> at = seller_line_of(lines, before);
+  return at ? seller_in(lines[*at]) : std::string();
 }
 
 // ---- ИНН ----
@@ -196,7 +213,7 @@ std::vector<std::size_t> loose_inn_labels(const TextLine& line) {
 }
 
 // After "ИНН" first; then after a misread label, which the check digits make safe to trust.
-std::string find_inn(const std::vector<TextLine>& lines) {
+std::string find_inn(const std::vector<TextLine>& lines, std::optional<std::size_t> seller_line) {
   for (const TextLine& line : lines) {
     if (names_fiscal_operator(line)) continue;
     for (std::size_t at = line.fold.find(U"ИНН"); at != std::u32string::npos;
@@ -208,6 +225,20 @@ std::string find_inn(const std::vector<TextLine>& lines) {
     if (names_fiscal_operator(line)) continue;
     for (std::size_t at : loose_inn_labels(line)) {
       if (std::string inn = inn_after(line, at); !inn.empty() && !is_operator_inn(inn)) return inn;
+    }
+  }
+  // The line right after the seller's is its ИНН: there a label read as anything short
+  // ("МИНИ", "WHH") before a number whose check digits are right will do.
+  if (seller_line && *seller_line + 1 < lines.size()) {
+    const TextLine& line = lines[*seller_line + 1];
+    std::size_t at = 0;
+    while (at < line.text.size() && !is_digit(line.text[at])) ++at;
+    const bool phone = contains(line.fold, U"ТЕЛ") || contains(line.text, U'+');
+    if (!phone && at >= 3 && at <= 7 &&
+        letter_count(std::u32string_view(line.text).substr(0, at)) <= 4) {
+      if (std::string inn = inn_after(line, at - 3); !inn.empty() && !is_operator_inn(inn)) {
+        return inn;
+      }
     }
   }
   return {};
@@ -293,6 +324,20 @@ std::string find_receipt_number(const std::vector<TextLine>& lines) {
       if (std::string n = digits_after(line, at + 2, U":№N#."); !n.empty()) return n;
     }
   }
+  // A register prints its fiscal block as "ФН: …", "ФД: …", "ФП: …", one a line: the line
+  // between those of ФН and ФП is the document's number whatever its short label was read as.
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    if (find_word(lines[i - 1].fold, U"ФН") == std::u32string::npos ||
+        find_word(lines[i + 1].fold, U"ФП") == std::u32string::npos) {
+      continue;
+    }
+    const TextLine& line = lines[i];
+    const std::size_t colon = line.text.find(U':');
+    if (colon == std::u32string::npos || colon > 4) continue;
+    const std::string n = digits_after(line, colon + 1, U"");
+    const std::size_t end = line.text.find_first_not_of(U" 0123456789", colon + 1);
+    if (!n.empty() && n.size() <= 10 && end == std::u32string::npos) return n;
+  }
   // Else the number after "Чек №", or an invoice's after "Счёт №".
   for (std::u32string_view word : {std::u32string_view(U"ЧЕК"), std::u32string_view(U"СЧЕТ")}) {
     for (const TextLine& line : lines) {
@@ -370,10 +415,10 @@ bool is_multiplication_sign(char32_t folded_char) {
 // is none of the usual. OCR reads "шт" as the Latin "wt", "wT" or "LLIT".
 std::string unit_word(std::u32string_view folded_word) {
   static constexpr std::pair<std::u32string_view, const char*> kUnits[] = {
-      {U"ШТ", "шт"},     {U"WТ", "шт"},   {U"LLIТ", "шт"}, {U"ШТУК", "шт"}, {U"КГ", "кг"},
-      {U"Г", "г"},       {U"Л", "л"},     {U"М", "м"},     {U"УП", "уп"},   {U"УПАК", "упак"},
-      {U"ПАК", "пак"},   {U"СУТ", "сут"}, {U"Ч", "ч"},     {U"ЧАС", "ч"},   {U"НОЧ", "ночь"},
-      {U"НОЧЬ", "ночь"}, {U"УСЛ", "усл"}};
+      {U"ШТ", "шт"},     {U"WТ", "шт"},     {U"LLIТ", "шт"}, {U"ШТУК", "шт"}, {U"КГ", "кг"},
+      {U"КR", "кг"},     {U"Г", "г"},       {U"Л", "л"},     {U"М", "м"},     {U"УП", "уп"},
+      {U"УПАК", "упак"}, {U"ПАК", "пак"},   {U"СУТ", "сут"}, {U"Ч", "ч"},     {U"ЧАС", "ч"},
+      {U"НОЧ", "ночь"},  {U"НОЧЬ", "ночь"}, {U"УСЛ", "усл"}};
   const std::u32string_view bare = trimmed(folded_word, U".");
   for (const auto& [unit, name] : kUnits) {
     if (bare == unit) return name;
@@ -405,12 +450,18 @@ void assign_factors(ItemNumbers& item, const ScannedNumber& a, const ScannedNumb
 // multiplication sign with at most a usual unit before it.
 std::optional<ItemNumbers> multiplied(const TextLine& line, const ScannedNumber& a,
                                       const ScannedNumber& b) {
-  const std::u32string_view sign_gap =
-      trimmed(std::u32string_view(line.fold).substr(a.end, b.begin - a.end));
+  std::u32string_view sign_gap =
+      trimmed(std::u32string_view(line.fold).substr(a.end, b.begin - a.end), U":");
   if (sign_gap.empty() || !is_multiplication_sign(sign_gap.back())) return std::nullopt;
+  sign_gap.remove_suffix(1);
+  // The sign read twice ("xX", "Хх"), as OCR reads a "×" now and then.
+  if (!sign_gap.empty() && is_multiplication_sign(sign_gap.back()) &&
+      (sign_gap.size() == 1 || !is_letter(sign_gap[sign_gap.size() - 2]))) {
+    sign_gap.remove_suffix(1);
+  }
   ItemNumbers item;
   item.begin = a.begin;
-  const std::u32string_view unit_folded = trimmed(sign_gap.substr(0, sign_gap.size() - 1));
+  const std::u32string_view unit_folded = trimmed(sign_gap, U":");
   if (!unit_folded.empty()) {
     item.unit = unit_word(unit_folded);
     if (item.unit.empty()) return std::nullopt;
@@ -713,7 +764,7 @@ std::optional<Json> read_offline_receipt(std::string_view ocr_text, const Offlin
 
   Json receipt = Json::object();
   receipt["supplier_name"] = seller;
-  receipt["inn"] = find_inn(lines);
+  receipt["inn"] = find_inn(lines, seller_line_of(lines, body_end));
   receipt["receipt_number"] =
       hint.receipt_number.empty() ? find_receipt_number(lines) : hint.receipt_number;
   receipt["receipt_date"] = hint.receipt_date.empty() ? find_date(lines) : hint.receipt_date;

@@ -234,6 +234,24 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"0ФД: АО \"ЭСК\"\nИНН 7709364346\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", ""},
         FieldCase{"ИНН 7704211201\nООО Лента ИНН 7707083893\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn",
                   "7707083893"},
+        // A seller's quotes read curly, and specks after the closing one.
+        FieldCase{"000 \"Агроторг”\" ’\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
+                  "ООО \"Агроторг\""},
+        FieldCase{"МУП “Городские парковки” a\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
+                  "МУП \"Городские парковки\""},
+        FieldCase{"ООО \"Ромашка\" магазин\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "supplier_name",
+                  "ООО \"Ромашка\" магазин"},
+        // The ИНН's label misread on the line after the seller's; a phone number there is none.
+        FieldCase{"АО \"Тандер\"\nМИНИ 3916350792\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn",
+                  "3916350792"},
+        FieldCase{"АО \"Тандер\"\nТел 3916350792\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn", ""},
+        FieldCase{"АО \"Тандер\"\nг. Москва\nМИНИ 3916350792\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "inn",
+                  ""},
+        // The document's number between the ФН and ФП lines, its label misread.
+        FieldCase{"ФН: 9960440372280748\non: 78131\nФП: 1359010701\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00",
+                  "receipt_number", "78131"},
+        FieldCase{"ФН: 9960440372280748\nКассир: 12\nФП: 1359010701\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00",
+                  "receipt_number", ""},
         // An ISO date and time whose T was read as a digit or a stroke.
         FieldCase{"2024-08-24112:54\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "24.08.2024"},
         FieldCase{"2024-08-24T12:54\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "24.08.2024"},
@@ -300,6 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Json::array({item("Вода", 2, "шт", 120, 240)})},
         ItemsCase{"Сок Зх 104.50 =313.50\nИТОГ =313.50",
                   Json::array({item("Сок", 3, "шт", 104.5, 313.5)})},
+        // The sign read twice or with colons about it, and a weight's point read with a space.
+        ItemsCase{
+            "Гречка\n1 wT xX 109.90 =109.90\nХлеб\n1 шт: Хх: 51.99 =51.99\nКолбаса\n"
+            "0. 743 кг Х 640.00 =475.52\nИТОГ =637.41",
+            Json::array({item("Гречка", 1, "шт", 109.9, 109.9), item("Хлеб", 1, "шт", 51.99, 51.99),
+                         item("Колбаса", 0.743, "кг", 640, 475.52)})},
         // The ruble sign after each amount of an e-receipt.
         ItemsCase{"Перевозка пассажиров\n1х 430.00 Р 430.00 Р\nИТОГ 430.00 Р",
                   Json::array({item("Перевозка пассажиров", 1, "шт", 430, 430)})},
