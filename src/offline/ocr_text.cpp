@@ -188,8 +188,11 @@ Reading read_page(PIX* pix) {
   return reading;
 }
 
-// A reading this sure of its words is not tried upside down.
+// A page the orientation data turned is tried upside down as well unless its reading is this
+// sure of its words; a page it left as it was, only when its reading is as poor as the other.
+// (It tells a page on its side from an upright one well, and up from down less well.)
 constexpr int kSureConfidence = 70;
+constexpr int kPoorConfidence = 45;
 
 }  // namespace
 
@@ -210,13 +213,14 @@ std::string ocr_pixels_text(const OfflinePixels& image) {
   }
   // A grey page is turned upright (a photo sideways without EXIF) and straightened first. The
   // orientation data tells a page on its side from an upright one more surely than it tells
-  // up from down, so a page it turned, or one read poorly, is read upside down as well and the
-  // surer reading kept.
+  // up from down, so a page it turned, or one read very poorly, is read upside down as well and
+  // the surer reading kept.
   const Pix page = pix_of_grey(image);
   const int quarters = quarters_to_upright(page.get());
   Pix upright = deskewed(turned(page, quarters));
   Reading reading = read_page(upright.get());
-  if (reading.confidence < kSureConfidence) {
+  if ((quarters != 0 && reading.confidence < kSureConfidence) ||
+      reading.confidence < kPoorConfidence) {
     const Pix flipped = turned(upright, 2);
     Reading other = read_page(flipped.get());
     if (other.confidence > reading.confidence) reading = std::move(other);
