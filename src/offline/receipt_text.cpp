@@ -483,7 +483,16 @@ std::vector<ScannedNumber> amounts_of(const TextLine& line, bool join_thousands 
 // agrees with its sum, ending the line. With `join_thousands`, amounts are read with their
 // digit groups ("3 сут 4 500,00 13 500,00", an invoice's table row).
 std::optional<ItemNumbers> item_numbers(const TextLine& line, bool join_thousands = false) {
-  const std::vector<ScannedNumber> numbers = amounts_of(line, join_thousands);
+  std::vector<ScannedNumber> numbers = amounts_of(line, join_thousands);
+  // The ruble sign after the price read as a lone digit ("1 x 885.00 2 885.00"): passed over
+  // when it stands between two amounts with kopecks, the product then deciding.
+  if (numbers.size() >= 4) {
+    const ScannedNumber& stray = numbers[numbers.size() - 2];
+    if (stray.decimals == 0 && stray.end == stray.begin + 1 &&
+        numbers[numbers.size() - 3].decimals == 2 && numbers.back().decimals == 2) {
+      numbers.erase(numbers.end() - 2);
+    }
+  }
   if (numbers.size() < 3) return std::nullopt;
   const ScannedNumber& a = numbers[numbers.size() - 3];
   const ScannedNumber& b = numbers[numbers.size() - 2];

@@ -327,6 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The ruble sign after each amount of an e-receipt.
         ItemsCase{"Перевозка пассажиров\n1х 430.00 Р 430.00 Р\nИТОГ 430.00 Р",
                   Json::array({item("Перевозка пассажиров", 1, "шт", 430, 430)})},
+        // ... or with the sign after the price read as a digit; a number of its own is kept.
+        ItemsCase{"Перевозка пассажиров\n1 x 885.00 2 885.00 P\nИТОГ 885.00 Р",
+                  Json::array({item("Перевозка пассажиров", 1, "шт", 885, 885)})},
+        ItemsCase{"Вода\n2 x 45.00 13 90.00\nИТОГ =90.00\nКАРТОЙ =90.00",
+                  Json::array({generic(90)})},
         // Items at full price, a subtotal and a discount line: the discount joins the items.
         ItemsCase{
             "Капучино\n2 x 180.00 =360.00\nЧизкейк\n1 x 290.00 =290.00\nПОДЫТОГ =650.00\n"
