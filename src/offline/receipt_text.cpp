@@ -484,6 +484,7 @@ std::vector<ScannedNumber> amounts_of(const TextLine& line, bool join_thousands 
 // digit groups ("3 сут 4 500,00 13 500,00", an invoice's table row).
 std::optional<ItemNumbers> item_numbers(const TextLine& line, bool join_thousands = false) {
   std::vector<ScannedNumber> numbers = amounts_of(line, join_thousands);
+  bool stray_passed_over = false;
   // The ruble sign after the price read as a lone digit ("1 x 885.00 2 885.00"): passed over
   // when it stands between two amounts with kopecks, the product then deciding.
   if (numbers.size() >= 4) {
@@ -491,6 +492,7 @@ std::optional<ItemNumbers> item_numbers(const TextLine& line, bool join_thousand
     if (stray.decimals == 0 && stray.end == stray.begin + 1 &&
         numbers[numbers.size() - 3].decimals == 2 && numbers.back().decimals == 2) {
       numbers.erase(numbers.end() - 2);
+      stray_passed_over = true;
     }
   }
   if (numbers.size() < 3) return std::nullopt;
@@ -498,7 +500,9 @@ std::optional<ItemNumbers> item_numbers(const TextLine& line, bool join_thousand
   const ScannedNumber& b = numbers[numbers.size() - 2];
   const ScannedNumber& sum = numbers.back();
   if (letter_count(std::u32string_view(line.text).substr(sum.end)) > 3) return std::nullopt;
-  if (!trimmed(std::u32string_view(line.fold).substr(b.end, sum.begin - b.end), U"=").empty() ||
+  const std::u32string_view sum_gap =
+      trimmed(std::u32string_view(line.fold).substr(b.end, sum.begin - b.end), U"=");
+  if (!(sum_gap.empty() || (stray_passed_over && sum_gap.size() == 1)) ||
       !product_matches(a, b, sum)) {
     return std::nullopt;
   }
