@@ -143,18 +143,26 @@ void pin_to_one_core() {
   sched_setaffinity(0, sizeof one, &one);
 }
 
+// The worst of three preparations after one that starts libvips and ZXing: the figure is then
+// the picture step's own, not the libraries' first allocations.
 void print_memory(const std::string& path) {
   const std::string bytes = read_file(path);
   const Json settings = {{"ai_provider", "offline"}};
-  std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
-  const long base_kb = status_kb("VmRSS:");
-  intake::ReceiptUpload upload = intake::prepare_receipt_upload(bytes, ".jpg", settings);
-  const long peak_kb = status_kb("VmHWM:") - base_kb;
+  intake::prepare_receipt_upload(bytes, ".jpg", settings);
+  long peak_kb = 0;
+  images::GreyPicture copy;
+  for (int run = 0; run < 3; ++run) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
+    const long base_kb = status_kb("VmRSS:");
+    intake::ReceiptUpload upload = intake::prepare_receipt_upload(bytes, ".jpg", settings);
+    peak_kb = std::max(peak_kb, status_kb("VmHWM:") - base_kb);
+    copy = std::move(upload.pixels);
+  }
   std::printf(
       "picture step of %s (%.1f MB): peak %.1f MB above the resident, %.1f x the upload; "
       "OCR copy %d x %d\n",
       path.c_str(), bytes.size() / 1048576.0, peak_kb / 1024.0, peak_kb * 1024.0 / bytes.size(),
-      upload.pixels.width, upload.pixels.height);
+      copy.width, copy.height);
 }
 
 }  // namespace
