@@ -365,10 +365,23 @@ bool is_total_line(const TextLine& line, std::u32string_view keyword) {
   return contains(line.fold, keyword) && !contains(line.fold, U"НДС");
 }
 
+// A lone digit right after an amount with kopecks: the ruble sign as OCR reads it now and then
+// ("1065.00 0", "885.00 2").
+bool is_misread_ruble_sign(std::u32string_view text, const std::vector<ScannedNumber>& numbers,
+                           std::size_t k) {
+  const ScannedNumber& n = numbers[k];
+  if (k == 0 || n.decimals != 0 || n.end != n.begin + 1) return false;
+  const ScannedNumber& before = numbers[k - 1];
+  return before.decimals == 2 && trimmed(text.substr(before.end, n.begin - before.end)).empty() &&
+         (n.end == text.size() || is_space(text[n.end]));
+}
+
 std::optional<double> last_amount(std::u32string_view text, std::size_t from) {
   std::optional<double> amount;
-  for (const ScannedNumber& n : scan_numbers(text, true)) {
-    if (n.begin >= from && !n.percent) amount = n.value;
+  const std::vector<ScannedNumber> numbers = scan_numbers(text, true);
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    const ScannedNumber& n = numbers[k];
+    if (n.begin >= from && !n.percent && !is_misread_ruble_sign(text, numbers, k)) amount = n.value;
   }
   return amount;
 }
@@ -415,10 +428,10 @@ bool is_multiplication_sign(char32_t folded_char) {
 // is none of the usual. OCR reads "шт" as the Latin "wt", "wT" or "LLIT".
 std::string unit_word(std::u32string_view folded_word) {
   static constexpr std::pair<std::u32string_view, const char*> kUnits[] = {
-      {U"ШТ", "шт"},     {U"WТ", "шт"},     {U"LLIТ", "шт"}, {U"ШТУК", "шт"}, {U"КГ", "кг"},
-      {U"КR", "кг"},     {U"Г", "г"},       {U"Л", "л"},     {U"М", "м"},     {U"УП", "уп"},
-      {U"УПАК", "упак"}, {U"ПАК", "пак"},   {U"СУТ", "сут"}, {U"Ч", "ч"},     {U"ЧАС", "ч"},
-      {U"НОЧ", "ночь"},  {U"НОЧЬ", "ночь"}, {U"УСЛ", "усл"}};
+      {U"ШТ", "шт"}, {U"WТ", "шт"},     {U"WR", "шт"},     {U"LLIТ", "шт"}, {U"ШТУК", "шт"},
+      {U"КГ", "кг"}, {U"КR", "кг"},     {U"Г", "г"},       {U"Л", "л"},     {U"М", "м"},
+      {U"УП", "уп"}, {U"УПАК", "упак"}, {U"ПАК", "пак"},   {U"СУТ", "сут"}, {U"Ч", "ч"},
+      {U"ЧАС", "ч"}, {U"НОЧ", "ночь"},  {U"НОЧЬ", "ночь"}, {U"УСЛ", "усл"}};
   const std::u32string_view bare = trimmed(folded_word, U".");
   for (const auto& [unit, name] : kUnits) {
     if (bare == unit) return name;
@@ -471,10 +484,14 @@ std::optional<ItemNumbers> multiplied(const TextLine& line, const ScannedNumber&
   return item;
 }
 
+// The amounts of a line: its numbers but percentages and ruble signs misread as digits.
 std::vector<ScannedNumber> amounts_of(const TextLine& line, bool join_thousands = false) {
   std::vector<ScannedNumber> numbers;
-  for (const ScannedNumber& n : scan_numbers(line.text, join_thousands)) {
-    if (!n.percent) numbers.push_back(n);
+  const std::vector<ScannedNumber> scanned = scan_numbers(line.text, join_thousands);
+  for (std::size_t k = 0; k < scanned.size(); ++k) {
+    if (!scanned[k].percent && !is_misread_ruble_sign(line.text, scanned, k)) {
+      numbers.push_back(scanned[k]);
+    }
   }
   return numbers;
 }
@@ -483,18 +500,7 @@ std::vector<ScannedNumber> amounts_of(const TextLine& line, bool join_thousands 
 // agrees with its sum, ending the line. With `join_thousands`, amounts are read with their
 // digit groups ("3 сут 4 500,00 13 500,00", an invoice's table row).
 std::optional<ItemNumbers> item_numbers(const TextLine& line, bool join_thousands = false) {
-  std::vector<ScannedNumber> numbers = amounts_of(line, join_thousands);
-  bool stray_passed_over = false;
-  // The ruble sign after the price read as a lone digit ("1 x 885.00 2 885.00"): passed over
-  // when it stands between two amounts with kopecks, the product then deciding.
-  if (numbers.size() >= 4) {
-    const ScannedNumber& stray = numbers[numbers.size() - 2];
-    if (stray.decimals == 0 && stray.end == stray.begin + 1 &&
-        numbers[numbers.size() - 3].decimals == 2 && numbers.back().decimals == 2) {
-      numbers.erase(numbers.end() - 2);
-      stray_passed_over = true;
-    }
-  }
+  const std::vector<ScannedNumber> numbers = amounts_of(line, join_thousands);
   if (numbers.size() < 3) return std::nullopt;
   const ScannedNumber& a = numbers[numbers.size() - 3];
   const ScannedNumber& b = numbers[numbers.size() - 2];
@@ -502,7 +508,8 @@ std::optional<ItemNumbers> item_numbers(const TextLine& line, bool join_thousand
   if (letter_count(std::u32string_view(line.text).substr(sum.end)) > 3) return std::nullopt;
   const std::u32string_view sum_gap =
       trimmed(std::u32string_view(line.fold).substr(b.end, sum.begin - b.end), U"=");
-  if (!(sum_gap.empty() || (stray_passed_over && sum_gap.size() == 1)) ||
+  // Between price and sum at most a ruble sign read as a digit ("1 x 885.00 2 885.00").
+  if (!(sum_gap.empty() || (sum_gap.size() == 1 && is_digit(sum_gap[0]))) ||
       !product_matches(a, b, sum)) {
     return std::nullopt;
   }

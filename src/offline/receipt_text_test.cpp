@@ -330,6 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ... or with the sign after the price read as a digit; a number of its own is kept.
         ItemsCase{"Перевозка пассажиров\n1 x 885.00 2 885.00 P\nИТОГ 885.00 Р",
                   Json::array({item("Перевозка пассажиров", 1, "шт", 885, 885)})},
+        ItemsCase{"Перевозка пассажиров\n1х 1065.00 0 1065.00 0\nИТОГ 1065.00 0",
+                  Json::array({item("Перевозка пассажиров", 1, "шт", 1065, 1065)})},
+        ItemsCase{"Вода\n5 wr x 52.90 =264.50\nИТОГ =264.50",
+                  Json::array({item("Вода", 5, "шт", 52.9, 264.5)})},
         ItemsCase{"Вода\n2 x 45.00 13 90.00\nИТОГ =90.00\nКАРТОЙ =90.00",
                   Json::array({generic(90)})},
         // Items at full price, a subtotal and a discount line: the discount joins the items.
