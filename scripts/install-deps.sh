@@ -22,10 +22,13 @@ PACKAGES=(
   # The renders of the shipped АО-1 form: LibreOffice prints it to PDF, poppler turns the pages
   # into PNG, and Liberation Sans stands in for Arial with the same metrics.
   libreoffice-calc-nogui poppler-utils fonts-liberation2
-  # Reading receipts without an AI service: Tesseract with its Russian and English data; the
-  # tests draw receipt pictures with ImageMagick in a DejaVu font and add QR codes with qrencode.
-  libtesseract-dev tesseract-ocr-rus tesseract-ocr-eng
+  # Reading receipts without an AI service: Tesseract with its Russian and English data and its
+  # orientation data; the tests draw receipt pictures with ImageMagick in a DejaVu font and add
+  # QR codes with qrencode. The offline bench draws its corpus with Python's PIL in
+  # DejaVu and Liberation fonts.
+  libtesseract-dev tesseract-ocr-rus tesseract-ocr-eng tesseract-ocr-osd
   imagemagick fonts-dejavu-core qrencode
+  python3-pil
   # Receipt pictures: libvips decodes every upload and ZXing-C++ reads the fiscal QR code; the
   # tests make their HEIC files with heif-enc and their oversized PNG with zlib.
   libvips-dev libzxing-dev libheif-examples zlib1g-dev

@@ -3,9 +3,10 @@
 // blurred and noisy. Pinned to one core, as a receipt is read on one thread. Measures the OCR
 // of the encoded file (the picture step's decoding included, as the intake does it), of
 // already decoded grey pixels, and of the file followed by the reading of the receipt from the
-// text. The aim is under 3 s per photo. A burst of readings through the running program and
-// pictures beyond the decoded size are measured by run_parallel_readings.sh and
-// run_picture_bombs.sh beside this file.
+// text. The aim is under 3 s per photo. The reading of a whole corpus of receipt pictures,
+// scored against their truth, is offline_accuracy (run_accuracy.sh). A burst of readings through
+// the running program and pictures beyond the decoded size are measured by run_parallel_readings.sh
+// and run_picture_bombs.sh beside this file.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -71,15 +72,18 @@ void pin_to_one_core() {
   sched_setaffinity(0, sizeof one, &one);
 }
 
-// The file's text as the intake reads it: decoded by the picture step, then read as grey pixels.
+// The file's text as the intake reads it: decoded by the picture step, then its OCR copy read.
 std::string ocr_of_file(const std::string& bytes) {
-  const avans::images::PreparedPicture picture = avans::images::prepare_receipt_picture(bytes, {});
+  avans::images::PictureRules rules;
+  rules.ocr_copy = true;
+  const avans::images::PreparedPicture picture =
+      avans::images::prepare_receipt_picture(bytes, rules);
   avans::offline::OfflinePixels pixels;
-  pixels.data = picture.grey.data.data();
-  pixels.width = picture.grey.width;
-  pixels.height = picture.grey.height;
+  pixels.data = picture.ocr.data.data();
+  pixels.width = picture.ocr.width;
+  pixels.height = picture.ocr.height;
   pixels.bytes_per_pixel = 1;
-  pixels.bytes_per_line = picture.grey.width;
+  pixels.bytes_per_line = picture.ocr.width;
   return avans::offline::ocr_pixels_text(pixels);
 }
 

@@ -8,8 +8,10 @@
 namespace avans::images {
 namespace {
 
-std::vector<std::string> search(const GreyPicture& picture) {
+std::vector<std::string> search(const GreyPicture& picture,
+                                ZXing::Binarizer binarizer = ZXing::Binarizer::LocalAverage) {
   ZXing::DecodeHints hints;
+  hints.setBinarizer(binarizer);
   hints.setFormats(ZXing::BarcodeFormat::QRCode);
   hints.setTryHarder(true);
   hints.setTryRotate(true);
@@ -51,7 +53,13 @@ std::vector<std::string> find_qr_texts(const GreyPicture& picture) {
     return {};
   }
   std::vector<std::string> texts = search(picture);
-  if (texts.empty()) texts = search(contrast_stretched(picture));
+  if (!texts.empty()) return texts;
+  const GreyPicture stretched = contrast_stretched(picture);
+  texts = search(stretched);
+  // A faded code that is blurred as well: the local threshold follows the grain of its
+  // blurred edges and breaks its modules apart, where one threshold for the whole picture
+  // keeps them.
+  if (texts.empty()) texts = search(stretched, ZXing::Binarizer::GlobalHistogram);
   return texts;
 }
 

@@ -1,5 +1,6 @@
 // The QR codes in a picture, read with ZXing-C++. A receipt photo is often dim or washed out,
-// so a picture in which none is found is searched again after its contrast is stretched.
+// so a picture in which none is found is searched again after its contrast is stretched, and
+// then once more with one threshold for the whole picture in place of a local one.
 #pragma once
 
 #include <string>

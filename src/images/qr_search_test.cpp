@@ -61,6 +61,45 @@ TEST(QrSearchTest, AFadedCodeIsFoundInTheStretchedCopy) {
   EXPECT_EQ(texts[0], kFiscal);
 }
 
+// Faded, blurred and grainy: the stretched copy's local threshold breaks the modules apart, and
+// only one threshold for the whole picture reads the code.
+TEST(QrSearchTest, AFadedBlurredCodeIsReadWithOneThresholdForThePicture) {
+  testing::ScratchFolder folder("qr");
+  const PreparedPicture sharp = prepare_receipt_picture(
+      testing::png_bytes(testing::receipt_with_qr(kFiscal, folder.path(), 700, 900, 8)), {});
+  ASSERT_TRUE(sharp.decoded);
+  GreyPicture picture = sharp.grey;
+  // A blur of about three pixels (three box passes each way), then shades 160..200 and a
+  // grain of two shades either way.
+  for (const int r : {3, 3, 2}) {
+    for (const bool rows : {true, false}) {
+      const GreyPicture before = picture;
+      const int w = picture.width, h = picture.height;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          int sum = 0, count = 0;
+          for (int d = -r; d <= r; ++d) {
+            const int px = rows ? x + d : x, py = rows ? y : y + d;
+            if (px < 0 || py < 0 || px >= w || py >= h) continue;
+            sum += before.data[static_cast<std::size_t>(py) * w + px];
+            ++count;
+          }
+          picture.data[static_cast<std::size_t>(y) * w + x] =
+              static_cast<std::uint8_t>(sum / count);
+        }
+      }
+    }
+  }
+  std::uint32_t seed = 1;
+  for (std::uint8_t& v : picture.data) {
+    seed = seed * 1103515245 + 12345;
+    v = static_cast<std::uint8_t>(160 + v * 40 / 255 + static_cast<int>((seed >> 16) % 5) - 2);
+  }
+  const auto texts = find_qr_texts(picture);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], kFiscal);
+}
+
 TEST(QrSearchTest, StretchingSpreadsTheShadesOverTheWholeRange) {
   GreyPicture picture{100, 1, {}};
   for (int i = 0; i < 100; ++i) picture.data.push_back(static_cast<std::uint8_t>(100 + i % 50));

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "images/ocr_copy.h"
 #include "images/picture_format.h"
 #include "images/vips_runtime.h"
 
@@ -42,7 +44,8 @@ Image checked(int status, VipsImage*& out) {
 
 // The header only: libvips decodes pixels when they are first asked for. A truncated file
 // fails rather than arriving half grey; the caller then sends it as it came.
-Image open_picture(PictureFormat format, std::string_view upload, int jpeg_shrink) {
+Image open_picture(PictureFormat format, std::string_view upload, int jpeg_shrink,
+                   double pdf_dpi = kPdfDpi) {
   void* data = const_cast<char*>(upload.data());
   const std::size_t size = upload.size();
   VipsImage* out = nullptr;
@@ -70,7 +73,7 @@ Image open_picture(PictureFormat format, std::string_view upload, int jpeg_shrin
     case PictureFormat::heif:
       return checked(vips_heifload_buffer(data, size, &out, "fail_on", fail_on, nullptr), out);
     case PictureFormat::pdf:
-      return checked(vips_pdfload_buffer(data, size, &out, "fail_on", fail_on, "dpi", kPdfDpi,
+      return checked(vips_pdfload_buffer(data, size, &out, "fail_on", fail_on, "dpi", pdf_dpi,
                                          "page", 0, "n", 1, nullptr),
                      out);
     case PictureFormat::bmp:
@@ -94,10 +97,13 @@ int jpeg_shrink_for(int side, int max_side) {
   return 1;
 }
 
-Image resized(VipsImage* image, int max_side) {
-  const double scale = static_cast<double>(max_side) / long_side(image);
+Image resized_by(VipsImage* image, double scale) {
   VipsImage* out = nullptr;
   return checked(vips_resize(image, &out, scale, nullptr), out);
+}
+
+Image resized(VipsImage* image, int max_side) {
+  return resized_by(image, static_cast<double>(max_side) / long_side(image));
 }
 
 Image upright(VipsImage* image) {
@@ -215,6 +221,181 @@ std::string png_of(VipsImage* image) {
   return saved(status, buffer, size);
 }
 
+// ---- the OCR copy ----
+
+GreyPicture cut(const GreyPicture& picture, int left, int top, int width, int height) {
+  GreyPicture out;
+  out.width = width;
+  out.height = height;
+  out.data.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(&out.data[static_cast<std::size_t>(y) * width],
+                &picture.data[static_cast<std::size_t>(top + y) * picture.width + left], width);
+  }
+  return out;
+}
+
+GreyPicture grey_resized(const GreyPicture& picture, double scale) {
+  VipsImage* wrapped =
+      vips_image_new_from_memory(picture.data.data(), picture.data.size(), picture.width,
+                                 picture.height, 1, VIPS_FORMAT_UCHAR);
+  if (wrapped == nullptr) throw VipsFailure();
+  Image source(wrapped);
+  return grey_of(in_memory(resized_by(source.get(), scale).get()).get());
+}
+
+struct Box {
+  int left, top, width, height;
+};
+
+// The box `upright` (in an upright picture `upright_w` x `upright_h`) in the stored picture that
+// EXIF `orientation` turns upright; nothing for the mirrored orientations.
+std::optional<Box> stored_box(const Box& upright, int orientation, int upright_w, int upright_h) {
+  const int right = upright.left + upright.width, bottom = upright.top + upright.height;
+  switch (orientation) {
+    case 1:
+      return upright;
+    case 3:
+      return Box{upright_w - right, upright_h - bottom, upright.width, upright.height};
+    case 6:  // stored turned a quarter anticlockwise: upright (u, v) is stored (v, H - 1 - u)
+      return Box{upright.top, upright_w - right, upright.height, upright.width};
+    case 8:  // upright (u, v) is stored (W - 1 - v, u)
+      return Box{upright_h - bottom, upright.left, upright.height, upright.width};
+    default:
+      return std::nullopt;
+  }
+}
+
+// A one-band eight-bit picture computed a strip of rows at a time straight into its grey copy:
+// the pipeline behind it (a decoding, a cut, a resize) never stands whole in memory.
+GreyPicture rows_of(VipsImage* image) {
+  GreyPicture out;
+  out.width = image->Xsize;
+  out.height = image->Ysize;
+  if (static_cast<std::size_t>(out.width) * out.height > kMaxDecodedBytes) {
+    throw std::runtime_error("too large");
+  }
+  out.data.resize(static_cast<std::size_t>(out.width) * out.height);
+  VipsRegion* region = vips_region_new(image);
+  if (region == nullptr) throw VipsFailure();
+  constexpr int kStrip = 64;
+  for (int top = 0; top < out.height; top += kStrip) {
+    VipsRect rect{0, top, out.width, std::min(kStrip, out.height - top)};
+    if (vips_region_prepare(region, &rect) != 0) {
+      g_object_unref(region);
+      throw VipsFailure();
+    }
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+      std::memcpy(&out.data[static_cast<std::size_t>(y) * out.width],
+                  VIPS_REGION_ADDR(region, 0, y), out.width);
+    }
+  }
+  g_object_unref(region);
+  return out;
+}
+
+// `picture` as EXIF `orientation` 3, 6 or 8 shows it.
+GreyPicture turned_upright(const GreyPicture& picture, int orientation) {
+  if (orientation != 3 && orientation != 6 && orientation != 8) return picture;
+  GreyPicture out;
+  const bool quarter = orientation != 3;
+  out.width = quarter ? picture.height : picture.width;
+  out.height = quarter ? picture.width : picture.height;
+  out.data.resize(picture.data.size());
+  const int w = picture.width, h = picture.height;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = &picture.data[static_cast<std::size_t>(y) * w];
+    for (int x = 0; x < w; ++x) {
+      int u = w - 1 - x, v = h - 1 - y;  // 3: half a turn
+      if (orientation == 6) u = h - 1 - y, v = x;
+      if (orientation == 8) u = y, v = w - 1 - x;
+      out.data[static_cast<std::size_t>(v) * out.width + u] = row[x];
+    }
+  }
+  return out;
+}
+
+// The OCR copy, planned on the model's copy `grey` and made from the upload at the scale the
+// plan asks. The upload is decoded again only when the model's copy is too small for it: with
+// JPEG at the largest shrink that still gives that scale, with PDF at the resolution it asks,
+// the paper cut out before the rest of the frame is decoded into memory.
+GreyPicture ocr_copy_of(PictureFormat format, std::string_view upload, const GreyPicture& grey,
+                        int stored_w, int stored_h, int orientation) {
+  const bool sideways = orientation >= 5 && orientation <= 8;
+  const int upright_w = sideways ? stored_h : stored_w;
+  const double source_scale = static_cast<double>(upright_w) / grey.width;
+  const OcrPlan plan = plan_ocr_copy(grey, std::max(1.0, source_scale));
+  GreyPicture copy;
+  if (plan.scale <= 1.0 || source_scale <= 1.05) {
+    copy = cut(grey, plan.left, plan.top, plan.width, plan.height);
+    if (plan.scale != 1.0) copy = grey_resized(copy, plan.scale);
+  } else {
+    const double need = std::min(1.0, plan.scale / source_scale);  // of the upload's own size
+    int shrink = 1;
+    double pdf_dpi = kPdfDpi;
+    if (format == PictureFormat::jpeg) {
+      for (int k : {8, 4, 2}) {
+        if (1.0 / k >= need) {
+          shrink = k;
+          break;
+        }
+      }
+    } else if (format == PictureFormat::pdf) {
+      pdf_dpi = std::min(600.0, kPdfDpi * plan.scale / source_scale);
+    }
+    Image source = open_picture(format, upload, shrink, pdf_dpi);
+    const int source_w = sideways ? source->Ysize : source->Xsize;
+    const int source_h = sideways ? source->Xsize : source->Ysize;
+    const double f = static_cast<double>(source_w) / grey.width;
+    Box paper{static_cast<int>(plan.left * f), static_cast<int>(plan.top * f),
+              static_cast<int>(plan.width * f), static_cast<int>(plan.height * f)};
+    paper.width = std::max(1, std::min(paper.width, source_w - paper.left));
+    paper.height = std::max(1, std::min(paper.height, source_h - paper.top));
+    const std::optional<Box> stored = stored_box(paper, orientation, source_w, source_h);
+    Image part;
+    if (stored) {
+      VipsImage* out = nullptr;
+      part = checked(vips_extract_area(source.get(), &out, stored->left, stored->top, stored->width,
+                                       stored->height, nullptr),
+                     out);
+    } else {
+      part = std::move(source);
+    }
+    Image grey_part = eight_bit_opaque(part.get(), true);
+    VipsImage* band = nullptr;
+    Image one = checked(vips_extract_band(grey_part.get(), &band, 0, nullptr), band);
+    Image sized = resized_by(one.get(), plan.scale / f);
+    if (stored) {
+      copy = turned_upright(rows_of(sized.get()), orientation);
+    } else {
+      copy = grey_of(upright(in_memory(sized.get()).get()).get());
+    }
+    if (!stored) {
+      const int w = static_cast<int>(paper.width * plan.scale / f);
+      const int h = static_cast<int>(paper.height * plan.scale / f);
+      copy = cut(copy, static_cast<int>(paper.left * plan.scale / f),
+                 static_cast<int>(paper.top * plan.scale / f), std::min(w, copy.width),
+                 std::min(h, copy.height));
+    }
+  }
+  even_out_for_ocr(copy, plan.dark);
+  return copy;
+}
+
+// Should the upload fail to decode a second time (memory short, say), OCR reads the model's
+// copy evened out, as the picture did decode.
+GreyPicture ocr_copy_or_grey(PictureFormat format, std::string_view upload, const GreyPicture& grey,
+                             int stored_w, int stored_h, int orientation) {
+  try {
+    return ocr_copy_of(format, upload, grey, stored_w, stored_h, orientation);
+  } catch (const std::exception&) {
+    vips_error_clear();
+    GreyPicture copy = grey;
+    even_out_for_ocr(copy, false);
+    return copy;
+  }
+}
+
 bool travels_as_is(PictureFormat format, const PictureRules& rules) {
   switch (format) {
     case PictureFormat::jpeg:
@@ -235,6 +416,7 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
     throw std::runtime_error("picture too large");
   }
   const int orientation = vips_image_get_orientation(opened.get());
+  const int stored_w = opened->Xsize, stored_h = opened->Ysize;
   const bool shrink = rules.max_side > 0 && side > rules.max_side;
   const bool rotate = orientation >= 2 && orientation <= 8;
 
@@ -248,6 +430,9 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
   if (!shrink && !rotate && travels_as_is(format, rules)) {
     picture.mime_type = mime_type_of(format);
     picture.grey = grey_of(in_memory(opened.get()).get());
+    if (rules.ocr_copy) {
+      picture.ocr = ocr_copy_or_grey(format, upload, picture.grey, stored_w, stored_h, 1);
+    }
     return picture;
   }
 
@@ -270,6 +455,11 @@ PreparedPicture prepare(PictureFormat format, std::string_view upload, const Pic
   } else {
     picture.bytes = jpeg_of(image.get());
     picture.mime_type = "image/jpeg";
+  }
+  image.reset();
+  if (rules.ocr_copy) {
+    picture.ocr = ocr_copy_or_grey(format, upload, picture.grey, stored_w, stored_h,
+                                   rotate ? orientation : 1);
   }
   return picture;
 }

@@ -13,6 +13,7 @@ namespace avans::images {
 struct PictureRules {
   int max_side = 2048;        // the longest side sent; 0 never shrinks
   bool gif_readable = false;  // the provider's protocol reads GIF (JPEG, PNG, WebP always)
+  bool ocr_copy = false;      // the picture is read on this machine: make its OCR copy too
 };
 
 struct PreparedPicture {
@@ -28,6 +29,9 @@ struct PreparedPicture {
   // read, so that nothing decodes the upload a second time. Empty when not decoded; never
   // beyond the size this program decodes.
   GreyPicture grey;
+  // With `ocr_copy`: what OCR reads, made from the decoded upload apart from `grey`
+  // (images/ocr_copy.h): upright, cut to the paper, at the scale OCR reads best, evened out.
+  GreyPicture ocr;
 };
 
 PreparedPicture prepare_receipt_picture(std::string_view upload, const PictureRules& rules);

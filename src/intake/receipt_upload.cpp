@@ -33,8 +33,9 @@ std::string extension_for(const std::string& mime_type, const std::string& user_
 ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string& user_extension,
                                      const Json& settings) {
   recognition::ReadingSlot slot(recognition::reading_slots());
-  images::PreparedPicture picture =
-      images::prepare_receipt_picture(upload, images::picture_rules_for(settings));
+  images::PictureRules rules = images::picture_rules_for(settings);
+  rules.ocr_copy = recognition::reads_offline(settings);
+  images::PreparedPicture picture = images::prepare_receipt_picture(upload, rules);
   ReceiptUpload prepared;
   if (!picture.decoded) {
     prepared.extension = user_extension;
@@ -44,7 +45,7 @@ ReceiptUpload prepare_receipt_upload(std::string_view upload, const std::string&
   prepared.bytes = std::move(picture.bytes);
   prepared.extension = extension_for(picture.mime_type, user_extension);
   prepared.fiscal = images::first_fiscal_qr(images::find_qr_texts(picture.grey));
-  if (recognition::reads_offline(settings)) prepared.pixels = std::move(picture.grey);
+  if (rules.ocr_copy) prepared.pixels = std::move(picture.ocr);
   if (picture.pages > 1) {
     prepared.note = "Файл PDF содержит несколько страниц (" + std::to_string(picture.pages) +
                     "): распознана только первая.";

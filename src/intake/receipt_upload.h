@@ -26,9 +26,9 @@ struct ReceiptUpload {
   std::string extension;
   std::optional<images::FiscalData> fiscal;
   std::string note;  // empty, or a sentence for the page
-  // What is sent, upright in grey, for the reading on this machine: kept only when the
-  // settings name the provider "offline" and the picture decoded, so that the reading never
-  // decodes the upload again.
+  // The OCR copy of the picture (images/ocr_copy.h) for the reading on this machine: made only
+  // when the settings name the provider "offline" and the picture decoded, so that the reading
+  // never decodes the upload again.
   images::GreyPicture pixels;
 };
 

@@ -97,8 +97,9 @@ TEST(OfflineProvider, ReadsOnlyThePixelsThePictureStepDecodedUpright) {
                 "Файл не удалось открыть как изображение для распознавания текста"));
   EXPECT_EQ(readings, 0);
 
-  // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright.
-  const std::string sideways = testing::jpeg_bytes(testing::paper(400, 200), 6);
+  // Stored 400 x 200, its EXIF orientation turning it a quarter: 200 x 400 upright (a page that
+  // fills the picture, so that the OCR copy keeps all of it).
+  const std::string sideways = testing::jpeg_bytes(testing::paper(400, 200, 0.1), 6);
   const ReceiptUpload turned = prepare_receipt_upload(sideways, ".jpg", settings);
   EXPECT_EQ(recognition::offline_picture_reading(sideways.size(), turned.pixels, {}, counting)
                 .succeeded(),

@@ -115,6 +115,85 @@ void single_threaded_reading() {
 // engine's models are made for.
 constexpr int kAssumedResolution = 300;
 
+struct PixFree {
+  void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using Pix = std::unique_ptr<PIX, PixFree>;
+
+Pix pix_of_grey(const OfflinePixels& image) {
+  Pix pix(pixCreate(image.width, image.height, 8));
+  if (!pix) throw std::runtime_error("Недостаточно памяти для распознавания текста");
+  l_uint32* data = pixGetData(pix.get());
+  const l_int32 words = pixGetWpl(pix.get());
+  for (int y = 0; y < image.height; ++y) {
+    const unsigned char* row = image.data + static_cast<std::size_t>(y) * image.bytes_per_line;
+    l_uint32* line = data + static_cast<std::size_t>(y) * words;
+    for (int x = 0; x < image.width; ++x) SET_DATA_BYTE(line, x, row[x]);
+  }
+  return pix;
+}
+
+// Turned by `quarters` quarter turns clockwise; the same picture for none.
+Pix turned(const Pix& pix, int quarters) {
+  Pix out(pixRotateOrth(pix.get(), ((quarters % 4) + 4) % 4));
+  if (!out) throw std::runtime_error("Недостаточно памяти для распознавания текста");
+  return out;
+}
+
+// The quarter turns clockwise that make the page upright, as Tesseract's orientation data
+// sees it; 0 when it is upright, unsure, or the data is not installed (the reading then takes
+// the page as it is).
+int quarters_to_upright(PIX* pix) {
+  const std::string& folder = tessdata_folder();
+  std::error_code ignored;
+  if (!std::filesystem::exists(path_from_utf8(folder) / "osd.traineddata", ignored)) return 0;
+  tesseract::TessBaseAPI osd;
+  if (osd.Init(folder.c_str(), 0, "osd", tesseract::OEM_TESSERACT_ONLY, nullptr, 0, nullptr,
+               nullptr, false, read_engine_file) != 0) {
+    return 0;
+  }
+  osd.SetPageSegMode(tesseract::PSM_OSD_ONLY);
+  osd.SetImage(pix);
+  osd.SetSourceResolution(kAssumedResolution);
+  int degrees = 0;
+  float confidence = 0, script_confidence = 0;
+  const char* script = nullptr;
+  const bool found =
+      osd.DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
+  osd.End();
+  if (!found || confidence < 1.0f) return 0;
+  return (4 - degrees / 90) % 4;
+}
+
+// The page straightened when its lines run up to 7° off the level: Tesseract reads a tilted
+// line as pieces of several.
+Pix deskewed(const Pix& pix) {
+  PIX* straight = pixDeskew(pix.get(), 0);
+  if (straight == nullptr) return Pix(pixClone(pix.get()));
+  return Pix(straight);
+}
+
+struct Reading {
+  std::string text;
+  int confidence = 0;
+};
+
+Reading read_page(PIX* pix) {
+  Engine engine;
+  engine.api().SetImage(pix);
+  engine.api().SetSourceResolution(kAssumedResolution);
+  Reading reading;
+  reading.text = engine.text();
+  reading.confidence = engine.api().MeanTextConf();
+  return reading;
+}
+
+// A page the orientation data turned is tried upside down as well unless its reading is this
+// sure of its words; a page it left as it was, only when its reading is as poor as the other.
+// (It tells a page on its side from an upright one well, and up from down less well.)
+constexpr int kSureConfidence = 70;
+constexpr int kPoorConfidence = 45;
+
 }  // namespace
 
 std::string ocr_pixels_text(const OfflinePixels& image) {
@@ -124,11 +203,29 @@ std::string ocr_pixels_text(const OfflinePixels& image) {
     throw std::invalid_argument("ocr_pixels_text: not a picture");
   }
   single_threaded_reading();
-  Engine engine;
-  engine.api().SetImage(image.data, image.width, image.height, image.bytes_per_pixel,
-                        image.bytes_per_line);
-  engine.api().SetSourceResolution(kAssumedResolution);
-  return engine.text();
+  configure_libraries_once();
+  if (image.bytes_per_pixel != 1) {
+    Engine engine;
+    engine.api().SetImage(image.data, image.width, image.height, image.bytes_per_pixel,
+                          image.bytes_per_line);
+    engine.api().SetSourceResolution(kAssumedResolution);
+    return engine.text();
+  }
+  // A grey page is turned upright (a photo sideways without EXIF) and straightened first. The
+  // orientation data tells a page on its side from an upright one more surely than it tells
+  // up from down, so a page it turned, or one read very poorly, is read upside down as well and
+  // the surer reading kept.
+  const Pix page = pix_of_grey(image);
+  const int quarters = quarters_to_upright(page.get());
+  Pix upright = deskewed(turned(page, quarters));
+  Reading reading = read_page(upright.get());
+  if ((quarters != 0 && reading.confidence < kSureConfidence) ||
+      reading.confidence < kPoorConfidence) {
+    const Pix flipped = turned(upright, 2);
+    Reading other = read_page(flipped.get());
+    if (other.confidence > reading.confidence) reading = std::move(other);
+  }
+  return reading.text;
 }
 
 }  // namespace avans::offline

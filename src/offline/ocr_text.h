@@ -1,6 +1,9 @@
 // The text of a picture, read on this machine by Tesseract with its Russian and English data
 // as Debian installs them (tesseract-ocr-rus, tesseract-ocr-eng). A receipt is one column of
-// lines, so the page is read as one block: amounts printed at the right stay on their line.
+// lines, so the page is read as one block: amounts printed at the right stay on their line. A
+// grey page is turned upright first by Tesseract's orientation data (tesseract-ocr-osd; a page
+// read with little confidence is read upside down as well and the surer reading kept) and
+// straightened when its lines are tilted.
 //
 // Each call builds its own engine and keeps nothing, so calls from several threads at once are
 // independent; each runs on the calling thread alone, with no helper threads of its own.

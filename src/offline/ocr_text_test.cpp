@@ -96,11 +96,42 @@ TEST(OfflineOcr, AFiscalQrCodeBelowTheTextDoesNotDisturbIt) {
   expect_receipt_read(ocr_of(testing::make_receipt_picture(with_qr)), true);
 }
 
+// A page stored on its side with no EXIF tag to say so, turned either way, or upside down: the
+// orientation data turns it upright, and its answer is checked against the page read upside
+// down (it once turned one of two sideways receipts the wrong way up).
+TEST(OfflineOcr, ReadsAPageStoredSidewaysOrUpsideDownWithoutExif) {
+  const testing::GreyPixels grey =
+      testing::decode_to_grey(testing::make_receipt_picture(printed(kReceiptLines)));
+  for (const int quarters : {1, 2, 3}) {
+    const bool sideways = quarters != 2;
+    const int w = sideways ? grey.height : grey.width, h = sideways ? grey.width : grey.height;
+    std::string turned(grey.bytes.size(), '\0');
+    for (int y = 0; y < grey.height; ++y) {
+      for (int x = 0; x < grey.width; ++x) {
+        const int gw = grey.width, gh = grey.height;
+        int u = gw - 1 - x, v = gh - 1 - y;        // half a turn
+        if (quarters == 1) u = gh - 1 - y, v = x;  // a quarter clockwise
+        if (quarters == 3) u = y, v = gw - 1 - x;  // a quarter anticlockwise
+        turned[static_cast<std::size_t>(v) * w + u] =
+            grey.bytes[static_cast<std::size_t>(y) * grey.width + x];
+      }
+    }
+    OfflinePixels pixels;
+    pixels.data = reinterpret_cast<const unsigned char*>(turned.data());
+    pixels.width = w;
+    pixels.height = h;
+    pixels.bytes_per_pixel = 1;
+    pixels.bytes_per_line = w;
+    SCOPED_TRACE(quarters);
+    expect_receipt_read(ocr_pixels_text(pixels), true);
+  }
+}
+
 // The intake reads receipts on the web server's worker threads, several at a time.
 TEST(OfflineOcr, ReadsPicturesOnSeveralThreadsAtOnce) {
   const std::string receipt = testing::make_receipt_picture(printed(kReceiptLines));
-  const std::string other = testing::make_receipt_picture(
-      printed("ИП Петров Пётр Петрович\nИНН 500102345600\nИТОГО 250.00\n01.02.2024"));
+  const std::string other = testing::make_receipt_picture(printed(
+      "ИП Петров Пётр Петрович\nИНН 500102345600\nИТОГО 250.00\nНАЛИЧНЫМИ 250.00\n01.02.2024"));
   std::string texts[4];
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {

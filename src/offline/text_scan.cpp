@@ -123,9 +123,16 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
   while (i < line.size()) {
     // A number starts at a real digit that does not continue a word ("ФН2" is no number),
     // though it may follow a multiplication sign written as the letter x ("2х210.00").
+    // Or a unit glued to that sign ("2 штх120.00").
     auto after_sign = [&] {
-      return fold_letter(line[i - 1]) == U'Х' &&
-             (i == 1 || is_digit(line[i - 2]) || is_space(line[i - 2]));
+      if (fold_letter(line[i - 1]) != U'Х') return false;
+      if (i == 1 || is_digit(line[i - 2]) || is_space(line[i - 2]) || line[i - 2] == U'.') {
+        return true;
+      }
+      std::size_t word = i - 1;
+      while (word > 0 && is_letter(line[word - 1])) --word;
+      std::u32string unit = folded(line.substr(word, i - 1 - word));
+      return unit == U"ШТ" || unit == U"КГ" || unit == U"Л" || unit == U"WТ";
     };
     if (!is_digit(line[i]) || (i > 0 && is_letter(line[i - 1]) && !after_sign())) {
       ++i;
@@ -157,17 +164,27 @@ std::vector<ScannedNumber> scan_numbers(std::u32string_view line, bool join_thou
     // The kopecks after the point or comma. OCR sometimes puts a space after the point
     // ("179. 90"), or reads the point of a sum printed after "=" as a space ("=89 90"); either
     // is taken only before exactly two digits that end the number.
-    auto two_digits_end_at = [&](std::size_t k) {
-      return k + 1 < line.size() && is_digit(line[k]) && is_digit(line[k + 1]) &&
-             (k + 2 == line.size() ||
-              !(is_digit(line[k + 2]) || line[k + 2] == U'.' || line[k + 2] == U','));
+    auto digits_end_at = [&](std::size_t k, std::size_t count) {
+      for (std::size_t d = 0; d < count; ++d) {
+        if (k + d >= line.size() || !is_digit(line[k + d])) return false;
+      }
+      const std::size_t end = k + count;
+      return end == line.size() || !(is_digit(line[end]) || line[end] == U'.' || line[end] == U',');
     };
+    auto two_digits_end_at = [&](std::size_t k) { return digits_end_at(k, 2); };
     const bool after_equals =
         (n.begin >= 1 && line[n.begin - 1] == U'=') ||
         (n.begin >= 2 && is_space(line[n.begin - 1]) && line[n.begin - 2] == U'=');
     bool separator = i < line.size() && (line[i] == U'.' || line[i] == U',');
-    if (separator && i + 1 < line.size() && is_space(line[i + 1]) && two_digits_end_at(i + 2)) {
+    // A weight's three decimals after a space too ("0. 743 кг"), when the whole part is small.
+    if (separator && i + 1 < line.size() && is_space(line[i + 1]) &&
+        (two_digits_end_at(i + 2) || (whole_digits == 1 && digits_end_at(i + 2, 3)))) {
       ++i;
+    } else if (!separator && i + 1 < line.size() && is_space(line[i]) &&
+               (line[i + 1] == U'.' || line[i + 1] == U',') && two_digits_end_at(i + 2)) {
+      // ... or a space before the point ("=2622 .00").
+      ++i;
+      separator = true;
     } else if (!separator && after_equals && i < line.size() && is_space(line[i]) &&
                two_digits_end_at(i + 1)) {
       separator = true;

@@ -68,9 +68,11 @@ ChatResult OfflineProvider::chat(const std::string&, const Json& image_b64, cons
     images::PreparedPicture picture;
     if (!bytes.empty()) {
       ReadingSlot slot(reading_slots());
-      picture = images::prepare_receipt_picture(bytes, images::PictureRules{});
+      images::PictureRules rules;
+      rules.ocr_copy = true;
+      picture = images::prepare_receipt_picture(bytes, rules);
     }
-    return offline_picture_reading(bytes.size(), picture.grey, hint_);
+    return offline_picture_reading(bytes.size(), picture.ocr, hint_);
   } catch (const std::exception& e) {
     return chat_failure(e.what());
   }

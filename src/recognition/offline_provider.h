@@ -1,6 +1,7 @@
 // The provider "offline": the receipt is read on this machine, with no model and no network.
-// Tesseract reads the text of the picture's pixels as the picture step decoded them (upright,
-// shrunk, within the size this program decodes), and the receipt is read from that text
+// Tesseract reads the text of the OCR copy the picture step made of the upload (upright, cut
+// to the paper, at the scale OCR reads best, evened out; within the size this program
+// decodes), and the receipt is read from that text
 // (offline/), then handed on as a model's reply would be, so the reading goes through the same
 // search for JSON and the same normalisation as a model's answer:
 //  - a receipt: the reading as JSON text;
@@ -34,7 +35,8 @@ ChatResult offline_chat_result(const std::string& ocr_text,
 
 using OcrFunction = std::function<std::string(const offline::OfflinePixels&)>;
 
-// The chat result for an upload of `file_size` bytes whose picture step gave `upright` (empty
+// The chat result for an upload of `file_size` bytes whose picture step gave the OCR copy
+// `upright` (empty
 // when it did not decode, or was beyond the size decoded: then refused without reading). `ocr`
 // reads the text; tests hand in their own. Never throws.
 ChatResult offline_picture_reading(std::size_t file_size, const images::GreyPicture& upright,

@@ -1,5 +1,7 @@
 #include "recognition/receipt_normalisation.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/generic_item.h"
@@ -24,6 +26,13 @@ std::string inn_digits(const Json& value) {
 
 void normalise_receipt(Json& receipt) {
   if (receipt.contains("inn")) receipt["inn"] = inn_digits(receipt["inn"]);
+  if (receipt.contains("vat_amount")) {
+    Json& vat = receipt["vat_amount"];
+    std::optional<double> amount;
+    if (vat.is_number()) amount = vat.get<double>();
+    if (vat.is_string()) amount = typed_amount(vat.get_ref<const std::string&>());
+    vat = amount && std::isfinite(*amount) && *amount >= 0 ? Json(*amount) : Json(nullptr);
+  }
   if (!receipt.contains("items") || is_empty_value(receipt["items"])) {
     receipt["items"] = Json::array({generic_item(member_or(receipt, "total_amount", 0))});
   }

@@ -17,7 +17,9 @@ std::string inn_digits(const Json& value);
 
 // A recognised receipt: `inn`, when present, becomes its digits; a missing or empty `items`
 // becomes the generic item alone (common/generic_item.h), priced at the receipt's
-// `total_amount` (0 when the map lacks it, null when it is null). Nothing else is looked at.
+// `total_amount` (0 when the map lacks it, null when it is null); a present `vat_amount` becomes
+// a number of zero or more (from a number, or text read as a typed amount) or null. Nothing
+// else is looked at.
 void normalise_receipt(Json& receipt);
 
 // True when a map the model gave as its receipt tells nothing of one: no total but 0, no date,

@@ -7,6 +7,26 @@
 namespace avans::recognition {
 namespace {
 
+// The VAT a reading gives is kept as a number or null, whatever form a model wrote it in; a
+// reading without it gains no key.
+TEST(ReceiptNormalisation, KeepsTheVatAsANumberOrNull) {
+  const struct {
+    Json given;
+    Json kept;
+  } cases[] = {
+      {45.9, 45.9},  {0, 0.0},           {"1 234,50", 1234.5},     {"нет", nullptr},
+      {-5, nullptr}, {nullptr, nullptr}, {Json::array(), nullptr},
+  };
+  for (const auto& c : cases) {
+    Json receipt = {{"total_amount", 100}, {"vat_amount", c.given}};
+    normalise_receipt(receipt);
+    EXPECT_EQ(receipt["vat_amount"], c.kept) << c.given.dump();
+  }
+  Json without = {{"total_amount", 100}};
+  normalise_receipt(without);
+  EXPECT_FALSE(without.contains("vat_amount"));
+}
+
 TEST(TypedAmount, ReadsAPointOrACommaAndSpacedDigitGroups) {
   const std::vector<std::pair<std::string, std::optional<double>>> cases = {
       {"250.5", 250.5},
