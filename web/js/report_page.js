@@ -448,6 +448,10 @@ async function deleteReceipt(receipt) {
     focusRow(receipt.id);
     return;
   }
+  // The row goes at once, not when the report has been read again: nothing deleted is shown
+  // as if it were still there (or opened) meanwhile.
+  report.receipts = (report.receipts || []).filter((r) => String(r.id) !== String(receipt.id));
+  renderReceipts(report.receipts);
   queue.receiptDeleted(receipt.id);
   await afterChange('Чек удалён.');
   // The row is gone with its focus: the next one takes it.
