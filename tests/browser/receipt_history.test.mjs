@@ -6,6 +6,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
+import path from 'node:path';
 import {startProgram, screenshot} from './support/program.mjs';
 import {startFakeModel} from './support/fake_model.mjs';
 import {steps} from './support/steps.mjs';
@@ -35,7 +36,7 @@ function historyRows(program, receiptId) {
   const count = 'import sqlite3, sys\n' +
     'db = sqlite3.connect(sys.argv[1])\n' +
     'print(db.execute("SELECT count(*) FROM receipt_history WHERE receipt_id = ?", (sys.argv[2],)).fetchone()[0])';
-  return Number(execFileSync('/usr/bin/python3', ['-c', count, program.path.join(program.programDir, 'receipts.db'),
+  return Number(execFileSync('/usr/bin/python3', ['-c', count, path.join(program.programDir, 'receipts.db'),
     receiptId], {encoding: 'utf8'}));
 }
 

@@ -83,7 +83,7 @@ test('search across reports, backup and restore', async (t) => {
     await screenshot(page, 'backup-in-progress');
     held.release();
     await page.locator('#backup-status[data-kind="success"]').waitFor();
-    const saved = fs.readdirSync(program.downloads).filter((n) => /^Резервная_копия_\d{8}_\d{6}\.zip$/.test(n));
+    const saved = fs.readdirSync(program.localPath(program.downloads)).filter((n) => /^Резервная_копия_\d{8}_\d{6}\.zip$/.test(n));
     assert.equal(saved.length, 1);
     backupName = saved[0];
     assert.match(await page.textContent('#backup-status'), new RegExp(backupName));
@@ -97,7 +97,7 @@ test('search across reports, backup and restore', async (t) => {
     assert.deepEqual(await reportNumbers(page), ['15', '17']);
 
     const value = await page.locator('#backup-choice option', {hasText: backupName}).getAttribute('value');
-    assert.equal(path.basename(value), backupName);
+    assert.equal(program.path.basename(value), backupName);
     await page.selectOption('#backup-choice', value);
     await page.click('#backup-restore');
     const question = page.locator('dialog[open]');
@@ -112,15 +112,16 @@ test('search across reports, backup and restore', async (t) => {
     await page.locator('dialog[open] button', {hasText: 'Восстановить'}).click();
     await page.locator('#backup-status[data-kind="success"]').waitFor({timeout: 60_000});
     assert.deepEqual(await reportNumbers(page), ['15', '16']);
-    const kept = fs.readdirSync(program.downloads).filter((n) => n.startsWith('Резервная_копия_до_восстановления_'));
+    const kept = fs.readdirSync(program.localPath(program.downloads)).filter((n) => n.startsWith('Резервная_копия_до_восстановления_'));
     assert.equal(kept.length, 1);
     assert.match(await page.textContent('#backup-status'), new RegExp(kept[0]));
     await screenshot(page, 'restore-done');
   });
 
   await step('a file that is no backup is refused and nothing changes', async () => {
-    const foreign = path.join(program.downloads, 'акт сверки.zip');
-    fs.writeFileSync(foreign, 'PK\u0003\u0004 not really a zip');
+    // Named as the program names it, written where that is here.
+    const foreign = program.path.join(program.downloads, 'акт сверки.zip');
+    fs.writeFileSync(program.localPath(foreign), 'PK\u0003\u0004 not really a zip');
     await page.fill('#backup-path', foreign);
     await page.click('#backup-restore');
     await page.locator('dialog[open] button', {hasText: 'Восстановить'}).click();
