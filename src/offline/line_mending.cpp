@@ -101,15 +101,17 @@ std::u32string mended_line(std::u32string_view line) {
       }
     }
     // "Зх 104.50": a lone letter taken for a digit at the start of a quantity.
+    // Beside the letters a digit is read as inside numbers, a capital L stands for a 1 here.
     const bool word_start = i == 0 || is_space(line[i - 1]);
-    if (word_start && !is_digit(line[i]) && digit_of(line[i]) >= 0 && line[i] != U'|') {
+    const int digit = line[i] == U'L' ? 1 : digit_of(line[i]);
+    if (word_start && !is_digit(line[i]) && digit >= 0 && line[i] != U'|') {
       std::size_t j = i + 1;
       while (j < line.size() && is_space(line[j])) ++j;
       if (j + 1 < line.size() && j > i && is_multiplication(line[j])) {
         std::size_t k = j + 1;
         while (k < line.size() && is_space(line[k])) ++k;
         if (k < line.size() && is_digit(line[k]) && (j == i + 1 || j == i + 2)) {
-          out.push_back(static_cast<char32_t>(U'0' + digit_of(line[i])));
+          out.push_back(static_cast<char32_t>(U'0' + digit));
           continue;
         }
       }

@@ -25,6 +25,7 @@ TEST(OfflineLineMending, TakesRubleSignsOffAmountsAndMendsAMisreadQuantity) {
       {U"Зх 104.50", U"3х 104.50"},
       {U"О x 10.00", U"0 x 10.00"},
       {U"З x 2 шт", U"3 x 2 шт"},
+      {U"Lx 89.90 = 89.90", U"1x 89.90 = 89.90"},
       // ... but not a word's first letter, nor a letter before a sign with no number after.
       {U"Зхлеб 10.00", U"Зхлеб 10.00"},
       {U"О х", U"О х"},

@@ -288,6 +288,12 @@ std::string date_at(std::u32string_view s, std::size_t start) {
   } else if (n3 == 2) {
     year = 2000 + c;
   }
+  // A day's leading zero read as the digit it looks like with its dot or stroke ("95.03.2024"
+  // in a monospace font): a day that cannot be is read with that digit as 0, if that day can.
+  if (!is_receipt_date(day, month, year) && n1 == 2 && n3 == 4 && contains(U"689", s[start]) &&
+      is_receipt_date(day % 10, month, year)) {
+    day %= 10;
+  }
   if (!is_receipt_date(day, month, year)) return {};
   char text[32];
   std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);

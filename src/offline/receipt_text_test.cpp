@@ -257,6 +257,13 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"2024-08-24T12:54\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "24.08.2024"},
         FieldCase{"2024-08-24|12:54\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "24.08.2024"},
         FieldCase{"2024-08-241\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", ""},
+        // A day's leading zero read as 9, 8 or 6; no other digit, and no day that can be, is
+        // read again.
+        FieldCase{"95.03.2024 14:30\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "05.03.2024"},
+        FieldCase{"85.03.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "05.03.2024"},
+        FieldCase{"45.03.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", ""},
+        FieldCase{"90.03.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", ""},
+        FieldCase{"29.03.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_date", "29.03.2024"},
         // An invoice's number.
         FieldCase{"Счёт № 236 от 12.03.2024\nИТОГО 10.00\nНАЛИЧНЫМИ 10.00", "receipt_number",
                   "236"},
