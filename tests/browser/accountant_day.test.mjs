@@ -317,6 +317,8 @@ test('an accountant keeps a report from the first receipt to the exported form',
     await confirm.getByRole('button', {name: 'Удалить'}).click();
     await row.waitFor({state: 'detached'});
     assert.equal(await page.locator('#receipts-body > tr').count(), 1);
+    // The row goes at once; the totals come with the report read again.
+    await page.locator('#totals', {hasText: '1 шт.'}).waitFor();
     assert.match(plain(await page.textContent('#totals')), /Итого по чекам2 000,00 ₽ · 1 шт\./);
   });
 
