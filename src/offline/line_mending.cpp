@@ -10,34 +10,7 @@ bool is_latin(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <
 
 // The Cyrillic letter a Latin one is taken for; 0 when it looks like none.
 char32_t cyrillic_look_alike(char32_t c, bool capitals_only) {
-  switch (c) {
-    case U'A':
-      return U'А';
-    case U'B':
-      return U'В';
-    case U'C':
-      return U'С';
-    case U'E':
-      return U'Е';
-    case U'H':
-      return U'Н';
-    case U'K':
-      return U'К';
-    case U'M':
-      return U'М';
-    case U'O':
-      return U'О';
-    case U'P':
-      return U'Р';
-    case U'T':
-      return U'Т';
-    case U'X':
-      return U'Х';
-    case U'Y':
-      return U'У';
-    default:
-      break;
-  }
+  if (const char32_t capital = latin_capital_look_alike(c); capital != 0) return capital;
   if (capitals_only) return 0;
   switch (c) {
     case U'a':

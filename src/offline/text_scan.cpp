@@ -71,10 +71,7 @@ std::string code_points_to_utf8(std::u32string_view text) {
   return out;
 }
 
-char32_t fold_letter(char32_t c) {
-  if (c >= U'a' && c <= U'z') c -= 0x20;
-  if (c >= U'а' && c <= U'я') c -= 0x20;
-  if (c == U'ё' || c == U'Ё') return U'Е';
+char32_t latin_capital_look_alike(char32_t c) {
   switch (c) {
     case U'A':
       return U'А';
@@ -101,8 +98,16 @@ char32_t fold_letter(char32_t c) {
     case U'Y':
       return U'У';
     default:
-      return c;
+      return 0;
   }
+}
+
+char32_t fold_letter(char32_t c) {
+  if (c >= U'a' && c <= U'z') c -= 0x20;
+  if (c >= U'а' && c <= U'я') c -= 0x20;
+  if (c == U'ё' || c == U'Ё') return U'Е';
+  const char32_t cyrillic = latin_capital_look_alike(c);
+  return cyrillic != 0 ? cyrillic : c;
 }
 
 std::u32string folded(std::u32string_view line) {

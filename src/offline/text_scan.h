@@ -17,6 +17,10 @@ std::string code_points_to_utf8(std::u32string_view text);
 // Upper case, Ё as Е, and the Latin capitals that look like Cyrillic ones as those: the form
 // in which keywords are looked for. One code point in, one out.
 char32_t fold_letter(char32_t c);
+
+// The Cyrillic capital that a Latin capital looks like (A, B, C, E, H, K, M, O, P, T, X, Y); 0 for
+// any other code point.
+char32_t latin_capital_look_alike(char32_t c);
 std::u32string folded(std::u32string_view line);
 
 bool is_letter(char32_t c);  // Latin or Cyrillic
