@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const avans::Json& r = *reading;
-  FUZZ_CHECK(r.is_object() && r.size() == 6);
+  FUZZ_CHECK(r.is_object() && r.size() == 7);
+  // The VAT is a number when "НДС" lines gave one, else null.
+  FUZZ_CHECK(r.contains("vat_amount") &&
+             (r["vat_amount"].is_null() || r["vat_amount"].is_number()));
   for (const char* key : {"supplier_name", "inn", "receipt_number", "receipt_date"}) {
     FUZZ_CHECK(r.contains(key) && is_text(r[key]));
   }
